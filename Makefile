@@ -1,0 +1,33 @@
+# Entry points: `make run` builds and starts Pelmar on the simulated command station,
+# `make test` builds and runs every test. Both install what is missing first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench setup build clean
+
+setup:
+	@echo "== Checking the packages the build needs"
+	@scripts/setup.sh
+
+build: setup
+	@echo "== Building in $(BUILD)/"
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@echo "== Starting Pelmar"
+	@scripts/run.sh $(BUILD)
+
+test: build
+	@echo "== Running the tests"
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+bench: setup
+	@echo "== Building the benchmarks in build-bench/"
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) build-asan build-tsan build-bench

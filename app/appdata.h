@@ -1,0 +1,67 @@
+// The one record of application state, shared by the window thread and the reader thread.
+#pragma once
+
+#include "platform/os2def.h"
+
+#include <atomic>
+
+#pragma pack(push, 1)
+struct LINESPEED {
+    ULONG ulBitRate; // bits per second
+    BYTE bFraction;
+};
+
+struct LINECONTROL {
+    BYTE bDataBits;   // 5 to 8
+    BYTE bParity;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    BYTE bStopBits;   // 0 one, 1 one and a half, 2 two
+    BYTE bTransBreak; // the fourth byte of the line-control request
+};
+
+struct DCBPARAMETERS {
+    ULONG fCtsHandshake;
+    ULONG fRtsHandshake;
+    ULONG fExtBuffering;
+    ULONG ulRxTrigger; // 1, 4, 8 or 14
+    ULONG ulTxLoad;    // 1 or 16
+};
+
+struct PRESENTATIONPARAMETERS {
+    ULONG fEcho;
+    ULONG fLfAfterCr;
+    ULONG ulLines; // 100 to 9999
+    ULONG ulWidth; // 30 to 999
+};
+#pragma pack(pop)
+
+// The blocks are stored in the profile as their raw bytes.
+static_assert(sizeof(LINESPEED) == 5);
+static_assert(sizeof(LINECONTROL) == 4);
+static_assert(sizeof(DCBPARAMETERS) == 20);
+static_assert(sizeof(PRESENTATIONPARAMETERS) == 16);
+
+inline constexpr TID TID_NONE = 0;
+inline constexpr TID TID_FAILED = TID(-1);
+
+struct AppData {
+    HFILE hCom;               // open serial device, 0 when none
+    HAB hab;
+    HWND hwndFrame;
+    HWND hwndClient;          // the terminal view, the frame's client
+    std::atomic<TID> tidReader; // the reader clears it as its last act
+    PCSZ pszProgram;          // argument 0, not owned
+    PCSZ pszAppName;          // "Pelmar", not owned
+    PSZ pszDevice;            // owned, exact-size copies
+    PSZ pszInitString;
+    PSZ pszFont;
+    PSZ* apszLines;           // the log's line store, ulLines lines of ulWidth + 1 bytes
+    LINESPEED LineSpeed;
+    LINECONTROL LineControl;
+    DCBPARAMETERS DcbParameters;
+    PRESENTATIONPARAMETERS PresentationParameters;
+};
+using PAPPDATA = AppData*;
+
+// An exact-size heap copy (length + 1 bytes) of a string, released with FreeString.
+PSZ CopyString(PCSZ psz);
+void FreeString(PSZ psz);

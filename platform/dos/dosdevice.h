@@ -1,0 +1,96 @@
+// Device handles, reads, writes and serial-driver requests, over POSIX.
+// Handles come from the layer's own table: a closed handle's number is never issued again, and
+// closing a handle wakes a DosRead that waits on it in another thread.
+#pragma once
+
+#include "platform/dos/doserror.h"
+
+// DosOpen open flags and mode.
+inline constexpr ULONG FILE_NORMAL = 0x0000;
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+inline constexpr ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+inline constexpr ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+inline constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+inline constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
+inline constexpr ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
+inline constexpr ULONG OPEN_ACCESS_READWRITE = 0x0002;
+inline constexpr ULONG OPEN_SHARE_DENYREADWRITE = 0x0010;
+inline constexpr ULONG OPEN_SHARE_DENYWRITE = 0x0020;
+inline constexpr ULONG OPEN_SHARE_DENYREAD = 0x0030;
+inline constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+
+// DosOpen's reported action.
+inline constexpr ULONG FILE_EXISTED = 1;
+inline constexpr ULONG FILE_CREATED = 2;
+
+// DosQueryHType types; HANDTYPE_NETWORK is a flag beside the type.
+inline constexpr ULONG HANDTYPE_FILE = 0x0000;
+inline constexpr ULONG HANDTYPE_DEVICE = 0x0001;
+inline constexpr ULONG HANDTYPE_PIPE = 0x0002;
+inline constexpr ULONG HANDTYPE_NETWORK = 0x8000;
+
+// DosDevIOCtl categories and functions.
+inline constexpr ULONG IOCTL_ASYNC = 0x0001;
+inline constexpr ULONG IOCTL_GENERAL = 0x000B;
+inline constexpr ULONG ASYNC_SETLINECTRL = 0x0042;
+inline constexpr ULONG ASYNC_EXTSETBAUDRATE = 0x0043;
+inline constexpr ULONG ASYNC_SETBREAKOFF = 0x0045;
+inline constexpr ULONG ASYNC_SETBREAKON = 0x004B;
+inline constexpr ULONG ASYNC_SETDCBINFO = 0x0053;
+inline constexpr ULONG ASYNC_EXTGETBAUDRATE = 0x0063;
+inline constexpr ULONG ASYNC_GETDCBINFO = 0x0073;
+inline constexpr ULONG DEV_FLUSHINPUT = 0x0001;
+inline constexpr ULONG DEV_FLUSHOUTPUT = 0x0002;
+
+// Device control block bits.
+inline constexpr BYTE MODE_DTR_CONTROL = 0x01;
+inline constexpr BYTE MODE_CTS_HANDSHAKE = 0x08;
+inline constexpr BYTE MODE_RTS_CONTROL = 0x40;
+inline constexpr BYTE MODE_RTS_HANDSHAKE = 0x80;
+inline constexpr BYTE MODE_TRANSMIT_TOGGLE = 0xC0;
+inline constexpr BYTE MODE_NO_WRITE_TIMEOUT = 0x01;
+inline constexpr BYTE MODE_READ_TIMEOUT = 0x02;
+inline constexpr BYTE MODE_WAIT_READ_TIMEOUT = 0x04;
+inline constexpr BYTE MODE_NOWAIT_READ_TIMEOUT = 0x06;
+
+#pragma pack(push, 1)
+struct DCBINFO {
+    USHORT usWriteTimeout;
+    USHORT usReadTimeout;
+    BYTE fbCtlHndShake;
+    BYTE fbFlowReplace;
+    BYTE fbTimeout;
+    BYTE bErrorReplacementChar;
+    BYTE bBreakReplacementChar;
+    BYTE bXONChar;
+    BYTE bXOFFChar;
+};
+#pragma pack(pop)
+static_assert(sizeof(DCBINFO) == 11);
+
+// Opens a file or device. A name "COMn" (any case) is /dev/ttyS(n-1), a name with '/' a path,
+// any other name /dev/NAME. OPEN_SHARE_DENYREADWRITE opens exclusively: a second open of the
+// same device, by this process or another, fails. Returns 0 and the handle, or an error number.
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+
+// Closes the handle; a DosRead waiting on it in another thread fails at once.
+APIRET DosClose(HFILE hFile);
+
+// The handle's type (HANDTYPE_*) and device attribute word.
+APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
+
+// Reads at most cbRead bytes. On a serial device it waits as the device control block says
+// (wait-for-something: until a byte is there or the read time-out ends, then 0 bytes).
+// A hang-up or a closed handle is an error, never 0 bytes.
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+
+// Writes all bytes, waiting at most the write time-out; *pcbActual is the count written.
+APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
+
+// A device request of category 0x01 (serial driver) or 0x0B (general) with its parameter and
+// data packets. Returns 0 or an error number; unknown requests fail with ERROR_BAD_COMMAND.
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                   PULONG pcbDataLen);

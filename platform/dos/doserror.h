@@ -1,0 +1,28 @@
+// Error numbers returned by the Control Program services.
+#pragma once
+
+#include "platform/os2def.h"
+
+inline constexpr APIRET NO_ERROR = 0;
+inline constexpr APIRET ERROR_INVALID_FUNCTION = 1;
+inline constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
+inline constexpr APIRET ERROR_PATH_NOT_FOUND = 3;
+inline constexpr APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr APIRET ERROR_ACCESS_DENIED = 5;
+inline constexpr APIRET ERROR_INVALID_HANDLE = 6;
+inline constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr APIRET ERROR_NO_MORE_FILES = 18;
+inline constexpr APIRET ERROR_NOT_READY = 21;
+inline constexpr APIRET ERROR_BAD_COMMAND = 22;
+inline constexpr APIRET ERROR_WRITE_FAULT = 29;
+inline constexpr APIRET ERROR_READ_FAULT = 30;
+inline constexpr APIRET ERROR_GEN_FAILURE = 31;
+inline constexpr APIRET ERROR_SHARING_VIOLATION = 32;
+inline constexpr APIRET ERROR_INVALID_PARAMETER = 87;
+inline constexpr APIRET ERROR_BROKEN_PIPE = 109;
+inline constexpr APIRET ERROR_OPEN_FAILED = 110;
+inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
+inline constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr APIRET ERROR_INVALID_THREADID = 309;
+inline constexpr APIRET ERROR_TIMEOUT = 640;

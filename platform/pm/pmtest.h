@@ -1,0 +1,26 @@
+// Test seam of the window system: lets a test see what WinMessageBox and WinAlarm would show,
+// and answer at once instead of blocking. Not used by the program itself.
+#pragma once
+
+#include "platform/os2def.h"
+
+#include <functional>
+
+// Called instead of showing a box; its result is WinMessageBox's result.
+using PmMessageBoxHook =
+    std::function<ULONG(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                        ULONG flStyle)>;
+// Called instead of ringing the bell.
+using PmAlarmHook = std::function<void(HWND hwndDesktop, ULONG rgfType)>;
+
+// An empty function restores the real behaviour. Window thread only.
+void PmSetMessageBoxHook(PmMessageBoxHook hook);
+void PmSetAlarmHook(PmAlarmHook hook);
+
+// Called by WinGetMsg each time it finds the queue empty, just before it waits. A test uses it
+// to look at the program once start-up has reached the message loop, and to end it.
+using PmIdleHook = std::function<void()>;
+void PmSetIdleHook(PmIdleHook hook);
+
+// The first frame window that still exists (the program's main frame), or 0.
+HWND PmQueryMainFrame();

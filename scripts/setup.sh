@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing Pelmar need, only those
+# that are missing. Runs apt-get update once, before the first install.
+set -eu
+
+packages="
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-qpa-plugins
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+  xvfb xdotool x11-utils imagemagick socat
+"
+
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+echo "setup: installing$missing"
+sudo=""
+if [ "$(id -u)" != 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "setup: run as root or install sudo" >&2; exit 1; }
+  sudo=sudo
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,24 @@
+// The serial port: opening it, configuring the line, the break and the driver's highest rate.
+// Window thread only; every failure is reported here, once.
+#pragma once
+
+#include "app/appdata.h"
+
+inline constexpr HFILE HFILE_INVALID = HFILE(-1);
+
+// Opens pszDevice for reading and writing, exclusively. Returns the handle, or HFILE_INVALID
+// after reporting "Couldn't open '%s'". Does not store the handle.
+HFILE OpenPort(PAPPDATA pAppData);
+
+// Writes the device control block (time-outs, handshakes, buffering) and the line control.
+// Returns 0, or the error number of the first request that failed.
+ULONG ConfigurePort(PAPPDATA pAppData);
+
+// Sets the bit rate from the LineSpeed block. Returns 0 or the error number.
+ULONG SetLineSpeed(PAPPDATA pAppData);
+
+// Holds a 1000 ms break between a 200 ms pause and a 600 ms pause, then flushes output and input.
+void SendBreak(PAPPDATA pAppData);
+
+// The highest bit rate the driver supports, or 0 for no open device or one that is not a device.
+ULONG QueryMaxSpeed(PAPPDATA pAppData);

@@ -218,18 +218,26 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 // hwndFilter and the message range are accepted as 0 (no filter).
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 
+inline constexpr ULONG PM_NOREMOVE = 0;
+inline constexpr ULONG PM_REMOVE = 1;
+
+// Like WinGetMsg without waiting: returns FALSE at once when no message is there. With
+// PM_REMOVE the message is taken off the queue. Lets Qt process pending events first.
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl);
+
 // Calls the window procedure of pqmsg->hwnd and returns its result (0 for a dead window).
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 
 // Appends a message to the window thread's queue. Safe from any thread; messages from one thread
 // arrive in the order posted. Returns FALSE when the window does not exist or no queue runs.
-// hwnd 0 posts to the queue itself (WM_QUIT).
+// hwnd 0 posts to the queue itself (WM_QUIT), but only from the window thread.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Calls the window procedure at once and returns its result. Window thread only.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Default processing: WM_CLOSE posts WM_QUIT; every other message returns 0.
+// Default processing: WM_CLOSE posts WM_QUIT, WM_PAINT validates the window, a frame passes
+// WM_COMMAND, WM_VSCROLL, WM_HSCROLL and WM_CLOSE to its client; every other message returns 0.
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Windows and classes ---------------------------------------------------------------------

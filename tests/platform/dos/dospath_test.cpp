@@ -115,7 +115,7 @@ TEST_F(PathServices, FindFirstTellsAMissingEntryFromAMissingDirectory)
     const std::string longName(300, 'x');
     struct Row {
         const char* name;
-        std::string spec;
+        std::string entry;
         ULONG flAttribute;
         APIRET rc;
     };
@@ -135,7 +135,7 @@ TEST_F(PathServices, FindFirstTellsAMissingEntryFromAMissingDirectory)
         HDIR hdir = HDIR_SYSTEM;
         FILEFINDBUF3 found = {};
         ULONG cFound = 1;
-        EXPECT_EQ(DosFindFirst(row.spec.c_str(), &hdir, row.flAttribute, &found, sizeof found,
+        EXPECT_EQ(DosFindFirst(row.entry.c_str(), &hdir, row.flAttribute, &found, sizeof found,
                       &cFound, FIL_STANDARD),
             row.rc);
         EXPECT_EQ(cFound, row.rc == NO_ERROR ? 1u : 0u);

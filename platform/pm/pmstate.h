@@ -2,6 +2,7 @@
 // queue. Internal to platform/pm; the program sees only handles.
 #pragma once
 
+#include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 
 #include <QPointer>
@@ -107,12 +108,23 @@ bool TranslateAccelerator(QMSG* pqmsg);
 
 // System classes: frame and scroll bar. Registered at WinInitialize.
 void RegisterSystemClasses(Layer& layer);
-// Builds the Qt side of a window of a system class; false when it cannot be made.
+MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Builds the Qt side of a window of a system class; false when it cannot be made. BuildFrame
+// creates the frame's own controls (scroll bars) after its record is in the table.
 bool BuildFrame(Window& w, const FRAMECDATA* pData);
 bool BuildScrollBar(Window& w, Window* parent);
+// Puts a control (client, scroll bar) into its place in the frame's layout.
+void PlaceInFrame(Window& frame, QWidget* part, ULONG id);
 // A child with id FID_CLIENT has been created under a frame.
 void AttachClient(Window& frame, Window& client);
 void FrameTextChanged(Window& frame);
+// The frame a window belongs to (itself, or its nearest frame ancestor), or nullptr.
+Window* FrameOf(HWND hwnd);
+
+// Resources the program handed over (pmres.h); nullptr when there is none with that id.
+const MENURES* MenuResource(ULONG id);
+const ACCELTABLERES* AccelResource(ULONG id);
+const ICONRES* IconResource(ULONG id);
 // Frees what resource loading kept (menus, accelerator tables, icons).
 void ClearResources();
 

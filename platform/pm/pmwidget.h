@@ -19,6 +19,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Tab is a key like any other for the window procedure, not a focus move.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     HWND m_hwnd;

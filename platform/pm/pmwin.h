@@ -41,6 +41,10 @@ inline constexpr ULONG SBM_QUERYPOS = 0x01A2;
 inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;
 inline constexpr ULONG SBM_SETTHUMBSIZE = 0x01A6;
 
+// Scroll bar styles.
+inline constexpr ULONG SBS_HORZ = 0x0000;
+inline constexpr ULONG SBS_VERT = 0x0001;
+
 inline constexpr USHORT SB_LINEUP = 1;
 inline constexpr USHORT SB_LINELEFT = 1;
 inline constexpr USHORT SB_LINEDOWN = 2;

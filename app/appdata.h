@@ -12,9 +12,9 @@ struct LINESPEED {
 };
 
 struct LINECONTROL {
-    BYTE bDataBits;   // 5 to 8
-    BYTE bParity;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    BYTE bStopBits;   // 0 one, 1 one and a half, 2 two
+    BYTE bDataBits; // 5 to 8
+    BYTE bParity; // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    BYTE bStopBits; // 0 one, 1 one and a half, 2 two
     BYTE bTransBreak; // the fourth byte of the line-control request
 };
 
@@ -23,7 +23,7 @@ struct DCBPARAMETERS {
     ULONG fRtsHandshake;
     ULONG fExtBuffering;
     ULONG ulRxTrigger; // 1, 4, 8 or 14
-    ULONG ulTxLoad;    // 1 or 16
+    ULONG ulTxLoad; // 1 or 16
 };
 
 struct PRESENTATIONPARAMETERS {
@@ -44,17 +44,17 @@ inline constexpr TID TID_NONE = 0;
 inline constexpr TID TID_FAILED = TID(-1);
 
 struct AppData {
-    HFILE hCom;               // open serial device, 0 when none
+    HFILE hCom; // open serial device, 0 when none
     HAB hab;
     HWND hwndFrame;
-    HWND hwndClient;          // the terminal view, the frame's client
+    HWND hwndClient; // the terminal view, the frame's client
     std::atomic<TID> tidReader; // the reader clears it as its last act
-    PCSZ pszProgram;          // argument 0, not owned
-    PCSZ pszAppName;          // "Pelmar", not owned
-    PSZ pszDevice;            // owned, exact-size copies
+    PCSZ pszProgram; // argument 0, not owned
+    PCSZ pszAppName; // "Pelmar", not owned
+    PSZ pszDevice; // owned, exact-size copies
     PSZ pszInitString;
     PSZ pszFont;
-    PSZ* apszLines;           // the log's line store, ulLines lines of ulWidth + 1 bytes
+    PSZ* apszLines; // the log's line store, ulLines lines of ulWidth + 1 bytes
     LINESPEED LineSpeed;
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;

@@ -9,9 +9,20 @@
 // One argument of a report: a string for %s or a 32-bit unsigned number for %lu, %u, %04lu.
 class ReportArg {
 public:
-    ReportArg(PCSZ psz) : m_psz(psz) {}
-    ReportArg(ULONG ul) : m_ul(ul), m_isNumber(true) {}
-    ReportArg(int i) : m_ul(ULONG(i)), m_isNumber(true) {}
+    ReportArg(PCSZ psz)
+        : m_psz(psz)
+    {
+    }
+    ReportArg(ULONG ul)
+        : m_ul(ul)
+        , m_isNumber(true)
+    {
+    }
+    ReportArg(int i)
+        : m_ul(ULONG(i))
+        , m_isNumber(true)
+    {
+    }
 
     PCSZ text() const { return m_psz; }
     ULONG number() const { return m_ul; }
@@ -34,5 +45,5 @@ void ReportErrorList(PCSZ pszFormat, std::initializer_list<ReportArg> args);
 // captioned with the task title; returns when the user has closed the box. Window thread only.
 template <class... Args> void ReportError(PCSZ pszFormat, Args... args)
 {
-    ReportErrorList(pszFormat, {ReportArg(args)...});
+    ReportErrorList(pszFormat, { ReportArg(args)... });
 }

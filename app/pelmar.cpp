@@ -1,0 +1,94 @@
+#include "app/pelmar.h"
+
+#include "app/cmdline.h"
+#include "platform/pm/pmwin.h"
+#include "ui/resources.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr PCSZ AUTHOR = "Marlowin";
+constexpr unsigned VERSION_MAJOR = 0;
+constexpr unsigned VERSION_MINOR = 8;
+constexpr ULONG FRAME_FLAGS = FCF_STANDARD | FCF_VERTSCROLL | FCF_HORZSCROLL; // 0xCCFF
+constexpr ULONG ID_FRAME = 1;
+constexpr USHORT ID_RESOURCES = 1;
+
+// The invisible main frame with title, menu, accelerators, icon and both scroll bars.
+HWND CreateMainFrame()
+{
+    char szTitle[64];
+    std::snprintf(szTitle, sizeof szTitle, "%s version %u.%u by %s", PROGRAM_NAME, VERSION_MAJOR,
+        VERSION_MINOR, AUTHOR);
+    FRAMECDATA fcd = {};
+    fcd.cb = sizeof fcd;
+    fcd.flCreateFlags = FRAME_FLAGS;
+    fcd.hmodResources = 0;
+    fcd.idResources = ID_RESOURCES;
+    return WinCreateWindow(
+        HWND_DESKTOP, WC_FRAME, szTitle, 0, 0, 0, 0, 0, 0, HWND_TOP, ID_FRAME, &fcd, nullptr);
+}
+
+PAPPDATA CreateAppData(HAB hab, HWND hwndFrame, int argc, char** argv)
+{
+    PAPPDATA pAppData = new AppData {};
+    pAppData->hab = hab;
+    pAppData->hwndFrame = hwndFrame;
+    pAppData->pszAppName = PROGRAM_NAME;
+    pAppData->pszProgram = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    return pAppData;
+}
+
+// The strings and the record would end with the process anyway; releasing them keeps leak
+// checks meaningful and lets the program run more than once in one process.
+void FreeAppData(PAPPDATA pAppData)
+{
+    FreeString(pAppData->pszDevice);
+    FreeString(pAppData->pszInitString);
+    FreeString(pAppData->pszFont);
+    delete pAppData;
+}
+
+void RunMessageLoop(HAB hab)
+{
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0))
+        WinDispatchMsg(hab, &qmsg);
+}
+
+int EndWindowSystem(HAB hab, HMQ hmq, int rc)
+{
+    if (hmq != 0)
+        WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return rc;
+}
+
+} // namespace
+
+int RunPelmar(int argc, char** argv)
+{
+    const HAB hab = WinInitialize(0);
+    if (hab == 0)
+        return 1;
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    if (hmq == 0)
+        return EndWindowSystem(hab, 0, 1);
+
+    RegisterResources();
+    const HWND hwndFrame = CreateMainFrame();
+    if (hwndFrame == 0)
+        return EndWindowSystem(hab, hmq, 1);
+
+    PAPPDATA pAppData = CreateAppData(hab, hwndFrame, argc, argv);
+    ParseCommandLine(argc, argv, pAppData);
+    pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
+    WinShowWindow(hwndFrame, TRUE);
+
+    RunMessageLoop(hab);
+
+    WinDestroyWindow(hwndFrame);
+    FreeAppData(pAppData);
+    return EndWindowSystem(hab, hmq, 0);
+}

@@ -145,6 +145,14 @@ TEST_F(ProfilePath, ANameThatDoesNotFitIsNeverCut)
     EXPECT_EQ(Build(fits, &whole).size(), 259u);
     EXPECT_EQ(Build(tooLong, &whole), "<too long>");
     EXPECT_EQ(whole, base + std::string(cchFill + 1, 'd') + "/Pelmar.ini");
+
+    // A bare name in a current directory too deep for the search's 260-byte result is not
+    // cut either; the relative name still names the file beside the program.
+    const fs::path deep = root / std::string(200, 'a') / std::string(100, 'b');
+    Touch(deep / "pelmar");
+    fs::current_path(deep);
+    ScopedEnv path("PATH", std::nullopt);
+    EXPECT_EQ(Build("pelmar"), "Pelmar.ini");
 }
 
 // The configuration directory takes over only when the program's directory is not the user's

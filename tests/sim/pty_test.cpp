@@ -27,10 +27,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testsupport::WaitUntil;
 
+// The harness names the build tree in PELMAR_BINARY_DIR; the build also tells this test where
+// it put the program, for runs outside the harness.
 std::string SimProgram()
 {
-    const char* dir = std::getenv("PELMAR_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/sim/pelmar-sim";
+    if (const char* dir = std::getenv("PELMAR_BINARY_DIR"))
+        return std::string(dir) + "/sim/pelmar-sim";
+    return PELMAR_SIM_PROGRAM;
 }
 
 // Starts pelmar-sim with its stdout on a pipe; returns its pid, or -1.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -98,6 +97,24 @@ void CloseLikePelmar(int fd)
 {
     ioctl(fd, TIOCNXCL);
     close(fd);
+}
+
+// Checks that every line of the log starts with a time "HH:MM:SS.mmm " and returns the log
+// without those times.
+std::string WithoutTimes(const std::string& log)
+{
+    const std::string shape = "00:00:00.000 ";
+    std::istringstream lines(log);
+    std::string rest;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_GT(line.size(), shape.size()) << line;
+        for (size_t i = 0; i < shape.size() && i < line.size(); ++i) {
+            const bool digit = line[i] >= '0' && line[i] <= '9';
+            EXPECT_TRUE(shape[i] == '0' ? digit : line[i] == shape[i]) << line;
+        }
+        rest += line.substr(std::min(line.size(), shape.size())) + "\n";
+    }
+    return rest;
 }
 
 bool Exited(pid_t pid, int& status)
@@ -229,9 +246,7 @@ TEST_F(SimOnPty, LogsEveryByteWithATimePerChunk)
     const std::string junk("L 1\0\b\x90\"\\\r", 9);
     EXPECT_EQ(Exchange(junk, "]"), "Syntax Error\r]");
     ASSERT_TRUE(WaitUntil([&] { return Log().find("\\r\"\n", 14) != Log().rfind("\\r\"\n"); }));
-    const std::regex expected(R"(\d\d:\d\d:\d\d\.\d\d\d "XZzA1\\r"\n)"
-                              R"(\d\d:\d\d:\d\d\.\d\d\d "L 1\\x00\\b\\x90\\"\\\\\\r"\n)");
-    EXPECT_TRUE(std::regex_match(Log(), expected)) << Log();
+    EXPECT_EQ(WithoutTimes(Log()), "\"XZzA1\\r\"\n\"L 1\\x00\\b\\x90\\\"\\\\\\r\"\n") << Log();
 }
 
 class SimExit : public ::testing::TestWithParam<int> { };

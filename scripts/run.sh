@@ -86,6 +86,8 @@ Device = "$quoted"
 DcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 00
 EOF
 
+# The old path file goes first: the new one is only truncated once the simulator has started.
+rm -f "$run/sim.out"
 "$sim" --link "$device" --log "$log" >"$run/sim.out" &
 sim_pid=$!
 wait_for 50 test -s "$run/sim.out" || fail "pelmar-sim did not start"

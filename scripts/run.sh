@@ -126,7 +126,7 @@ say "Xvfb on display $DISPLAY"
 pelmar_pid=$!
 
 sent() { grep -qF "$1" "$log"; }
-window=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -n 1) || true
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
 if [ -z "$window" ]; then
     say "no window titled \"$title\" appeared within 20 s"
 elif ! alive "$pelmar_pid"; then

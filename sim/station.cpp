@@ -112,6 +112,8 @@ void Station::Take(unsigned char byte, std::string& reply)
             inCommand_ = false;
         return;
     }
+    if (byte == kLf)
+        return; // not allowed after CR, and ignored: it neither starts nor ends a command
     started_ = true;
     switch (byte) {
     case kCr: {
@@ -126,8 +128,6 @@ void Station::Take(unsigned char byte, std::string& reply)
         reply += Format(lines);
         return;
     }
-    case kLf:
-        return; // not allowed after CR, and ignored
     case kBs:
         if (overflow_ > 0)
             --overflow_;

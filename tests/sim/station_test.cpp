@@ -69,8 +69,8 @@ const Exchange kExchanges[] = {
         "Syntax Error\r]Syntax Error\r]Syntax Error\r]" },
     { "OldStyleBinaryBytesAreIgnored", "\x01\xff\x60\x61\x0dXY\r", kStatusP50On },
     { "BinaryCommandAfterLeadInIsDropped", "X\x90Y\rXY\r", kStatusP50On },
-    { "BinaryCommandInP50XOnlyModeIsDropped", "XZzA1\r\xff\xfeY\rY\xff\r",
-        "]" + kStatusP50Off + "Syntax Error\r]" },
+    { "BinaryCommandInP50XOnlyModeIsDropped", "XZzA1\r\xff\xfeY\r\n\x90Y\rY\xff\r",
+        "]" + kStatusP50Off + kStatusP50Off + "Syntax Error\r]" },
 };
 
 void PrintTo(const Exchange& exchange, std::ostream* os)

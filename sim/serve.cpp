@@ -1,5 +1,6 @@
 #include "sim/serve.h"
 
+#include "sim/linesettings.h"
 #include "sim/sys.h"
 
 #include <cerrno>
@@ -79,6 +80,7 @@ int Serve(const ServeContext& context)
     BreakDetector breaks;
     std::string pending;
     bool dropping = false;
+    std::string line = DescribeLine(context.pty->slave);
     for (;;) {
         pollfd fds[2] = {
             { context.pty->master, short(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0 },
@@ -103,6 +105,11 @@ int Serve(const ServeContext& context)
             if (!ReadLine(context, breaks, pending, dropping)) {
                 Note(context, std::string("read: ") + std::strerror(errno));
                 return 1;
+            }
+            // The terminal sets the line up right before it talks, so a change shows here.
+            if (const std::string now = DescribeLine(context.pty->slave); now != line) {
+                line = now;
+                Note(context, "line set to " + line);
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // The held slave descriptor prevents a hang-up; if one comes anyway, polling again

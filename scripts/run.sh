@@ -59,7 +59,11 @@ cleanup() {
     xvfb_pid=""
 }
 trap cleanup EXIT
+# A signal ends the script through the exit trap too, so nothing started here is left behind
+# (a closed output pipe, as in "make run | head", is one of them).
+trap 'exit 129' HUP
 trap 'exit 130' INT
+trap 'exit 141' PIPE
 trap 'exit 143' TERM
 
 # Waits up to $1 tenths of a second for the command $2... to succeed.
@@ -135,11 +139,14 @@ else
     say "Pelmar's window is $window; typing a short session"
     timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
     # The link start sends a break (about 1.8 s) and then the init string by itself.
-    wait_for 100 sent 'ZzA1' || say "the init string did not reach the station"
+    linked=yes
+    wait_for 100 sent 'ZzA1' || { linked=no; say "the init string did not reach the station"; }
     for line in "V" "L 3,64,1,f" "L 3"; do
         xdotool type --delay 40 "$line"
         xdotool key Return
-        wait_for 50 sent "\"$line\\r" || say "\"$line\" did not reach the station"
+        if [ $linked = yes ]; then
+            wait_for 50 sent "\"$line\\r" || say "\"$line\" did not reach the station"
+        fi
     done
     # Let the last answer be drawn before the picture is taken.
     sleep 0.5

@@ -58,8 +58,8 @@ pid_t StartSim(const std::vector<std::string>& args, int& out)
     return pid;
 }
 
-// Reads from fd until the bytes received end with the given number of prompts, or the time-out
-// passes. Returns what arrived.
+// Reads from fd until the bytes received hold the given number of prompts, the end of a pipe
+// is reached or the time-out passes. Returns what arrived.
 std::string ReadUntil(int fd, size_t prompts, char prompt = ']')
 {
     std::string received;
@@ -70,6 +70,8 @@ std::string ReadUntil(int fd, size_t prompts, char prompt = ']')
             const ssize_t length = read(fd, buffer, sizeof buffer);
             if (length > 0)
                 received.append(buffer, size_t(length));
+            else if (length == 0)
+                return true;
         }
         return size_t(std::count(received.begin(), received.end(), prompt)) >= prompts;
     });
@@ -247,6 +249,36 @@ TEST_F(SimOnPty, LogsEveryByteWithATimePerChunk)
     EXPECT_EQ(Exchange(junk, "]"), "Syntax Error\r]");
     ASSERT_TRUE(WaitUntil([&] { return Log().find("\\r\"\n", 14) != Log().rfind("\\r\"\n"); }));
     EXPECT_EQ(WithoutTimes(Log()), "\"XZzA1\\r\"\n\"L 1\\x00\\b\\x90\\\"\\\\\\r\"\n") << Log();
+}
+
+// --link replaces a stale link of an earlier run, but never a file that is not a link.
+TEST(SimLink, ReplacesOnlySymbolicLinks)
+{
+    const std::string link = "/tmp/pelmar-sim-link-" + std::to_string(getpid());
+    fs::remove(link);
+    fs::create_symlink("/nonexistent", link);
+    int out = -1;
+    pid_t pid = StartSim({ "--link", link, "--quiet" }, out);
+    ASSERT_GT(pid, 0);
+    const std::string path = ReadUntil(out, 1, '\n');
+    EXPECT_EQ(fs::read_symlink(link).string() + "\n", path);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(Exited(pid, status));
+    close(out);
+
+    std::ofstream(link) << "keep me";
+    pid = StartSim({ "--link", link, "--quiet" }, out);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Exited(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadUntil(out, 1, '\n'), "") << "no path for a station that did not start";
+    std::ifstream kept(link);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+    close(out);
+    fs::remove(link);
 }
 
 class SimExit : public ::testing::TestWithParam<int> { };

@@ -26,12 +26,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testsupport::WaitUntil;
 
-// The harness names the build tree in PELMAR_BINARY_DIR; the build also tells this test where
-// it put the program, for runs outside the harness.
+// The build tells this test where it put the program.
 std::string SimProgram()
 {
-    if (const char* dir = std::getenv("PELMAR_BINARY_DIR"))
-        return std::string(dir) + "/sim/pelmar-sim";
     return PELMAR_SIM_PROGRAM;
 }
 

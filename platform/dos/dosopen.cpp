@@ -1,5 +1,6 @@
 // DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dostest.h"
 
 #include "platform/dos/doshandle.h"
 #include "platform/dos/dossys.h"
@@ -202,3 +203,5 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
         *pAttr = 0;
     return NO_ERROR;
 }
+
+std::string DosTestDevicePath(PCSZ pszName) { return DevicePath(pszName); }

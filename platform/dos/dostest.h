@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
+
+// The path DosOpen opens for a device name (nothing is opened).
+std::string DosTestDevicePath(PCSZ pszName);
 
 struct DosIoctlRecord {
     HFILE hDevice;

@@ -220,8 +220,11 @@ APIRET SetLineCtrl(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
         return ERROR_GEN_FAILURE;
     if (!dostty::SetLineControl(t, pParams[0], pParams[1], pParams[2]))
         return ERROR_INVALID_PARAMETER;
+    // glibc reads a pty's settings back itself and fails with EINVAL.
     termios back {};
-    if (dostty::TcSetAttr(h.fd, t) != 0 || dostty::TcGetAttr(h.fd, &back) != 0)
+    if (dostty::TcSetAttr(h.fd, t) != 0)
+        return errno == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE;
+    if (dostty::TcGetAttr(h.fd, &back) != 0)
         return ERROR_GEN_FAILURE;
     if (!dostty::SameLineControl(t, back))
         return ERROR_INVALID_PARAMETER;

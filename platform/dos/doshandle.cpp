@@ -15,18 +15,19 @@ struct Table {
     HFILE hNext = 1;
 };
 
+// Never destroyed: a reader thread may still hold a handle while the process exits.
 Table& TheTable()
 {
-    static Table table;
-    return table;
+    static Table* pTable = new Table;
+    return *pTable;
 }
 
 } // namespace
 
-Handle::Handle(int fdIn, int wakeFdIn, ULONG typeIn, bool isTtyIn, bool exclusiveIn,
-               std::string sysfsDirIn)
-    : fd(fdIn), wakeFd(wakeFdIn), type(typeIn), isTty(isTtyIn), exclusive(exclusiveIn),
-      sysfsDir(std::move(sysfsDirIn))
+Handle::Handle(int fdIn, int wakeFdIn, int settingsFdIn, ULONG typeIn, bool isTtyIn,
+               bool exclusiveIn, std::string sysfsDirIn)
+    : fd(fdIn), wakeFd(wakeFdIn), settingsFd(settingsFdIn), type(typeIn), isTty(isTtyIn),
+      exclusive(exclusiveIn), sysfsDir(std::move(sysfsDirIn))
 {
 }
 
@@ -37,6 +38,7 @@ Handle::~Handle()
         dossys::Ioctl(fd, TIOCNXCL, nullptr);
     dossys::Close(fd);
     dossys::Close(wakeFd);
+    dossys::Close(settingsFd);
 }
 
 HFILE Add(Ref handle)

@@ -31,8 +31,8 @@ struct Seam {
 
 Seam& TheSeam()
 {
-    static Seam seam;
-    return seam;
+    static Seam* pSeam = new Seam;
+    return *pSeam;
 }
 
 // ---- Packets --------------------------------------------------------------------------------
@@ -204,8 +204,12 @@ APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
     if (HasFifo(h) && (dcb.fbTimeout & 0x18) == 0x10)
         WriteSysfsNumber(h.sysfsDir + "/rx_trig_bytes", TRIGGER_LEVELS[(dcb.fbTimeout >> 5) & 0x03]);
 
-    std::lock_guard lock(h.mutex);
-    h.dcb = dcb;
+    {
+        std::lock_guard lock(h.mutex);
+        h.dcb = dcb;
+    }
+    // A read that is already waiting goes on under the new time-out and mode.
+    dossys::SignalEventFd(h.settingsFd);
     return NO_ERROR;
 }
 

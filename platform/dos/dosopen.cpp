@@ -170,8 +170,11 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     }
 
     int wakeFd = dossys::EventFd();
-    if (wakeFd < 0) {
+    int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
+    if (settingsFd < 0) {
         APIRET rc = ErrorFromErrno(errno, true);
+        if (wakeFd >= 0)
+            dossys::Close(wakeFd);
         if (fTty && fExclusive)
             dossys::Ioctl(fd, TIOCNXCL, nullptr);
         return fail(rc);
@@ -180,8 +183,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     if (S_ISCHR(st.st_mode))
         sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
             + std::to_string(minor(st.st_rdev));
-    auto handle = std::make_shared<doshandle::Handle>(fd, wakeFd, TypeOf(st), fTty, fExclusive,
-                                                      std::move(sysfsDir));
+    auto handle = std::make_shared<doshandle::Handle>(fd, wakeFd, settingsFd, TypeOf(st), fTty,
+                                                      fExclusive, std::move(sysfsDir));
     if (fTty)
         handle->dcb = InitialDcb(t);
     *phf = doshandle::Add(std::move(handle));

@@ -13,20 +13,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Wait { Ready, TimedOut, Closed, Failed };
+enum class Wait { Ready, TimedOut, Closed, Settings, Failed };
 
 // Waits until fd is ready for events (or reports a hang-up or an error), the handle is closed,
-// or msTimeout passes (negative: no limit).
-Wait WaitFor(const doshandle::Handle& h, short events, int msTimeout)
+// its settings change (fWatchSettings), or msTimeout passes (negative: no limit).
+Wait WaitFor(const doshandle::Handle& h, short events, int msTimeout, bool fWatchSettings = false)
 {
     if (h.closed)
         return Wait::Closed;
-    pollfd pfds[2] = { { h.fd, events, 0 }, { h.wakeFd, POLLIN, 0 } };
-    int n = dossys::Poll(pfds, 2, msTimeout);
+    pollfd pfds[3] = { { h.fd, events, 0 }, { h.wakeFd, POLLIN, 0 }, { h.settingsFd, POLLIN, 0 } };
+    int n = dossys::Poll(pfds, fWatchSettings ? 3 : 2, msTimeout);
     if (n < 0)
         return Wait::Failed;
     if (h.closed || (pfds[1].revents & POLLIN))
         return Wait::Closed;
+    if (pfds[2].revents & POLLIN) {
+        dossys::DrainEventFd(h.settingsFd);
+        return Wait::Settings;
+    }
     return n == 0 ? Wait::TimedOut : Wait::Ready;
 }
 
@@ -62,23 +66,23 @@ APIRET ReadStream(const doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActu
 
 // A tty read of 0 bytes after poll reported it readable means the line has hung up (measured:
 // once the peer of a pty has gone every read returns 0 at once), so it is an error here and a
-// reader loop cannot spin on it.
+// reader loop cannot spin on it. The settings are taken afresh after every wait: a read that
+// began before the port was configured follows the configuration.
 APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
 {
-    BYTE fbTimeout;
-    USHORT usTimeout;
-    {
-        std::lock_guard lock(h.mutex);
-        fbTimeout = h.dcb.fbTimeout;
-        usTimeout = h.dcb.usReadTimeout;
-    }
-    const ULONG mode = fbTimeout & MODE_NOWAIT_READ_TIMEOUT;
-    const int msTimeout = TimeoutMs(usTimeout);
     ULONG cbDone = 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(msTimeout);
+    auto lastProgress = Clock::now();
     for (;;) {
         if (h.closed)
             return ERROR_INVALID_HANDLE;
+        BYTE fbTimeout;
+        USHORT usTimeout;
+        {
+            std::lock_guard lock(h.mutex);
+            fbTimeout = h.dcb.fbTimeout;
+            usTimeout = h.dcb.usReadTimeout;
+        }
+        const ULONG mode = fbTimeout & MODE_NOWAIT_READ_TIMEOUT;
         long n = dossys::Read(h.fd, pb + cbDone, cb - cbDone);
         if (n > 0) {
             cbDone += ULONG(n);
@@ -87,20 +91,22 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
             // the buffer unless the line stays quiet for the time-out.
             if (cbDone == cb || mode != MODE_READ_TIMEOUT)
                 return NO_ERROR;
-            deadline = Clock::now() + std::chrono::milliseconds(msTimeout);
+            lastProgress = Clock::now();
             continue;
         }
         if (n == 0 || errno != EAGAIN)
-            return ERROR_READ_FAULT;
+            return cbDone > 0 ? NO_ERROR : ERROR_READ_FAULT; // the error comes with the next read
         if (mode == MODE_NOWAIT_READ_TIMEOUT)
             return NO_ERROR;
-        switch (WaitFor(h, POLLIN, MsLeft(deadline))) {
+        const auto deadline = lastProgress + std::chrono::milliseconds(TimeoutMs(usTimeout));
+        switch (WaitFor(h, POLLIN, MsLeft(deadline), true)) {
         case Wait::Closed:
             return ERROR_INVALID_HANDLE;
         case Wait::Failed:
             return ERROR_READ_FAULT;
         case Wait::TimedOut:
             return NO_ERROR;
+        case Wait::Settings:
         case Wait::Ready:
             break;
         }
@@ -159,6 +165,7 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
         case Wait::Failed:
         case Wait::TimedOut:
             return ERROR_WRITE_FAULT;
+        case Wait::Settings:
         case Wait::Ready:
             break;
         }

@@ -98,6 +98,12 @@ int SignalEventFd(int fd)
     return Retry([&] { return ::eventfd_write(fd, one); });
 }
 
+int DrainEventFd(int fd)
+{
+    eventfd_t count = 0;
+    return Retry([&] { return ::eventfd_read(fd, &count); });
+}
+
 long GetTid() { return long(::syscall(SYS_gettid)); }
 
 int GetPriority(long tid)

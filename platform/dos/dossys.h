@@ -27,6 +27,8 @@ int Access(const char* pszPath, int mode);
 int EventFd();
 // Adds 1 to an eventfd, waking every poll on it.
 int SignalEventFd(int fd);
+// Takes an eventfd's count back to 0.
+int DrainEventFd(int fd);
 long GetTid();
 int GetPriority(long tid);
 int SetPriority(long tid, int nice);

@@ -24,10 +24,11 @@ struct Threads {
     TID tidNext = 1;
 };
 
+// Never destroyed: a detached thread may still be ending while the process exits.
 Threads& TheThreads()
 {
-    static Threads threads;
-    return threads;
+    static Threads* pThreads = new Threads;
+    return *pThreads;
 }
 
 struct Start {
@@ -46,10 +47,8 @@ void* ThreadMain(void* pv)
         threads.running[start.tid] = dossys::GetTid();
     }
     start.pfn(start.pArg);
-    {
-        std::lock_guard lock(threads.mutex);
-        threads.running.erase(start.tid);
-    }
+    std::lock_guard lock(threads.mutex);
+    threads.running.erase(start.tid);
     threads.ended.notify_all();
     return nullptr;
 }

@@ -74,12 +74,17 @@ protected:
     // log can be read afterwards without the reader touching it.
     bool WaitForRows(ULONG cRows)
     {
-        return PumpUntil([&] {
+        bool fDone = PumpUntil([&] {
             for (const testsupport::RecordedMsg& m : messages.only(UM_DRAWLINES))
                 if (LONGFROMMP(m.mp2) >= cRows)
                     return true;
             return false;
         });
+        if (!fDone) {
+            for (const testsupport::RecordedMsg& m : messages.all())
+                ADD_FAILURE() << "message " << std::hex << m.msg << " " << m.mp1 << " " << m.mp2;
+        }
+        return fDone;
     }
     std::string Row(ULONG row) const { return app.apszLines[row]; }
 

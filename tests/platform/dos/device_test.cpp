@@ -241,6 +241,34 @@ TEST(DeviceRead, WaitForSomethingReturnsWhatIsThereOrNothingAfterTheTimeout)
     DosClose(hf);
 }
 
+// The reader starts before the line is configured, so its first read begins in the port's
+// first mode (a normal read of a minute) and must follow the configuration that comes after.
+TEST(DeviceRead, APendingReadFollowsNewSettings)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 6000, MODE_READ_TIMEOUT);
+    std::atomic<bool> fDone { false };
+    std::string got;
+    std::thread reader([&] {
+        char ach[64];
+        ULONG cb = 0;
+        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
+        got.assign(ach, cb);
+        fDone = true;
+    });
+    std::this_thread::sleep_for(50ms); // let the read begin waiting; the result is the same if not
+    SetReadTimeout(hf, 6000, MODE_WAIT_READ_TIMEOUT);
+    pty.send("ab");
+    EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read kept the old mode";
+    if (!fDone)
+        DosClose(hf);
+    reader.join();
+    EXPECT_EQ(got, "ab");
+    DosClose(hf);
+}
+
 TEST(DeviceRead, NormalModeFillsTheBuffer)
 {
     PtyPair pty;

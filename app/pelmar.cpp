@@ -4,6 +4,7 @@
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "serial/link.h"
 #include "ui/resources.h"
 #include "view/logbuffer.h"
 
@@ -97,10 +98,13 @@ int RunPelmar(int argc, char** argv)
     CreateLogStore(pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     WinShowWindow(hwndFrame, TRUE);
+    StartLink(pAppData);
 
     RunMessageLoop(hab);
 
     WinDestroyWindow(hwndFrame);
+    // The reader appends to the log store, so it must have ended before the store is released.
+    StopLink(pAppData);
     ReleaseLogStore(pAppData);
     FreeAppData(pAppData);
     return EndWindowSystem(hab, hmq, 0);

@@ -116,6 +116,10 @@ protected:
         TakeNotices();
     }
 
+    // By value: the settings block is packed, so its fields cannot be bound to references.
+    ULONG Lines() const { return app->PresentationParameters.ulLines; }
+    ULONG Width() const { return app->PresentationParameters.ulWidth; }
+
     // The store's own invariants: a cursor inside it, ulLines distinct buffers, each ending in 0.
     void ExpectStoreSound()
     {

@@ -36,7 +36,7 @@ TEST_F(LogConcurrency, ReaderAppendsWhileWindowThreadResizesClearsAndPaints)
     ULONG cResized = 0;
     onResized = [&] {
         ++cResized;
-        Row(app.get(), app->PresentationParameters.ulLines - 1);
+        Row(app.get(), Lines() - 1);
     };
 
     std::mt19937 rng(11);
@@ -53,7 +53,7 @@ TEST_F(LogConcurrency, ReaderAppendsWhileWindowThreadResizesClearsAndPaints)
             break;
         default:
             // What painting does: every row, from a column on.
-            for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+            for (ULONG i = 0; i < Lines(); ++i)
                 QueryLogText(app.get(), i, i % 7, buffer, sizeof buffer);
             break;
         }

@@ -123,15 +123,15 @@ class LogBuffer : public LogFixture { };
 
 TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
 {
-    Prepare(NumberedLines(99)); // rows 0 ... 98, cursor on the last row
+    Prepare(NumberedLines(499)); // rows 0 ... 498, cursor on the last row
     PSZ pszOldest = app->apszLines[0];
     Append(app.get(), "last\r");
-    EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(98, 99)));
+    EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(498, 499)));
     EXPECT_EQ(Row(app.get(), 0), "r1");
-    EXPECT_EQ(Row(app.get(), 97), "r98");
-    EXPECT_EQ(Row(app.get(), 98), "last");
-    EXPECT_EQ(Row(app.get(), 99), "");
-    EXPECT_EQ(app->apszLines[99], pszOldest);
+    EXPECT_EQ(Row(app.get(), 497), "r498");
+    EXPECT_EQ(Row(app.get(), 498), "last");
+    EXPECT_EQ(Row(app.get(), 499), "");
+    EXPECT_EQ(app->apszLines[499], pszOldest);
     ExpectStoreSound();
 }
 
@@ -185,8 +185,8 @@ TEST_P(LogGeometry, ResizeClampsAndSendsResized)
     ResizeLog(app.get(), c.ulLines, c.ulWidth);
     // Sent, not posted: it is there before anything has been dispatched.
     EXPECT_EQ(log.only(UM_RESIZED).size(), 1u);
-    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    EXPECT_EQ(Lines(), c.ulGotLines);
+    EXPECT_EQ(Width(), c.ulGotWidth);
     ExpectStoreSound();
     Append(app.get(), Repeat('z', c.ulGotWidth) + "\r");
     ExpectStoreSound();
@@ -199,8 +199,8 @@ TEST_P(LogGeometry, CreateClampsWhatTheProfileHeld)
     app->PresentationParameters.ulLines = c.ulLines;
     app->PresentationParameters.ulWidth = c.ulWidth;
     CreateLogStore(app.get());
-    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    EXPECT_EQ(Lines(), c.ulGotLines);
+    EXPECT_EQ(Width(), c.ulGotWidth);
     ExpectStoreSound();
     Append(app.get(), std::string("\b\0z\r", 4));
     ExpectStoreSound();
@@ -219,7 +219,7 @@ TEST_F(LogBuffer, ShrinkingKeepsTheOldestRows)
     std::vector<std::string> rowsSeen;
     Cursor cursorSeen {};
     onResized = [&] {
-        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+        for (ULONG i = 0; i < Lines(); ++i)
             rowsSeen.push_back(Row(app.get(), i));
         cursorSeen = QueryCursor();
     };
@@ -242,7 +242,7 @@ TEST_F(LogBuffer, GrowingAddsEmptyRowsAtTheEnd)
     Prepare(NumberedLines(10) + "half");
     std::vector<std::string> rowsSeen;
     onResized = [&] {
-        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+        for (ULONG i = 0; i < Lines(); ++i)
             rowsSeen.push_back(Row(app.get(), i));
     };
     ResizeLog(app.get(), 800, 200);

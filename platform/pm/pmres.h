@@ -6,7 +6,7 @@
 #include "platform/os2def.h"
 
 struct MENUITEMRES {
-    USHORT id;   // command id posted as WM_COMMAND
+    USHORT id; // command id posted as WM_COMMAND
     PCSZ pszText; // "~" marks the mnemonic letter that follows it
 };
 
@@ -17,7 +17,7 @@ struct MENURES {
 };
 
 struct ACCELRES {
-    USHORT fs;  // AF_* flags
+    USHORT fs; // AF_* flags
     USHORT key; // virtual-key code with AF_VIRTUALKEY, else the character
     USHORT cmd; // command id sent as WM_COMMAND
 };
@@ -36,7 +36,7 @@ struct ICONRES {
     ULONG cx;
     ULONG cy;
     const ULONG* pPalette; // 16 entries, 0xRRGGBB
-    const PCSZ* ppszRows;  // cy rows of cx characters, top row first
+    const PCSZ* ppszRows; // cy rows of cx characters, top row first
 };
 
 BOOL PmAddMenu(const MENURES* pMenu);

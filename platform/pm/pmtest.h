@@ -7,9 +7,8 @@
 #include <functional>
 
 // Called instead of showing a box; its result is WinMessageBox's result.
-using PmMessageBoxHook =
-    std::function<ULONG(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                        ULONG flStyle)>;
+using PmMessageBoxHook = std::function<ULONG(
+    HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)>;
 // Called instead of ringing the bell.
 using PmAlarmHook = std::function<void(HWND hwndDesktop, ULONG rgfType)>;
 

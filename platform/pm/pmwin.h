@@ -41,6 +41,10 @@ inline constexpr ULONG SBM_QUERYPOS = 0x01A2;
 inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;
 inline constexpr ULONG SBM_SETTHUMBSIZE = 0x01A6;
 
+// Scroll bar styles.
+inline constexpr ULONG SBS_HORZ = 0x0000;
+inline constexpr ULONG SBS_VERT = 0x0001;
+
 inline constexpr USHORT SB_LINEUP = 1;
 inline constexpr USHORT SB_LINELEFT = 1;
 inline constexpr USHORT SB_LINEDOWN = 2;
@@ -209,6 +213,10 @@ BOOL WinTerminate(HAB hab);
 // Returns 0 without an anchor block or when the queue already exists.
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 
+// The anchor block of the window thread (for any window, or HWND_DESKTOP), or 0 when the window
+// system is not running or the caller is not the window thread.
+HAB WinQueryAnchorBlock(HWND hwnd);
+
 // Destroys the queue; messages still in it are dropped.
 BOOL WinDestroyMsgQueue(HMQ hmq);
 
@@ -243,8 +251,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // ---- Windows and classes ---------------------------------------------------------------------
 
 // Registers (or re-registers) a class with its procedure, style and bytes of window words.
-BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG cbWindowData);
+BOOL WinRegisterClass(
+    HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 
 // Fills *pClassInfo for a registered class. Returns FALSE for an unknown class.
 BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
@@ -252,9 +260,9 @@ BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
 // Creates a window. WC_FRAME takes a FRAMECDATA as pCtlData and builds a top-level window with
 // the parts its creation flags ask for; a registered class receives WM_CREATE with pCtlData as
 // mp1. A child of a frame with id FID_CLIENT becomes the frame's client. Returns 0 on failure.
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
-                     LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                     PVOID pCtlData, PVOID pPresParams);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+    LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+    PVOID pPresParams);
 
 // The child of hwndParent with the given id, or 0.
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
@@ -291,8 +299,8 @@ BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
 // Shows a modal message box above every window of the program and waits in a nested loop
 // (posted messages keep being dispatched) until the user closes it. Returns the button, MBID_OK.
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                    ULONG idWindow, ULONG flStyle);
+ULONG WinMessageBox(
+    HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
 
 // Copies the task title (the main frame's title; the program name before a frame exists)
 // into pszTitle, cut to cbTitle - 1 characters. Returns 0.

@@ -3,6 +3,7 @@
 #include "platform/pm/pmtest.h"
 #include "support/pm_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct CommandLineCase {
     ULONG ulLines;
     ULONG ulWidth;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class CommandLine : public testsupport::PmFixture,
                     public ::testing::WithParamInterface<CommandLineCase> { };

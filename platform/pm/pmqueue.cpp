@@ -1,0 +1,340 @@
+// Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
+// WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
+#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtest.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStyle>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace pm {
+
+namespace {
+
+std::unique_ptr<Layer> g_layer;
+std::atomic<std::thread::id> g_windowThread {};
+HAB g_nextHab = 0;
+QApplication* g_app = nullptr;
+QElapsedTimer g_clock;
+// Last time Qt had a chance to run during a stream of posted messages.
+qint64 g_lastQtRun = 0;
+PmIdleHook g_idleHook;
+
+// Qt keeps pointers to argc and argv for the life of the application.
+int g_argc = 1;
+char g_argv0[] = "pelmar";
+char* g_argv[] = { g_argv0, nullptr };
+
+// Between two calls Qt runs at least this often, so that input and repaints do not starve
+// while another thread floods the queue.
+constexpr qint64 kQtRunIntervalMs = 4;
+
+bool DisplayAvailable()
+{
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+void RunQt(QEventLoop::ProcessEventsFlags flags)
+{
+    QCoreApplication::processEvents(flags);
+    // No QApplication::exec runs, so deferred deletions would otherwise wait forever.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_lastQtRun = g_clock.elapsed();
+}
+
+// Takes the first posted message whose window still exists. WM_QUIT (hwnd 0) always counts.
+bool TakePosted(QMSG* pqmsg, bool remove)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    while (!q.msgs.empty()) {
+        const QMSG& m = q.msgs.front();
+        if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
+            q.msgs.pop_front();
+            continue;
+        }
+        *pqmsg = m;
+        if (remove)
+            q.msgs.pop_front();
+        return true;
+    }
+    return false;
+}
+
+bool QueueEmpty()
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    return q.msgs.empty();
+}
+
+bool TakePaint(QMSG* pqmsg)
+{
+    for (auto& [hwnd, w] : g_layer->windows) {
+        if (!w->invalid.isEmpty() && !w->destroying) {
+            *pqmsg = QMSG { hwnd, WM_PAINT, 0, 0, MsgTime(), { 0, 0 }, 0 };
+            return true;
+        }
+    }
+    return false;
+}
+
+// One message if there is one: posted first, then a paint.
+bool NextMessage(QMSG* pqmsg, bool remove)
+{
+    if (TakePosted(pqmsg, remove)) {
+        if (remove)
+            TranslateAccelerator(pqmsg);
+        return true;
+    }
+    return TakePaint(pqmsg);
+}
+
+} // namespace
+
+PostQueue& Queue()
+{
+    static PostQueue q;
+    return q;
+}
+
+Layer* State()
+{
+    return g_layer.get();
+}
+
+bool OnWindowThread()
+{
+    // The thread test comes first: only the window thread may look at g_layer.
+    return g_windowThread.load() == std::this_thread::get_id() && g_layer;
+}
+
+ULONG MsgTime()
+{
+    return ULONG(g_clock.elapsed());
+}
+
+void ForgetQueuedFor(HWND hwnd)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    q.live.erase(hwnd);
+    std::erase_if(q.msgs, [hwnd](const QMSG& m) { return m.hwnd == hwnd; });
+}
+
+void AllowPostsTo(HWND hwnd)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    q.live.insert(hwnd);
+}
+
+void EnterNestedLoop()
+{
+    ++g_layer->nestedLoops;
+    // Messages that were already queued when the loop started produce no wake-up of their own.
+    if (auto* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+}
+
+void LeaveNestedLoop()
+{
+    --g_layer->nestedLoops;
+}
+
+void DispatchForNestedLoop()
+{
+    if (!g_layer || g_layer->nestedLoops == 0)
+        return;
+    QMSG m;
+    for (;;) {
+        {
+            // WM_QUIT stays queued for the main loop, and so does everything behind it.
+            PostQueue& q = Queue();
+            std::lock_guard lock(q.mutex);
+            if (!q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT)
+                break;
+        }
+        if (!TakePosted(&m, true))
+            break;
+        TranslateAccelerator(&m);
+        WinDispatchMsg(g_layer->hab, &m);
+        if (!g_layer)
+            return;
+    }
+    // One round of paints; a window that stays invalid waits for the next round.
+    std::vector<HWND> invalid;
+    for (auto& [hwnd, w] : g_layer->windows)
+        if (!w->invalid.isEmpty())
+            invalid.push_back(hwnd);
+    for (HWND hwnd : invalid)
+        WinSendMsg(hwnd, WM_PAINT, 0, 0);
+}
+
+} // namespace pm
+
+using namespace pm;
+
+HAB WinInitialize(ULONG)
+{
+    if (g_layer || !DisplayAvailable())
+        return 0;
+    g_app = new QApplication(g_argc, g_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    g_layer = std::make_unique<Layer>();
+    g_layer->hab = ++g_nextHab;
+    g_windowThread.store(std::this_thread::get_id());
+    g_clock.start();
+    g_lastQtRun = 0;
+    RegisterSystemClasses(*g_layer);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+        g_app, [] { DispatchForNestedLoop(); });
+    return g_layer->hab;
+}
+
+BOOL WinTerminate(HAB hab)
+{
+    if (!g_layer || hab != g_layer->hab || !OnWindowThread())
+        return FALSE;
+    if (g_layer->hmq)
+        WinDestroyMsgQueue(g_layer->hmq);
+    // Windows left over are destroyed here so that none outlives its application object.
+    while (!g_layer->windows.empty()) {
+        HWND top = g_layer->windows.begin()->first;
+        while (Window* w = Find(top)) {
+            if (!w->hwndParent || w->hwndParent <= HWND_BOTTOM || !Find(w->hwndParent))
+                break;
+            top = w->hwndParent;
+        }
+        WinDestroyWindow(top);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearResources();
+    delete g_app;
+    g_app = nullptr;
+    delete g_layer->scrollStyle;
+    g_layer.reset();
+    g_windowThread.store(std::thread::id {});
+    return TRUE;
+}
+
+HAB WinQueryAnchorBlock(HWND)
+{
+    return OnWindowThread() ? g_layer->hab : 0;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG)
+{
+    if (!g_layer || hab != g_layer->hab || g_layer->hmq || !OnWindowThread())
+        return 0;
+    PostQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.open = true;
+        q.msgs.clear();
+        q.dispatcher = QAbstractEventDispatcher::instance();
+    }
+    g_layer->hmq = g_layer->hab;
+    return g_layer->hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq)
+{
+    if (!g_layer || !hmq || hmq != g_layer->hmq || !OnWindowThread())
+        return FALSE;
+    PostQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.open = false;
+        q.msgs.clear();
+        q.dispatcher = nullptr;
+    }
+    g_layer->hmq = 0;
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    const bool windowThread = g_windowThread.load() == std::this_thread::get_id();
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    if (!q.open)
+        return FALSE;
+    if (hwnd == 0 ? !windowThread : !q.live.count(hwnd))
+        return FALSE;
+    const bool wasEmpty = q.msgs.empty();
+    q.msgs.push_back(QMSG { hwnd, msg, mp1, mp2, 0, { 0, 0 }, 0 });
+    // A waiting window thread needs one wake-up; while the queue is not empty it will not wait.
+    if (wasEmpty && q.dispatcher)
+        q.dispatcher->wakeUp();
+    return TRUE;
+}
+
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
+{
+    if (!g_layer || hab != g_layer->hab || !g_layer->hmq || !pqmsg || !OnWindowThread())
+        return FALSE;
+    for (;;) {
+        if (g_clock.elapsed() - g_lastQtRun >= kQtRunIntervalMs)
+            RunQt(QEventLoop::AllEvents);
+        if (!g_layer)
+            return FALSE;
+        if (NextMessage(pqmsg, true)) {
+            pqmsg->time = MsgTime();
+            return !(pqmsg->hwnd == 0 && pqmsg->msg == WM_QUIT);
+        }
+        if (g_idleHook) {
+            // The hook may post, destroy or even end the window system.
+            PmIdleHook hook = g_idleHook;
+            hook();
+            if (!g_layer || !g_layer->hmq)
+                return FALSE;
+            if (!QueueEmpty())
+                continue;
+        }
+        RunQt(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl)
+{
+    if (!g_layer || hab != g_layer->hab || !g_layer->hmq || !pqmsg || !OnWindowThread())
+        return FALSE;
+    RunQt(QEventLoop::AllEvents);
+    if (!g_layer || !NextMessage(pqmsg, fl & PM_REMOVE))
+        return FALSE;
+    pqmsg->time = MsgTime();
+    return TRUE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg)
+{
+    if (!pqmsg || pqmsg->hwnd == 0)
+        return 0;
+    return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (!OnWindowThread())
+        return 0;
+    Window* w = Find(hwnd);
+    if (!w || !w->pfnProc)
+        return 0;
+    // The procedure may destroy the window: the record is not touched after the call.
+    return w->pfnProc(hwnd, msg, mp1, mp2);
+}
+
+void PmSetIdleHook(PmIdleHook hook)
+{
+    g_idleHook = std::move(hook);
+}

@@ -1,0 +1,121 @@
+// Resources handed over by the program (menus, accelerator tables, icons) and the accelerator
+// translation that WinGetMsg and WinPeekMsg apply.
+#include "platform/pm/pmstate.h"
+
+#include <map>
+#include <mutex>
+
+namespace pm {
+
+namespace {
+
+// Resources may be handed over before WinInitialize, so they live apart from the layer's
+// state. The program calls these on the window thread only; the lock keeps a stray call
+// from another thread from corrupting the tables.
+struct Resources {
+    std::mutex mutex;
+    std::map<ULONG, const MENURES*> menus;
+    std::map<ULONG, const ACCELTABLERES*> accels;
+    std::map<ULONG, const ICONRES*> icons;
+};
+
+Resources& Res()
+{
+    static Resources r;
+    return r;
+}
+
+template <typename T> const T* Lookup(std::map<ULONG, const T*>& table, ULONG id)
+{
+    std::lock_guard lock(Res().mutex);
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : it->second;
+}
+
+template <typename T> BOOL Store(std::map<ULONG, const T*>& table, const T* p)
+{
+    if (!p)
+        return FALSE;
+    std::lock_guard lock(Res().mutex);
+    table[p->idResource] = p;
+    return TRUE;
+}
+
+bool Matches(const ACCELRES& a, USHORT fs, USHORT ch, USHORT vk)
+{
+    constexpr USHORT kShifts = AF_SHIFT | AF_CONTROL | AF_ALT;
+    // KC_SHIFT, KC_CTRL and KC_ALT have the values of AF_SHIFT, AF_CONTROL and AF_ALT.
+    if ((a.fs & kShifts) != (fs & kShifts))
+        return false;
+    if (a.fs & AF_VIRTUALKEY)
+        return (fs & KC_VIRTUALKEY) && vk == a.key;
+    if (a.fs & AF_SCANCODE)
+        return false;
+    return (fs & KC_CHAR) && ch == a.key;
+}
+
+} // namespace
+
+const MENURES* MenuResource(ULONG id)
+{
+    return Lookup(Res().menus, id);
+}
+const ACCELTABLERES* AccelResource(ULONG id)
+{
+    return Lookup(Res().accels, id);
+}
+const ICONRES* IconResource(ULONG id)
+{
+    return Lookup(Res().icons, id);
+}
+
+void ClearResources()
+{
+    std::lock_guard lock(Res().mutex);
+    Res().menus.clear();
+    Res().accels.clear();
+    Res().icons.clear();
+}
+
+bool TranslateAccelerator(QMSG* pqmsg)
+{
+    if (pqmsg->msg != WM_CHAR)
+        return false;
+    const USHORT fs = SHORT1FROMMP(pqmsg->mp1);
+    if (fs & KC_KEYUP)
+        return false;
+    Window* frame = FrameOf(pqmsg->hwnd);
+    if (!frame || !frame->frame.idAccelTable)
+        return false;
+    const ACCELTABLERES* table = AccelResource(frame->frame.idAccelTable);
+    if (!table)
+        return false;
+    const USHORT ch = SHORT1FROMMP(pqmsg->mp2);
+    const USHORT vk = SHORT2FROMMP(pqmsg->mp2);
+    for (ULONG i = 0; i < table->cEntries; ++i) {
+        const ACCELRES& a = table->pEntries[i];
+        if (!Matches(a, fs, ch, vk))
+            continue;
+        pqmsg->hwnd = frame->frame.hwndClient ? frame->frame.hwndClient : frame->hwnd;
+        pqmsg->msg = WM_COMMAND;
+        pqmsg->mp1 = MPFROMSHORT(a.cmd);
+        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        return true;
+    }
+    return false;
+}
+
+} // namespace pm
+
+BOOL PmAddMenu(const MENURES* pMenu)
+{
+    return pm::Store(pm::Res().menus, pMenu);
+}
+BOOL PmAddAccelTable(const ACCELTABLERES* pTable)
+{
+    return pm::Store(pm::Res().accels, pTable);
+}
+BOOL PmAddIcon(const ICONRES* pIcon)
+{
+    return pm::Store(pm::Res().icons, pIcon);
+}

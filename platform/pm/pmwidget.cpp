@@ -1,0 +1,65 @@
+#include "platform/pm/pmwidget.h"
+
+#include "platform/pm/pmstate.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+namespace pm {
+
+namespace {
+constexpr const char* kHwndProperty = "pmHwnd";
+}
+
+void TagWidget(QWidget* w, HWND hwnd)
+{
+    w->setProperty(kHwndProperty, QVariant::fromValue(hwnd));
+}
+
+HWND HwndOfWidget(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        QVariant v = w->property(kHwndProperty);
+        if (v.isValid())
+            return v.value<HWND>();
+    }
+    return 0;
+}
+
+PmWidget::PmWidget(HWND hwnd, QWidget* parent)
+    : QWidget(parent)
+    , m_hwnd(hwnd)
+{
+    TagWidget(this, hwnd);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PmWidget::resizeEvent(QResizeEvent* event)
+{
+    const QSize old = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
+    const QSize now = event->size();
+    WinSendMsg(m_hwnd, WM_SIZE, MPFROM2SHORT(USHORT(old.width()), USHORT(old.height())),
+        MPFROM2SHORT(USHORT(now.width()), USHORT(now.height())));
+}
+
+void PmWidget::closeEvent(QCloseEvent* event)
+{
+    // The window procedure decides; by default WM_CLOSE ends the message loop.
+    event->ignore();
+    WinSendMsg(m_hwnd, WM_CLOSE, 0, 0);
+}
+
+void PmWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!PostKeyEvent(m_hwnd, event, false))
+        QWidget::keyPressEvent(event);
+}
+
+void PmWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!PostKeyEvent(m_hwnd, event, true))
+        QWidget::keyReleaseEvent(event);
+}
+
+} // namespace pm

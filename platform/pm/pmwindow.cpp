@@ -1,0 +1,353 @@
+// The window and class tables: creation, destruction, lookup, subclassing, window words, text,
+// visibility, invalid regions and the default window procedure.
+#include "platform/pm/pmqt.h"
+#include "platform/pm/pmstate.h"
+#include "platform/pm/pmwidget.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace pm {
+
+namespace {
+
+// Handles are never reused while the process runs, so a stale handle can never reach a
+// window created later.
+std::atomic<HWND> g_nextHwnd { 0x80000001u };
+
+bool IsPseudoParent(HWND hwnd)
+{
+    return hwnd == 0 || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT;
+}
+
+std::vector<HWND> ChildrenOf(HWND hwnd)
+{
+    std::vector<HWND> children;
+    for (auto& [h, w] : State()->windows)
+        if (w->hwndParent == hwnd && !w->destroying)
+            children.push_back(h);
+    return children;
+}
+
+void DestroyTree(HWND hwnd)
+{
+    Window* w = Find(hwnd);
+    if (!w || w->destroying)
+        return;
+    w->destroying = true;
+    ForgetQueuedFor(hwnd);
+    WinSendMsg(hwnd, WM_DESTROY, 0, 0);
+    for (HWND child : ChildrenOf(hwnd))
+        DestroyTree(child);
+    Layer* layer = State();
+    auto it = layer->windows.find(hwnd);
+    if (it == layer->windows.end())
+        return;
+    std::unique_ptr<Window> gone = std::move(it->second);
+    layer->windows.erase(it);
+    std::erase(layer->frames, hwnd);
+    if (Window* parent = Find(gone->hwndParent); parent && parent->kind == WindowKind::Frame) {
+        FrameParts& f = parent->frame;
+        for (HWND* part : { &f.hwndClient, &f.hwndVertScroll, &f.hwndHorzScroll })
+            if (*part == hwnd)
+                *part = 0;
+    }
+    if (gone->widget) {
+        // The widget may be inside one of its own event handlers right now.
+        gone->widget->hide();
+        gone->widget->deleteLater();
+    }
+}
+
+} // namespace
+
+Window* Find(HWND hwnd)
+{
+    Layer* layer = State();
+    if (!layer || hwnd == 0)
+        return nullptr;
+    auto it = layer->windows.find(hwnd);
+    return it == layer->windows.end() ? nullptr : it->second.get();
+}
+
+QWidget* WidgetOf(HWND hwnd)
+{
+    Window* w = Find(hwnd);
+    return w ? w->widget.data() : nullptr;
+}
+
+} // namespace pm
+
+using namespace pm;
+
+BOOL WinRegisterClass(
+    HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData)
+{
+    Layer* layer = State();
+    if (!OnWindowThread() || hab != layer->hab || !pszClassName || !*pszClassName || !pfnWndProc)
+        return FALSE;
+    WindowClass& c = layer->classes[pszClassName];
+    if (c.kind != WindowKind::Plain)
+        return FALSE; // system classes stay as they are
+    c.name = pszClassName;
+    c.pfnProc = pfnWndProc;
+    c.flStyle = flStyle;
+    c.cbWindowData = cbWindowData;
+    return TRUE;
+}
+
+BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo)
+{
+    if (!OnWindowThread() || hab != State()->hab || !pszClassName || !pClassInfo)
+        return FALSE;
+    auto it = State()->classes.find(pszClassName);
+    if (it == State()->classes.end())
+        return FALSE;
+    *pClassInfo = CLASSINFO { it->second.flStyle, it->second.pfnProc, it->second.cbWindowData };
+    return TRUE;
+}
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
+    LONG cx, LONG cy, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData, PVOID)
+{
+    if (!OnWindowThread() || !pszClass)
+        return 0;
+    Layer* layer = State();
+    auto cls = layer->classes.find(pszClass);
+    if (cls == layer->classes.end())
+        return 0;
+    Window* parent = nullptr;
+    if (!IsPseudoParent(hwndParent)) {
+        parent = Find(hwndParent);
+        if (!parent || parent->destroying)
+            return 0;
+    }
+    if (cls->second.kind == WindowKind::Frame && parent)
+        return 0; // frames are top-level windows here
+
+    auto owned = std::make_unique<Window>();
+    Window& w = *owned;
+    w.hwnd = g_nextHwnd++;
+    w.className = cls->second.name;
+    w.kind = cls->second.kind;
+    w.pfnProc = cls->second.pfnProc;
+    w.flStyle = flStyle;
+    w.hwndParent = hwndParent == 0 ? HWND_DESKTOP : hwndParent;
+    w.hwndOwner = hwndOwner;
+    w.id = id;
+    w.text = pszName ? pszName : "";
+    w.cbWindowData = cls->second.cbWindowData;
+
+    const HWND hwnd = w.hwnd;
+    layer->windows.emplace(hwnd, std::move(owned));
+    AllowPostsTo(hwnd);
+
+    bool built = true;
+    switch (w.kind) {
+    case WindowKind::Frame:
+        built = BuildFrame(w, static_cast<const FRAMECDATA*>(pCtlData));
+        if (built)
+            layer->frames.push_back(hwnd);
+        break;
+    case WindowKind::ScrollBar:
+        built = BuildScrollBar(w, parent);
+        break;
+    case WindowKind::Plain: {
+        auto* widget = new PmWidget(hwnd, parent ? parent->widget.data() : nullptr);
+        w.widget = widget;
+        if (!(parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)) {
+            // PM gives y from the bottom of the parent; a frame lays out its client itself.
+            const int parentHeight = parent && parent->widget ? parent->widget->height() : 0;
+            widget->setGeometry(x, parent ? parentHeight - y - cy : y, cx, cy);
+        }
+        break;
+    }
+    }
+    if (!built) {
+        DestroyTree(hwnd);
+        return 0;
+    }
+    if (flStyle & WS_DISABLED)
+        w.widget->setEnabled(false);
+
+    // A nonzero answer to WM_CREATE refuses the window.
+    if (w.kind == WindowKind::Plain && WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0) != 0) {
+        DestroyTree(hwnd);
+        return 0;
+    }
+    Window* created = Find(hwnd);
+    if (!created)
+        return 0;
+    if (parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)
+        AttachClient(*parent, *created);
+    if ((flStyle & WS_VISIBLE) && created->widget)
+        created->widget->show();
+    return hwnd;
+}
+
+HWND WinWindowFromID(HWND hwndParent, ULONG id)
+{
+    if (!OnWindowThread())
+        return 0;
+    for (auto& [h, w] : State()->windows)
+        if (w->hwndParent == hwndParent && w->id == id && !w->destroying)
+            return h;
+    return 0;
+}
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || !pfnwp)
+        return nullptr;
+    PFNWP old = w->pfnProc;
+    w->pfnProc = pfnwp;
+    return old;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || !w->widget)
+        return FALSE;
+    w->widget->setVisible(fShow != FALSE);
+    if (fShow)
+        w->flStyle |= WS_VISIBLE;
+    else
+        w->flStyle &= ~WS_VISIBLE;
+    return TRUE;
+}
+
+BOOL WinIsWindowVisible(HWND hwnd)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    return w && w->widget && w->widget->isVisible();
+}
+
+BOOL WinIsWindow(HAB, HWND hwnd)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    return w && !w->destroying;
+}
+
+BOOL WinDestroyWindow(HWND hwnd)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w)
+        return FALSE;
+    DestroyTree(hwnd);
+    return TRUE;
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || !w->widget)
+        return FALSE;
+    const bool was = w->widget->isEnabled();
+    w->widget->setEnabled(fEnable != FALSE);
+    if (fEnable)
+        w->flStyle &= ~WS_DISABLED;
+    else
+        w->flStyle |= WS_DISABLED;
+    if (was != (fEnable != FALSE))
+        WinSendMsg(hwnd, WM_ENABLE, fEnable ? TRUE : FALSE, 0);
+    return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    return w && w->widget && w->widget->isEnabled();
+}
+
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    // The program asks for 4 bytes, room for a pointer on its platform: index 0 holds one
+    // pointer of whatever size pointers have here.
+    if (!w || index != QWL_USER || w->cbWindowData < 4)
+        return nullptr;
+    return w->pUser;
+}
+
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || index != QWL_USER || w->cbWindowData < 4)
+        return FALSE;
+    w->pUser = p;
+    return TRUE;
+}
+
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w)
+        return FALSE;
+    w->text = pszText ? pszText : "";
+    if (w->kind == WindowKind::Frame)
+        FrameTextChanged(*w);
+    return TRUE;
+}
+
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || cchBufferMax <= 0 || !pchBuffer)
+        return 0;
+    const size_t n = std::min(w->text.size(), size_t(cchBufferMax - 1));
+    std::memcpy(pchBuffer, w->text.data(), n);
+    pchBuffer[n] = '\0';
+    return LONG(n);
+}
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || !w->widget)
+        return FALSE;
+    const QRect whole(0, 0, std::max(w->widget->width(), 1), std::max(w->widget->height(), 1));
+    QRect r = whole;
+    if (prcl) {
+        // PM rectangles are inclusive-exclusive with y growing upwards from the bottom.
+        const int h = w->widget->height();
+        r = QRect(
+            QPoint(prcl->xLeft, h - prcl->yTop), QPoint(prcl->xRight - 1, h - prcl->yBottom - 1))
+                .intersected(whole);
+    }
+    if (!r.isEmpty())
+        w->invalid += r;
+    if (fIncludeChildren)
+        for (HWND child : ChildrenOf(hwnd))
+            WinInvalidateRect(child, nullptr, TRUE);
+    return TRUE;
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w)
+        return 0;
+    switch (msg) {
+    case WM_PAINT:
+        w->invalid = QRegion();
+        return 0;
+    case WM_COMMAND:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_CLOSE:
+        if (w->kind == WindowKind::Frame && w->frame.hwndClient)
+            return WinSendMsg(w->frame.hwndClient, msg, mp1, mp2);
+        if (msg == WM_CLOSE)
+            WinPostMsg(0, WM_QUIT, 0, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+QWidget* PmWidgetOfWindow(HWND hwnd)
+{
+    return OnWindowThread() ? WidgetOf(hwnd) : nullptr;
+}

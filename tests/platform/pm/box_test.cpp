@@ -1,0 +1,85 @@
+// The message box, the alarm and the task title.
+#include "platform/pm/pmtest.h"
+#include "platform/pm/pmwin.h"
+#include "support/pm_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstring>
+
+using namespace testsupport;
+
+namespace {
+
+class Box : public PmFixture { };
+
+TEST_F(Box, HooksSeeWhatWouldBeShown)
+{
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Couldn't open 'COM2'", "Pelmar", 0,
+                  MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE),
+        MBID_OK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't open 'COM2'");
+    EXPECT_EQ(boxes[0].caption, "Pelmar");
+    EXPECT_EQ(boxes[0].flStyle, 0x5020u);
+    EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_ERROR));
+    EXPECT_EQ(alarms, std::vector<ULONG>({ WA_ERROR }));
+}
+
+TEST_F(Box, TaskTitleIsTheProgramNameBeforeAFrameExists)
+{
+    char title[260];
+    EXPECT_EQ(WinQueryTaskTitle(0, title, sizeof title), 0u);
+    EXPECT_STREQ(title, "pm_box_test");
+    EXPECT_EQ(WinQueryTaskTitle(0, title, 4), 0u);
+    EXPECT_STREQ(title, "pm_");
+}
+
+// While a real box waits for the user, messages posted before and during it still arrive.
+TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
+{
+    PmSetMessageBoxHook({});
+    static HWND s_hwnd;
+    static std::vector<ULONG> s_seen;
+    static QString s_text;
+    s_seen.clear();
+    auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_USER) {
+            s_seen.push_back(msg);
+            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "line one\nline two", "Caption", 0,
+                MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+            s_seen.push_back(WM_USER + 100);
+            return 0;
+        }
+        if (msg == WM_USER + 1) {
+            s_seen.push_back(msg);
+            // Close the box from the message that was queued behind the one that opened it.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    s_text = box->text();
+                    box->accept();
+                }
+            return 0;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    };
+    ASSERT_TRUE(WinRegisterClass(hab, "BoxTest", proc, 0, 0));
+    s_hwnd = WinCreateWindow(
+        HWND_DESKTOP, "BoxTest", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    WinPostMsg(s_hwnd, WM_USER, 0, 0);
+    WinPostMsg(s_hwnd, WM_USER + 1, 0, 0);
+    // A safety net so that a box that never closes fails the test instead of hanging it.
+    QTimer::singleShot(5000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->reject();
+    });
+    ASSERT_TRUE(PumpUntil([] { return s_seen.size() == 3; }));
+    EXPECT_EQ(s_seen, std::vector<ULONG>({ WM_USER, WM_USER + 1, WM_USER + 100 }));
+    EXPECT_EQ(s_text, QStringLiteral("line one\nline two"));
+    WinDestroyWindow(s_hwnd);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The message queue: posting from threads, sending, paints, WM_QUIT, waking a waiting loop.
+#include "platform/pm/pmtest.h"
+#include "platform/pm/pmwin.h"
+#include "support/pm_fixture.h"
+
+#include <QApplication>
+
+#include <atomic>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+class Queue : public PmFixture { };
+
+TEST(WindowSystemLifetime, StartsAndEndsRepeatedlyWithOneApplicationAtATime)
+{
+    for (int round = 0; round < 3; ++round) {
+        HAB hab = WinInitialize(0);
+        ASSERT_NE(hab, 0u);
+        EXPECT_EQ(WinInitialize(0), 0u) << "a second start must fail while one runs";
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        ASSERT_NE(hmq, 0u);
+        EXPECT_EQ(WinCreateMsgQueue(hab, 0), 0u);
+        MessageLog log;
+        EXPECT_NE(CreateRecorderWindow(&log), 0u);
+        EXPECT_TRUE(WinDestroyMsgQueue(hmq));
+        // A window left over is destroyed with the window system.
+        EXPECT_TRUE(WinTerminate(hab));
+        EXPECT_EQ(QApplication::instance(), nullptr);
+        EXPECT_EQ(log.only(WM_DESTROY).size(), 1u);
+        EXPECT_FALSE(WinTerminate(hab));
+    }
+}
+
+TEST_F(Queue, PostsFromTwoThreadsArriveCompleteAndEachInOrder)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    ASSERT_NE(hwnd, 0u);
+    constexpr int kEach = 5000;
+    auto poster = [hwnd](ULONG msg) {
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_TRUE(WinPostMsg(hwnd, msg, MPARAM(i), 0));
+    };
+    std::thread a(poster, WM_USER + 1);
+    std::thread b(poster, WM_USER + 2);
+    ASSERT_TRUE(PumpUntil([&] { return log.all().size() >= 2 * kEach; }));
+    a.join();
+    b.join();
+    for (ULONG msg : { WM_USER + 1, WM_USER + 2 }) {
+        auto got = log.only(msg);
+        ASSERT_EQ(got.size(), size_t(kEach));
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(got[i].mp1, MPARAM(i)) << "message " << msg << " out of order at " << i;
+    }
+}
+
+TEST_F(Queue, WinGetMsgSleepsUntilAnotherThreadPosts)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    std::atomic<bool> posted { false };
+    int idleCalls = 0;
+    std::thread poster;
+    PmSetIdleHook([&] {
+        if (++idleCalls == 1)
+            poster = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                posted = true;
+                WinPostMsg(hwnd, WM_USER, 7, 0);
+            });
+    });
+    QMSG qmsg;
+    ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+    poster.join();
+    EXPECT_TRUE(posted.load());
+    EXPECT_EQ(qmsg.hwnd, hwnd);
+    EXPECT_EQ(qmsg.msg, WM_USER);
+    EXPECT_EQ(qmsg.mp1, 7u);
+    // The thread was woken by the post, not by polling: it waited in one piece.
+    EXPECT_LE(idleCalls, 3);
+}
+
+TEST_F(Queue, PostRules)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    EXPECT_FALSE(WinPostMsg(0x7FFFFFF0u, WM_USER, 0, 0)) << "no such window";
+
+    BOOL fromThread = TRUE;
+    std::thread([&] { fromThread = WinPostMsg(0, WM_QUIT, 0, 0); }).join();
+    EXPECT_FALSE(fromThread) << "only the window thread posts to the queue itself";
+
+    // A message already queued for a window that is destroyed is dropped.
+    ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, 1, 0));
+    ASSERT_TRUE(WinDestroyWindow(hwnd));
+    EXPECT_FALSE(WinPostMsg(hwnd, WM_USER, 2, 0));
+    QMSG qmsg;
+    EXPECT_FALSE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(log.only(WM_USER).empty());
+}
+
+TEST_F(Queue, SendIsSynchronousAndOvertakesPosts)
+{
+    static std::vector<ULONG> order;
+    order.clear();
+    auto proc = [](HWND, ULONG msg, MPARAM mp1, MPARAM) -> MRESULT {
+        if (msg >= WM_USER)
+            order.push_back(msg);
+        return msg == WM_USER + 2 ? mp1 * 2 : 0;
+    };
+    ASSERT_TRUE(WinRegisterClass(hab, "SendTest", proc, 0, 0));
+    HWND hwnd = WinCreateWindow(
+        HWND_DESKTOP, "SendTest", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(hwnd, 0u);
+    WinPostMsg(hwnd, WM_USER + 1, 0, 0);
+    EXPECT_EQ(WinSendMsg(hwnd, WM_USER + 2, 21, 0), 42u);
+    EXPECT_EQ(order, std::vector<ULONG>({ WM_USER + 2 }));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order.back(), WM_USER + 1);
+    WinDestroyWindow(hwnd);
+}
+
+TEST_F(Queue, InvalidWindowGetsOnePaintAfterThePostedMessages)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    WinPostMsg(hwnd, WM_USER, 1, 0);
+    ASSERT_TRUE(WinInvalidateRect(hwnd, nullptr, FALSE));
+    WinPostMsg(hwnd, WM_USER, 2, 0);
+    PumpFor(std::chrono::milliseconds(50));
+    std::vector<ULONG> seen;
+    for (const auto& m : log.all())
+        if (m.msg == WM_USER || m.msg == WM_PAINT)
+            seen.push_back(m.msg);
+    // The recorder leaves WM_PAINT to WinDefWindowProc, which validates: no second paint.
+    EXPECT_EQ(seen, std::vector<ULONG>({ WM_USER, WM_USER, WM_PAINT }));
+}
+
+TEST_F(Queue, CloseEndsTheMessageLoop)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+    QMSG qmsg;
+    int dispatched = 0;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+        ASSERT_LT(++dispatched, 100);
+    }
+    EXPECT_EQ(qmsg.msg, WM_QUIT);
+    EXPECT_EQ(log.only(WM_CLOSE).size(), 1u);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct TextCase {
     std::vector<std::string> rows; // rows 0 ... from the top
     Cursor cursor;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LogText : public LogFixture, public ::testing::WithParamInterface<TextCase> {
 protected:
@@ -79,6 +85,11 @@ struct NoticeCase {
     std::vector<Notice> notices;
     Cursor cursor;
 };
+
+void PrintTo(const NoticeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LogNotices : public LogFixture, public ::testing::WithParamInterface<NoticeCase> {
 protected:
@@ -156,7 +167,7 @@ TEST_F(LogBuffer, ClearEmptiesEveryRowAndInvalidatesTheView)
     for (ULONG i = 0; i < 500; ++i)
         ASSERT_EQ(Row(app.get(), i), "") << "row " << i;
     EXPECT_EQ(QueryCursor(), (Cursor { 0, 0 }));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !log.only(WM_PAINT).empty(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return cViewPaints > 0; }));
     Append(app.get(), "new");
     EXPECT_THAT(TakeNotices(), ElementsAre(Draw(0, 0)));
     EXPECT_EQ(Row(app.get(), 0), "new");
@@ -176,6 +187,11 @@ struct GeometryCase {
     ULONG ulLines, ulWidth; // asked for
     ULONG ulGotLines, ulGotWidth; // in force afterwards
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LogGeometry : public LogFixture, public ::testing::WithParamInterface<GeometryCase> { };
 

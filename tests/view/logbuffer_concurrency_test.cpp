@@ -1,5 +1,6 @@
 // The reader thread appends while the window thread resizes, clears, reads rows and handles the
-// notices. Meant to run under ThreadSanitizer as well: any race on the store is a failure there.
+// notices. Under ThreadSanitizer any race on the store fails it; under AddressSanitizer an append
+// that slips in between the new store and the settled cursor writes out of bounds and fails it.
 #include "log_fixture.h"
 
 #include <atomic>

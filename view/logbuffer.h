@@ -11,7 +11,8 @@
 // thread (stopping the link, a modal box); the reader itself only interprets its block and
 // posts. WinPostMsg takes nothing but the queue's own lock, so posting under the log lock is
 // safe, and it gives the view the notices in the order in which the store was changed,
-// whichever thread changed it. The reader never sends.
+// whichever thread changed it. The reader never sends. ulLines and ulWidth change only on the
+// window thread, so the window thread may read them without the lock.
 #pragma once
 
 #include "app/appdata.h"

@@ -18,7 +18,10 @@ constexpr ULONG READER_STACK = 8192;
 constexpr LONG READER_PRIORITY_DELTA = 15;
 constexpr UCHAR CR = 0x0D;
 
-void PostChar(HWND hwnd, UCHAR ch) { WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch)); }
+void PostChar(HWND hwnd, UCHAR ch)
+{
+    WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
+}
 
 } // namespace
 

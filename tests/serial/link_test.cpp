@@ -138,7 +138,10 @@ struct InitCase {
     std::vector<MPARAM> chars;
 };
 
-void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InitString : public Link, public ::testing::WithParamInterface<InitCase> { };
 
@@ -157,11 +160,10 @@ TEST_P(InitString, IsPostedAsTypedCharactersEndingInCr)
     EXPECT_EQ(got, c.chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InitString,
+INSTANTIATE_TEST_SUITE_P(Cases, InitString,
     ::testing::Values(InitCase { "Default", "XZzA1", { 'X', 'Z', 'z', 'A', '1', 0x0D } },
-                      InitCase { "Empty", "", {} },
-                      InitCase { "HighBytesAreNotSignExtended", "\x80\xff", { 128, 255, 0x0D } }),
+        InitCase { "Empty", "", {} },
+        InitCase { "HighBytesAreNotSignExtended", "\x80\xff", { 128, 255, 0x0D } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Link, ARegularFileStartsTheReaderWithoutConfiguration)
@@ -192,10 +194,14 @@ TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
     const HFILE hfOld = app.hCom;
     const TID tidOld = app.tidReader;
     BYTE ab[12] = {};
-    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr), 0u);
+    ASSERT_EQ(
+        DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr),
+        0u);
     ab[2] = BYTE(6000 & 0xFF);
     ab[3] = BYTE(6000 >> 8);
-    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_SETDCBINFO, ab, 12, nullptr, nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(
+        DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_SETDCBINFO, ab, 12, nullptr, nullptr, 0, nullptr),
+        0u);
     pty.send("one\r"); // ends the read begun with the old time-out
     ASSERT_TRUE(WaitForRows(1));
 

@@ -93,6 +93,11 @@ protected:
         std::lock_guard lock(recordsMutex);
         return records;
     }
+    void ClearRecords()
+    {
+        std::lock_guard lock(recordsMutex);
+        records.clear();
+    }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
@@ -205,14 +210,12 @@ TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
     pty.send("one\r"); // ends the read begun with the old time-out
     ASSERT_TRUE(WaitForRows(1));
 
-    std::lock_guard lock(recordsMutex);
-    records.clear();
-    recordsMutex.unlock();
+    ClearRecords();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(StartLink(&app), 1u);
-    recordsMutex.lock();
-    ASSERT_FALSE(records.empty());
-    const auto restart = records.front().time - start; // the first request goes to the new handle
+    const std::vector<DosIoctlRecord> sent = Records();
+    ASSERT_FALSE(sent.empty());
+    const auto restart = sent.front().time - start; // the first request goes to the new handle
     std::cout << "stop and reopen took "
               << std::chrono::duration_cast<std::chrono::microseconds>(restart).count() << " us\n";
     EXPECT_LT(restart, 1000ms);

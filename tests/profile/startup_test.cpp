@@ -74,10 +74,11 @@ protected:
     bool fReachedLoop = false;
 };
 
-// 300 lines of 80 characters, echo on.
+// 300 lines of 80 characters, echo on, and a device that no machine has, so that the start of
+// the link fails at once and never touches a real port.
 const std::string PROFILE = "# mine\n"
                             "[Pelmar]\n"
-                            "Device = \"ttyUSB0\"\n"
+                            "Device = \"ttyNoSuchPort\"\n"
                             "PresentationParameters = hex 01 00 00 00 00 00 00 00 2C 01 00 00 50 "
                             "00 00 00\n";
 
@@ -100,9 +101,9 @@ TEST_F(ProfileAtStartup, AValidHeightRewritesTheProfile)
     Write(PROFILE);
     EXPECT_EQ(Run({ "200" }), 0);
     EXPECT_TRUE(fReachedLoop);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string> { "Couldn't open 'ttyNoSuchPort'" });
     const std::string saved = Read();
-    EXPECT_TRUE(saved.starts_with("# mine\n[Pelmar]\nDevice = \"ttyUSB0\"\n")) << saved;
+    EXPECT_TRUE(saved.starts_with("# mine\n[Pelmar]\nDevice = \"ttyNoSuchPort\"\n")) << saved;
     EXPECT_NE(saved.find("\nPresentationParameters = hex 01 00 00 00 00 00 00 00 C8 00 00 00 50 "
                          "00 00 00\n"),
         std::string::npos)

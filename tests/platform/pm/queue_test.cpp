@@ -4,6 +4,7 @@
 #include "support/pm_fixture.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -81,6 +82,27 @@ TEST_F(Queue, WinGetMsgSleepsUntilAnotherThreadPosts)
     EXPECT_EQ(qmsg.mp1, 7u);
     // The thread was woken by the post, not by polling: it waited in one piece.
     EXPECT_LE(idleCalls, 3);
+}
+
+TEST_F(Queue, QtKeepsRunningDuringAFloodOfPosts)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    // A backlog that takes the loop far longer than the timer's delay to work through.
+    constexpr int kBacklog = 200000;
+    for (int i = 0; i < kBacklog; ++i)
+        ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, 0, 0));
+    // Stands for input and repaints: Qt work that only runs when the loop lets Qt run.
+    bool timerRan = false;
+    QTimer::singleShot(1, [&] { timerRan = true; });
+    QMSG qmsg;
+    int taken = 0;
+    while (!timerRan && taken < kBacklog) {
+        ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+        ++taken;
+    }
+    EXPECT_TRUE(timerRan);
+    EXPECT_LT(taken, kBacklog) << "Qt ran only once the queue was empty";
 }
 
 TEST_F(Queue, PostRules)

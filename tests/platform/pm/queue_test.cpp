@@ -124,6 +124,23 @@ TEST_F(Queue, PostRules)
     EXPECT_TRUE(log.only(WM_USER).empty());
 }
 
+TEST_F(Queue, PeekLooksWithoutTakingUnlessAskedTo)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    QMSG qmsg;
+    EXPECT_FALSE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) << "empty queue: no wait";
+    WinPostMsg(hwnd, WM_USER, 1, 0);
+    WinPostMsg(hwnd, WM_USER, 2, 0);
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(qmsg.mp1, 1u);
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(qmsg.mp1, 1u);
+    ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+    EXPECT_EQ(qmsg.mp1, 2u);
+    EXPECT_TRUE(log.all().empty()) << "taking a message does not dispatch it";
+}
+
 TEST_F(Queue, SendIsSynchronousAndOvertakesPosts)
 {
     static std::vector<ULONG> order;

@@ -61,6 +61,8 @@ protected:
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // This X session has no desktop bus; without this Qt's xcb plugin goes looking for one.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         FrameFixture::SetUp();
         ShowFrame();
         log.clear();

@@ -86,6 +86,8 @@ struct Layer {
 Layer* State();
 
 bool OnWindowThread();
+// The name of the running program file, without its directory.
+std::string ProgramFileName();
 Window* Find(HWND hwnd);
 // The Qt widget of a window, or nullptr.
 QWidget* WidgetOf(HWND hwnd);

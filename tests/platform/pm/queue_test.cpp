@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace testsupport;
@@ -33,6 +35,36 @@ TEST(WindowSystemLifetime, StartsAndEndsRepeatedlyWithOneApplicationAtATime)
         EXPECT_EQ(log.only(WM_DESTROY).size(), 1u);
         EXPECT_FALSE(WinTerminate(hab));
     }
+}
+
+// Qt aborts the process when it cannot open its display; the window system reports it instead.
+TEST(WindowSystemLifetime, FailsWithoutADisplayInsteadOfAborting)
+{
+    auto saved = [](const char* name) { return std::getenv(name) ? std::getenv(name) : ""; };
+    const std::string platform = saved("QT_QPA_PLATFORM");
+    const std::string display = saved("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    struct Case {
+        const char* name;
+        const char* display; // nullptr: unset
+    };
+    for (Case c : { Case { "no DISPLAY", nullptr }, Case { "no server behind it", ":4711" },
+             Case { "not a display name", "nonsense" } }) {
+        SCOPED_TRACE(c.name);
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        EXPECT_EQ(WinInitialize(0), 0u);
+    }
+    if (display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    HAB hab = WinInitialize(0);
+    EXPECT_NE(hab, 0u) << "a failed start leaves the window system startable";
+    WinTerminate(hab);
 }
 
 TEST_F(Queue, PostsFromTwoThreadsArriveCompleteAndEachInOrder)

@@ -177,9 +177,11 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         DestroyTree(hwnd);
         return 0;
     }
+    // WM_CREATE may have destroyed the window, or even its parent.
     Window* created = Find(hwnd);
     if (!created)
         return 0;
+    parent = Find(hwndParent);
     if (parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)
         AttachClient(*parent, *created);
     if ((flStyle & WS_VISIBLE) && created->widget)

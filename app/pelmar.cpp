@@ -1,8 +1,12 @@
 #include "app/pelmar.h"
 
 #include "app/cmdline.h"
+#include "app/report.h"
 #include "platform/pm/pmwin.h"
+#include "profile/profile.h"
+#include "serial/link.h"
 #include "ui/resources.h"
+#include "view/logbuffer.h"
 
 #include <cstdio>
 
@@ -82,13 +86,26 @@ int RunPelmar(int argc, char** argv)
         return EndWindowSystem(hab, hmq, 1);
 
     PAPPDATA pAppData = CreateAppData(hab, hwndFrame, argc, argv);
-    ParseCommandLine(argc, argv, pAppData);
+    if (const ULONG rc = LoadProfile(pAppData); rc != 0) {
+        ReportError("Problem with ini file, rc %lu", rc);
+        WinDestroyWindow(hwndFrame);
+        FreeAppData(pAppData);
+        return EndWindowSystem(hab, hmq, 1);
+    }
+    if (ParseCommandLine(argc, argv, pAppData))
+        SaveProfile(pAppData);
+
+    CreateLogStore(pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     WinShowWindow(hwndFrame, TRUE);
+    StartLink(pAppData);
 
     RunMessageLoop(hab);
 
     WinDestroyWindow(hwndFrame);
+    // The reader appends to the log store, so it must have ended before the store is released.
+    StopLink(pAppData);
+    ReleaseLogStore(pAppData);
     FreeAppData(pAppData);
     return EndWindowSystem(hab, hmq, 0);
 }

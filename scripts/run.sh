@@ -1,5 +1,171 @@
 #!/bin/sh
-# Starts the built Pelmar with the settings in force.
+# Starts the built Pelmar on the simulated command station, pelmar-sim, without touching the
+# user's own settings: Pelmar keeps its profile beside the program file as started, so it is
+# started through a link in a run directory of its own (BUILD/run/pelmar -> ../pelmar) whose
+# Pelmar.ini names the simulator's device. Without a display the same session runs under
+# Xvfb, a short session is typed and a screenshot saved. Everything started here is ended here.
+#
+# usage: scripts/run.sh [BUILD_DIR]     (default build)
 set -eu
-build=${1:-build}
-exec "$build/pelmar"
+
+title="Pelmar version 0.8 by Marlowin"
+build=$(cd "${1:-build}" && pwd)
+run="$build/run"
+program="$build/pelmar"
+sim="$build/sim/pelmar-sim"
+device="$run/ttySIM"
+log="$run/sim.log"
+
+say() { echo "run: $*"; }
+fail() { echo "run: $*" >&2; exit 1; }
+
+[ -x "$program" ] || fail "$program is not built (make build)"
+[ -x "$sim" ] || fail "$sim is not built (make build)"
+
+sim_pid=""
+pelmar_pid=""
+xvfb_pid=""
+
+# True while process $1 runs. kill -0 alone would also be true for a child that has ended but
+# has not been waited for yet.
+alive() {
+    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
+}
+
+# Ends one process started here: SIGTERM, then SIGKILL if it is still there after 5 s.
+stop() {
+    pid=$1
+    [ -n "$pid" ] || return 0
+    kill -TERM "$pid" 2>/dev/null || true
+    i=0
+    while alive "$pid" && [ $i -lt 50 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    if alive "$pid"; then
+        say "process $pid did not end on SIGTERM; killing it"
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# Pelmar first, then the station it talks to, then the X server both of them may use.
+cleanup() {
+    stop "$pelmar_pid"
+    pelmar_pid=""
+    stop "$sim_pid"
+    sim_pid=""
+    stop "$xvfb_pid"
+    xvfb_pid=""
+}
+trap cleanup EXIT
+# A signal ends the script through the exit trap too, so nothing started here is left behind
+# (a closed output pipe, as in "make run | head", is one of them).
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
+
+# Waits up to $1 tenths of a second for the command $2... to succeed.
+wait_for() {
+    tries=$1
+    shift
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+mkdir -p "$run"
+ln -sfn ../pelmar "$run/pelmar"
+
+# The profile in the profile service's text form. Only what the demo needs is set; every other
+# key takes its default. A pty has no UART FIFO, so extended hardware buffering is off (with it
+# on, Pelmar would warn that the device cannot do it).
+quoted=$(printf '%s' "$device" | sed 's/\\/\\\\/g; s/"/\\"/g')
+cat >"$run/Pelmar.ini" <<EOF
+[Pelmar]
+Device = "$quoted"
+DcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 00
+EOF
+
+# The old path file goes first: the new one is only truncated once the simulator has started.
+rm -f "$run/sim.out"
+"$sim" --link "$device" --log "$log" >"$run/sim.out" &
+sim_pid=$!
+wait_for 50 test -s "$run/sim.out" || fail "pelmar-sim did not start"
+say "pelmar-sim plays the command station on $(cat "$run/sim.out") (link $device)"
+
+show_log() {
+    echo "== What Pelmar sent to the station ($log):"
+    cat "$log"
+}
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    say "starting $run/pelmar; the simulator ends with it"
+    status=0
+    (cd "$run" && exec ./pelmar) || status=$?
+    cleanup
+    show_log
+    exit $status
+fi
+
+say "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the session under Xvfb"
+command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/setup.sh installs it)"
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup.sh installs it)"
+command -v import >/dev/null || fail "ImageMagick's import is missing (scripts/setup.sh installs it)"
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+rm -f "$run/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/xvfb.display" 2>"$run/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$run/xvfb.display" || fail "Xvfb did not start (see $run/xvfb.log)"
+DISPLAY=":$(cat "$run/xvfb.display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+say "Xvfb on display $DISPLAY"
+
+(cd "$run" && exec ./pelmar) &
+pelmar_pid=$!
+
+sent() { grep -qF "$1" "$log"; }
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
+if [ -z "$window" ]; then
+    say "no window titled \"$title\" appeared within 20 s"
+elif ! alive "$pelmar_pid"; then
+    say "Pelmar ended before the session could be typed"
+else
+    say "Pelmar's window is $window; typing a short session"
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+    # The link start sends a break (about 1.8 s) and then the init string by itself.
+    linked=yes
+    wait_for 100 sent 'ZzA1' || { linked=no; say "the init string did not reach the station"; }
+    for line in "V" "L 3,64,1,f" "L 3"; do
+        xdotool type --delay 40 "$line"
+        xdotool key Return
+        if [ $linked = yes ]; then
+            wait_for 50 sent "\"$line\\r" || say "\"$line\" did not reach the station"
+        fi
+    done
+    # Let the last answer be drawn before the picture is taken.
+    sleep 0.5
+fi
+
+import -window root "$run/pelmar.png"
+say "screenshot saved: $run/pelmar.png"
+
+# End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.
+ended() { ! alive "$pelmar_pid"; }
+if [ -n "$window" ] && alive "$pelmar_pid"; then
+    xdotool key F3 2>/dev/null || true
+    if wait_for 50 ended; then
+        status=0
+        wait "$pelmar_pid" || status=$?
+        say "Pelmar ended with status $status"
+        pelmar_pid=""
+    fi
+fi
+cleanup
+show_log
+say "screenshot: $run/pelmar.png"

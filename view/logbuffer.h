@@ -1,35 +1,81 @@
 // The log: a fixed store of lines with a write cursor, filled by the reader thread and by the
 // echo on the window thread, and read by the terminal view.
+//
+// One lock serialises every change of the store (the array, the lines, ulLines, ulWidth) and of
+// the cursor: AppendText, ClearLog, ResizeLog and the view's handling of UM_RESIZED all run
+// under it, and so does every read of a line (QueryLogText). The lock is recursive because
+// ResizeLog sends UM_RESIZED while it holds it: the cursor may lie outside the new store until
+// the view has settled it, so the reader must not append in between, and the view's handler,
+// on the same window thread, takes the lock again to rotate the log and read rows. Only the
+// window thread ever holds the lock while it waits for anything other than the lock itself,
+// and that wait is the synchronous UM_RESIZED, which never waits for the reader, so the reader
+// cannot deadlock against it. Notifications are posted under the lock, so that the view gets
+// them in the order in which the store was changed, whichever thread changed it.
 #pragma once
 
 #include "app/appdata.h"
 
+#include <mutex>
+
 inline constexpr ULONG UM_DRAWLINES = 0x1000; // mp1 first changed row (signed), mp2 last row
 inline constexpr ULONG UM_CLEARLOG = 0x1001;
-inline constexpr ULONG UM_SCROLLUP = 0x1002;  // mp1 rows the content moved up
-inline constexpr ULONG UM_RESIZED = 0x1003;   // sent after the store was replaced
+inline constexpr ULONG UM_SCROLLUP = 0x1002; // mp1 rows the content moved up
+inline constexpr ULONG UM_RESIZED = 0x1003; // sent after the store was replaced
 
-// The log cursor: row being written and column of the next character.
+// The geometry the store accepts; ResizeLog and CreateLogStore clamp to it.
+inline constexpr ULONG LOG_LINES_MIN = 100;
+inline constexpr ULONG LOG_LINES_MAX = 9999;
+inline constexpr ULONG LOG_WIDTH_MIN = 30;
+inline constexpr ULONG LOG_WIDTH_MAX = 999;
+
+// The log cursor: row being written and column of the next character. Read or write them only
+// while holding LogMutex().
 extern ULONG ulCurRow;
 extern ULONG ulCurCol;
 
+// The log lock described above. Any thread; the window thread may take it again while it
+// holds it.
+std::recursive_mutex& LogMutex();
+
 // Creates the store of ulLines lines of ulWidth + 1 zero bytes (the geometry clamped to
-// 100 ... 9999 lines and 30 ... 999 columns) and sets the cursor to (0, 0). Window thread.
+// 100 ... 9999 lines and 30 ... 999 columns and written back into PresentationParameters) and
+// sets the cursor to (0, 0). When that store cannot be allocated it reports so and creates the
+// smallest store, 100 lines of 30 characters, instead. Window thread, before the view exists.
 void CreateLogStore(PAPPDATA pAppData);
 
-// Frees every line and the array. Only once nothing can append any more. Window thread.
+// Frees every line and the array and leaves apszLines null. Only once nothing can append any
+// more (the reader has been stopped). Window thread.
 void ReleaseLogStore(PAPPDATA pAppData);
 
 // Interprets cb bytes into the store at the cursor (BS, CR, FF, LF, NUL and wrapping), then posts
-// UM_SCROLLUP (when lines were dropped) and UM_DRAWLINES to hwndClient. Any thread.
+// UM_SCROLLUP (when lines were dropped) and UM_DRAWLINES to hwndClient. UM_DRAWLINES carries the
+// first row as a 32-bit two's complement value: LONG(LONGFROMMP(mp1)). Never allocates.
+// Any thread.
 void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb);
 
-// Drops row 0 and reuses its buffer, cleared, as the last row. The caller holds the log lock.
+// Drops row 0 and reuses its buffer, cleared, as the last row; the cursor is not touched.
+// Takes the log lock. Any thread.
 void RotateLog(PAPPDATA pAppData);
 
-// Empties every line, sets the cursor to (0, 0) and invalidates the view. Window thread.
+// Copies the text of row ulRow from column ulFirstCol on (the bytes before the line's first 0)
+// into pchBuffer, at most cchBuffer - 1 bytes and a terminating 0, under the log lock. Returns
+// the number of bytes copied: 0 for a row outside the store or one that ends at or before
+// ulFirstCol. Any thread; the view reads rows only through this.
+ULONG QueryLogText(
+    PAPPDATA pAppData, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer);
+
+// Empties every line, sets the cursor to (0, 0) and invalidates the view. The record is found
+// through the ScrollData in the view's window word 0; without one nothing happens. Window thread.
 void ClearLog(HWND hwndView);
 
 // Replaces the store with one of the clamped new geometry, keeping the oldest rows and the first
-// characters of each, then sends UM_RESIZED to hwndClient (under the log lock). Window thread.
+// characters of each, then sends UM_RESIZED to hwndClient under the log lock. Should the view
+// leave the cursor outside the new store, ResizeLog settles it itself. When the new store cannot
+// be allocated it reports so and leaves the old store, its geometry and the cursor unchanged.
+// Window thread.
 void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth);
+
+// The store's side of the view's UM_RESIZED handling, under the log lock: RotateLog, the cursor
+// row pulled back to ulLines - 1 when it lies beyond, the cursor column set to 0. Output thus
+// continues at the start of an empty row. Window thread.
+void SettleLogAfterResize(PAPPDATA pAppData);

@@ -29,15 +29,29 @@ struct FILEFINDBUF3 {
 APIRET DosQuerySysInfo(ULONG ulFirst, ULONG ulLast, PVOID pBuf, ULONG cbBuf);
 
 // Looks a file up: in the current directory (SEARCH_CUR_DIRECTORY), then in the directories of
-// pszPathOrName, separated by ';' (or of the environment variable so named with
-// SEARCH_ENVIRONMENT). Writes the full name into pBuf. A name that does not fit is
-// ERROR_BUFFER_OVERFLOW, never a cut name.
+// pszPathOrName, separated by ':' as in PATH (or of the environment variable so named with
+// SEARCH_ENVIRONMENT); empty elements are skipped. Writes the full name into pBuf. Not found is
+// ERROR_FILE_NOT_FOUND; a name that does not fit is ERROR_BUFFER_OVERFLOW, never a cut name.
 APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
 
-// Finds the first entry matching pszFileSpec (no wildcards needed here).
-APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf,
-                    ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
+// Finds the entry named by pszFileSpec (taken literally: no wildcards). Directories match only
+// with FILE_DIRECTORY in flAttribute. A missing entry is ERROR_NO_MORE_FILES, a missing
+// directory ERROR_PATH_NOT_FOUND, a name too long ERROR_FILENAME_EXCED_RANGE. With
+// *phdir HDIR_CREATE a new handle is returned for DosFindClose.
+APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+    PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindClose(HDIR hDir);
 
-// The value of an environment variable.
+inline constexpr APIRET ERROR_ENVVAR_NOT_FOUND = 203;
+
+// The value of an environment variable; ERROR_ENVVAR_NOT_FOUND when it is not set.
 APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
+
+// Whether the calling user may write into (for a directory: create files in) the existing
+// entry: NO_ERROR, or ERROR_ACCESS_DENIED (a read-only file system included), or
+// ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when it is not there.
+APIRET DosQueryPathWritable(PCSZ pszPath);
+
+// Creates a directory (permissions 0777 less the umask); pEABuf must be nullptr. An existing
+// entry of that name is ERROR_ACCESS_DENIED, a missing parent ERROR_PATH_NOT_FOUND.
+APIRET DosCreateDir(PCSZ pszDirName, PVOID pEABuf);

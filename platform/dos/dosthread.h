@@ -3,6 +3,8 @@
 
 #include "platform/dos/doserror.h"
 
+inline constexpr APIRET ERROR_THREAD_NOT_TERMINATED = 294;
+
 inline constexpr ULONG DCWW_WAIT = 0;
 inline constexpr ULONG DCWW_NOWAIT = 1;
 
@@ -25,7 +27,8 @@ TID BeginThread(PFNTHREAD pfn, ULONG cbStack, void* pArg);
 APIRET DosSetPriority(ULONG ulScope, ULONG ulClass, LONG lDelta, ULONG ulID);
 
 // Waits (DCWW_WAIT) until the thread has ended; a thread that already ended returns at once.
-// An id that was never issued fails with ERROR_INVALID_THREADID.
+// With DCWW_NOWAIT a running thread gives ERROR_THREAD_NOT_TERMINATED. An id that was never
+// issued fails with ERROR_INVALID_THREADID.
 APIRET DosWaitThread(PTID ptid, ULONG ulWait);
 
 // Sleeps for the given milliseconds.

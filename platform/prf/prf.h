@@ -14,13 +14,13 @@ BOOL PrfCloseProfile(HINI hini);
 
 // Copies the string value (or pszDefault when the key is missing) into pBuffer, cut to
 // cchBufferMax - 1 characters and a NUL. Returns the length copied including the NUL.
-ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
-                            ULONG cchBufferMax);
+ULONG PrfQueryProfileString(
+    HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer, ULONG cchBufferMax);
 
 // Copies a stored value's bytes (a string's bytes include its NUL) and sets *pulBufferLength to
 // the stored length. Returns FALSE for a missing key or a value larger than the buffer.
-BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,
-                         PULONG pulBufferLength);
+BOOL PrfQueryProfileData(
+    HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength);
 
 // Stores a string (nullptr deletes the key).
 BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);

@@ -3,6 +3,7 @@
 #include "platform/pm/pmtest.h"
 #include "support/pm_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct CommandLineCase {
     ULONG ulLines;
     ULONG ulWidth;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class CommandLine : public testsupport::PmFixture,
                     public ::testing::WithParamInterface<CommandLineCase> { };
@@ -43,8 +50,8 @@ TEST_P(CommandLine, StoresValidValuesAndRejectsOthersWithTheUsage)
     appData.PresentationParameters.ulLines = PROFILE_LINES;
     appData.PresentationParameters.ulWidth = PROFILE_WIDTH;
     EXPECT_EQ(ParseCommandLine(int(texts.size()), argv.data(), &appData), c.fResult);
-    EXPECT_EQ(appData.PresentationParameters.ulLines, c.ulLines);
-    EXPECT_EQ(appData.PresentationParameters.ulWidth, c.ulWidth);
+    EXPECT_EQ(ULONG(appData.PresentationParameters.ulLines), c.ulLines);
+    EXPECT_EQ(ULONG(appData.PresentationParameters.ulWidth), c.ulWidth);
 
     if (c.fUsage) {
         ASSERT_EQ(shown.size(), 1u);

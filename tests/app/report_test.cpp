@@ -4,6 +4,7 @@
 #include "platform/pm/pmwin.h"
 #include "support/pm_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct FormatCase {
     const char* format;
     std::string expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class Format : public ::testing::TestWithParam<FormatCase> { };
 

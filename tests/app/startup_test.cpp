@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ protected:
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         dir = szTemplate;
         program = (dir / "pelmar").string();
+        // A device that no machine has: the link fails at once and never touches a real port.
+        std::ofstream(dir / "Pelmar.ini") << "[Pelmar]\nDevice = \"ttyNoSuchPort\"\n";
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -85,6 +88,9 @@ TEST_F(Startup, ShowsTheTitledFrameWithBothScrollBarsAndEndsWithZeroWhenClosed)
     EXPECT_TRUE(fVisible);
     EXPECT_TRUE(fVertBar);
     EXPECT_TRUE(fHorzBar);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't open 'ttyNoSuchPort'");
+    EXPECT_TRUE(boxes[0].fFrameVisible) << "the link starts after the frame is shown";
 }
 
 TEST_F(Startup, UsageIsShownBeforeTheFrameIsVisibleAndStartUpGoesOn)

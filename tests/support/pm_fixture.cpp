@@ -1,5 +1,7 @@
 #include "support/pm_fixture.h"
 
+#include <map>
+
 #include "platform/pm/pmtest.h"
 #include "support/wait.h"
 
@@ -92,14 +94,25 @@ namespace {
 
 constexpr PCSZ kRecorderClass = "PmTestRecorder";
 
+// The recorder keeps its log outside the window words, so that a test may put into window
+// word 0 what the program keeps there (the view's record, for instance).
+std::map<HWND, MessageLog*>& RecorderLogs()
+{
+    static std::map<HWND, MessageLog*> logs;
+    return logs;
+}
+
 MRESULT RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == WM_CREATE) {
-        WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
+        RecorderLogs()[hwnd] = static_cast<MessageLog*>(PVOIDFROMMP(mp1));
         return 0;
     }
-    if (auto* log = static_cast<MessageLog*>(WinQueryWindowPtr(hwnd, QWL_USER)))
-        log->add(RecordedMsg { hwnd, msg, mp1, mp2 });
+    const auto it = RecorderLogs().find(hwnd);
+    if (it != RecorderLogs().end())
+        it->second->add(RecordedMsg { hwnd, msg, mp1, mp2 });
+    if (msg == WM_DESTROY && it != RecorderLogs().end())
+        RecorderLogs().erase(it);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

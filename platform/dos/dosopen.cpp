@@ -1,0 +1,210 @@
+// DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dostest.h"
+
+#include "platform/dos/doshandle.h"
+#include "platform/dos/dossys.h"
+#include "platform/dos/dostty.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+// "COMn" (any case) is the n-th UART, a name with '/' a path, any other name one under /dev.
+std::string DevicePath(const char* pszName)
+{
+    size_t cch = std::strlen(pszName);
+    if (cch > 3 && std::toupper(UCHAR(pszName[0])) == 'C' && std::toupper(UCHAR(pszName[1])) == 'O'
+        && std::toupper(UCHAR(pszName[2])) == 'M') {
+        unsigned long n = 0;
+        size_t i = 3;
+        for (; i < cch && std::isdigit(UCHAR(pszName[i])) && n < 100000; ++i)
+            n = n * 10 + ULONG(pszName[i] - '0');
+        if (i == cch && n >= 1)
+            return "/dev/ttyS" + std::to_string(n - 1);
+    }
+    if (std::strchr(pszName, '/'))
+        return pszName;
+    return std::string("/dev/") + pszName;
+}
+
+APIRET ErrorFromErrno(int err, bool fMustExist)
+{
+    switch (err) {
+    case ENOENT:
+        return fMustExist ? ERROR_OPEN_FAILED : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EBUSY:
+    case EWOULDBLOCK:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EEXIST:
+        return ERROR_OPEN_FAILED;
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        return ERROR_NOT_READY;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+ULONG TypeOf(const struct stat& st)
+{
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return HANDTYPE_DEVICE;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return HANDTYPE_PIPE;
+    return HANDTYPE_FILE;
+}
+
+// The device control block a freshly opened port reports: DTR and RTS on, no handshake,
+// time-outs of 60 s with normal reads, XON/XOFF as the tty has them.
+DCBINFO InitialDcb(const termios& t)
+{
+    DCBINFO dcb {};
+    dcb.usWriteTimeout = 5999;
+    dcb.usReadTimeout = 5999;
+    dcb.fbCtlHndShake = MODE_DTR_CONTROL;
+    dcb.fbFlowReplace = MODE_RTS_CONTROL;
+    dcb.fbTimeout = MODE_READ_TIMEOUT;
+    dcb.bXONChar = BYTE(t.c_cc[VSTART]);
+    dcb.bXOFFChar = BYTE(t.c_cc[VSTOP]);
+    return dcb;
+}
+
+} // namespace
+
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2)
+{
+    (void)cbFile;
+    (void)ulAttribute;
+    (void)peaop2;
+    if (!pszFileName || !phf)
+        return ERROR_INVALID_PARAMETER;
+    if (!*pszFileName)
+        return ERROR_FILE_NOT_FOUND;
+
+    int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    switch (fsOpenMode & 0x7) {
+    case OPEN_ACCESS_READONLY:
+        flags |= O_RDONLY;
+        break;
+    case OPEN_ACCESS_WRITEONLY:
+        flags |= O_WRONLY;
+        break;
+    case OPEN_ACCESS_READWRITE:
+        flags |= O_RDWR;
+        break;
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+    const ULONG ifExists = fsOpenFlags & 0x0F;
+    const bool fCreate = (fsOpenFlags & OPEN_ACTION_CREATE_IF_NEW) != 0;
+    if (fCreate)
+        flags |= O_CREAT;
+    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS)
+        flags |= O_EXCL;
+    else if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS)
+        flags |= O_TRUNC;
+    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS && !fCreate)
+        return ERROR_INVALID_PARAMETER;
+
+    const std::string path = DevicePath(pszFileName);
+    const bool fExisted = dossys::Access(path.c_str(), F_OK) == 0;
+    int fd = dossys::Open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return ErrorFromErrno(errno, !fCreate);
+
+    auto fail = [fd](APIRET rc) {
+        dossys::Close(fd);
+        return rc;
+    };
+    struct stat st {};
+    if (dossys::Fstat(fd, &st) != 0)
+        return fail(ErrorFromErrno(errno, true));
+
+    // flock stops a second opener in this process and in any other, root included; it comes
+    // before TIOCEXCL so that a refused open never touches the owner's flag.
+    const ULONG share = fsOpenMode & 0x70;
+    const bool fExclusive = share == OPEN_SHARE_DENYREADWRITE;
+    if (share != OPEN_SHARE_DENYNONE && share != 0) {
+        if (dossys::Flock(fd, (fExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+            return fail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno, true));
+    }
+
+    termios t {};
+    const bool fTty = S_ISCHR(st.st_mode) && dostty::TcGetAttr(fd, &t) == 0;
+    if (fTty) {
+        if (fExclusive)
+            dossys::Ioctl(fd, TIOCEXCL, nullptr);
+        dostty::MakeRaw(t);
+        if (dostty::TcSetAttr(fd, t) != 0) {
+            APIRET rc = ErrorFromErrno(errno, true);
+            if (fExclusive)
+                dossys::Ioctl(fd, TIOCNXCL, nullptr);
+            return fail(rc);
+        }
+    }
+
+    int wakeFd = dossys::EventFd();
+    int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
+    if (settingsFd < 0) {
+        APIRET rc = ErrorFromErrno(errno, true);
+        if (wakeFd >= 0)
+            dossys::Close(wakeFd);
+        if (fTty && fExclusive)
+            dossys::Ioctl(fd, TIOCNXCL, nullptr);
+        return fail(rc);
+    }
+    std::string sysfsDir;
+    if (S_ISCHR(st.st_mode))
+        sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
+            + std::to_string(minor(st.st_rdev));
+    auto handle = std::make_shared<doshandle::Handle>(fd, wakeFd, settingsFd, TypeOf(st), fTty,
+                                                      fExclusive, std::move(sysfsDir));
+    if (fTty)
+        handle->dcb = InitialDcb(t);
+    *phf = doshandle::Add(std::move(handle));
+    if (pulAction)
+        *pulAction = fExisted ? FILE_EXISTED : FILE_CREATED;
+    return NO_ERROR;
+}
+
+APIRET DosClose(HFILE hFile) { return doshandle::Remove(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE; }
+
+APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
+{
+    doshandle::Ref handle = doshandle::Find(hFile);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (pType)
+        *pType = handle->type;
+    if (pAttr)
+        *pAttr = 0;
+    return NO_ERROR;
+}
+
+std::string DosTestDevicePath(PCSZ pszName) { return DevicePath(pszName); }

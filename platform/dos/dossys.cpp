@@ -1,0 +1,129 @@
+#include "platform/dos/dossys.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace dossys {
+
+namespace {
+
+template <class Call> auto Retry(Call call)
+{
+    for (;;) {
+        auto result = call();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
+
+} // namespace
+
+int Open(const char* pszPath, int flags, unsigned mode)
+{
+    return Retry([&] { return ::open(pszPath, flags, mode_t(mode)); });
+}
+
+int Close(int fd) { return ::close(fd); }
+
+long Read(int fd, void* pv, size_t cb)
+{
+    return Retry([&] { return long(::read(fd, pv, cb)); });
+}
+
+long Write(int fd, const void* pv, size_t cb)
+{
+    return Retry([&] { return long(::write(fd, pv, cb)); });
+}
+
+int Poll(pollfd* pfds, unsigned long cfds, int msTimeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(msTimeout < 0 ? 0 : msTimeout);
+    int msLeft = msTimeout;
+    for (;;) {
+        int n = ::poll(pfds, nfds_t(cfds), msLeft);
+        if (n != -1 || errno != EINTR)
+            return n;
+        if (msTimeout >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            msLeft = left.count() > 0 ? int(left.count()) : 0;
+        }
+    }
+}
+
+int Ioctl(int fd, unsigned long request, void* pArg)
+{
+    return Retry([&] { return ::ioctl(fd, request, pArg); });
+}
+
+int IoctlInt(int fd, unsigned long request, int value)
+{
+    return Retry([&] { return ::ioctl(fd, request, value); });
+}
+
+int Flock(int fd, int operation)
+{
+    return Retry([&] { return ::flock(fd, operation); });
+}
+
+int Fstat(int fd, struct stat* pst)
+{
+    return Retry([&] { return ::fstat(fd, pst); });
+}
+
+int Access(const char* pszPath, int mode)
+{
+    return Retry([&] { return ::access(pszPath, mode); });
+}
+
+int EventFd()
+{
+    return Retry([&] { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
+}
+
+int SignalEventFd(int fd)
+{
+    eventfd_t one = 1;
+    return Retry([&] { return ::eventfd_write(fd, one); });
+}
+
+int DrainEventFd(int fd)
+{
+    eventfd_t count = 0;
+    return Retry([&] { return ::eventfd_read(fd, &count); });
+}
+
+long GetTid() { return long(::syscall(SYS_gettid)); }
+
+int GetPriority(long tid)
+{
+    // -1 is a valid nice value, so errno tells the failure apart.
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, id_t(tid));
+}
+
+int SetPriority(long tid, int nice)
+{
+    return Retry([&] { return ::setpriority(PRIO_PROCESS, id_t(tid), nice); });
+}
+
+void SleepMs(unsigned long ms)
+{
+    timespec left { time_t(ms / 1000), long(ms % 1000) * 1000000L };
+    while (::nanosleep(&left, &left) == -1 && errno == EINTR) { }
+}
+
+void Yield() { ::sched_yield(); }
+
+} // namespace dossys

@@ -1,0 +1,39 @@
+// One wrapper per POSIX call the device and thread services make. Each retries EINTR where a
+// retry is right and leaves errno as the call set it. Internal to the layer.
+// No system header is included here: the bit-rate code includes <asm/termbits.h>, which
+// cannot live beside <termios.h>.
+#pragma once
+
+#include <cstddef>
+
+struct pollfd;
+struct stat;
+
+namespace dossys {
+
+int Open(const char* pszPath, int flags, unsigned mode = 0);
+// Not retried: Linux releases the descriptor even when close is interrupted.
+int Close(int fd);
+long Read(int fd, void* pv, size_t cb);
+long Write(int fd, const void* pv, size_t cb);
+// Waits at most msTimeout (negative: without limit), also across interruptions.
+int Poll(pollfd* pfds, unsigned long cfds, int msTimeout);
+int Ioctl(int fd, unsigned long request, void* pArg);
+int IoctlInt(int fd, unsigned long request, int value);
+int Flock(int fd, int operation);
+int Fstat(int fd, struct stat* pst);
+int Access(const char* pszPath, int mode);
+// A non-blocking, close-on-exec eventfd.
+int EventFd();
+// Adds 1 to an eventfd, waking every poll on it.
+int SignalEventFd(int fd);
+// Takes an eventfd's count back to 0.
+int DrainEventFd(int fd);
+long GetTid();
+int GetPriority(long tid);
+int SetPriority(long tid, int nice);
+// Sleeps the whole time, also across interruptions.
+void SleepMs(unsigned long ms);
+void Yield();
+
+} // namespace dossys

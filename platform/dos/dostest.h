@@ -1,0 +1,38 @@
+// Test seam of the device services: lets a test see every driver request with its packets, fail
+// one, and have the serial driver report hardware buffering as a UART with or without a FIFO
+// would. Not used by the program itself.
+#pragma once
+
+#include "platform/os2def.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The path DosOpen opens for a device name (nothing is opened).
+std::string DosTestDevicePath(PCSZ pszName);
+
+struct DosIoctlRecord {
+    HFILE hDevice;
+    ULONG category;
+    ULONG function;
+    std::vector<BYTE> params; // the parameter packet as the caller passed it
+    std::vector<BYTE> data;   // the data packet as the request left it
+    APIRET rc;
+    std::chrono::steady_clock::time_point time; // when the request returned
+};
+
+// Called on the calling thread after every DosDevIOCtl request. An empty function: none.
+void DosTestSetIoctlObserver(std::function<void(const DosIoctlRecord&)> observer);
+
+// Makes requests of this category and function fail with rc without reaching the driver;
+// rc 0 lets them through again.
+void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc);
+
+// Bits 3-7 of fbTimeout that ASYNC_GETDCBINFO reports, whatever the driver offers (bits 3-4
+// nonzero: a UART with a FIFO, 0: none); -1 asks the driver again.
+void DosTestSetReportedBuffering(int bits);
+
+// Removes the observer and every failure and override.
+void DosTestReset();

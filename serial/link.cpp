@@ -1,0 +1,97 @@
+// The link: stopping and (re)starting it, and the reader thread.
+#include "serial/link.h"
+
+#include "app/report.h"
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dosthread.h"
+#include "platform/pm/pmwin.h"
+#include "serial/port.h"
+#include "view/logbuffer.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// Asked for as the original did; the thread service gives at least its own minimum.
+constexpr ULONG READER_STACK = 8192;
+constexpr LONG READER_PRIORITY_DELTA = 15;
+constexpr UCHAR CR = 0x0D;
+
+void PostChar(HWND hwnd, UCHAR ch) { WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch)); }
+
+} // namespace
+
+void StopLink(PAPPDATA pAppData)
+{
+    // The id is taken before the close: the reader clears tidReader itself as it ends.
+    TID tid = pAppData->tidReader;
+    if (pAppData->hCom != 0)
+        DosClose(pAppData->hCom);
+    if (tid != TID_NONE)
+        DosWaitThread(&tid, DCWW_WAIT); // TID_FAILED is no thread and returns at once
+    // Only now: the reader takes hCom afresh for every read.
+    pAppData->hCom = 0;
+    pAppData->tidReader = TID_NONE;
+}
+
+ULONG StartLink(PAPPDATA pAppData)
+{
+    // Also after a reader that ended by itself (the adapter was unplugged): its handle is still
+    // open, and the exclusive open below would fail on it for good.
+    if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
+        StopLink(pAppData);
+
+    HFILE hf = OpenPort(pAppData);
+    if (hf == HFILE_INVALID)
+        return 0;
+    pAppData->hCom = hf;
+
+    TID tid = BeginThread(ReaderThread, READER_STACK, pAppData);
+    pAppData->tidReader = tid;
+    if (tid == TID_FAILED) {
+        ReportError("Could not startup read thread");
+        return 0;
+    }
+
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    if (DosQueryHType(hf, &ulType, &ulAttr) != NO_ERROR || (ulType & 0xFF) != HANDTYPE_DEVICE)
+        return 1;
+
+    ConfigurePort(pAppData);
+    SetLineSpeed(pAppData);
+    SendBreak(pAppData);
+
+    // Posted as typed characters, so that the init string is echoed and sent like a command.
+    PCSZ pszInit = pAppData->pszInitString;
+    if (!pszInit || !*pszInit)
+        return 1;
+    for (PCSZ pch = pszInit; *pch; ++pch)
+        PostChar(pAppData->hwndClient, UCHAR(*pch));
+    PostChar(pAppData->hwndClient, CR);
+    return 1;
+}
+
+void ReaderThread(void* pv)
+{
+    PAPPDATA pAppData = static_cast<PAPPDATA>(pv);
+    // Without the privilege the reader runs at normal priority.
+    DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, READER_PRIORITY_DELTA, 0);
+
+    const ULONG cbBuffer = pAppData->PresentationParameters.ulWidth * 4;
+    std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[cbBuffer]);
+    if (pBuffer) {
+        for (;;) {
+            ULONG cbRead = 0;
+            if (DosRead(pAppData->hCom, pBuffer.get(), cbBuffer, &cbRead) != NO_ERROR)
+                break;
+            if (cbRead > 0)
+                AppendText(pAppData, pBuffer.get(), cbRead);
+            else
+                DosSleep(1);
+        }
+    }
+    pBuffer.reset();
+    pAppData->tidReader = TID_NONE;
+}

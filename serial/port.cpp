@@ -1,0 +1,154 @@
+// The serial port: opening it, the device control block and line control, the bit rate, the
+// break and the driver's highest rate.
+#include "serial/port.h"
+
+#include "app/report.h"
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dosthread.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr USHORT WRITE_TIMEOUT = 300; // hundredths of a second: about 3 s
+constexpr USHORT READ_TIMEOUT = 100;  // about 1 s
+
+constexpr BYTE BUFFERING_MASK = 0x18; // bits 3-4 of fbTimeout
+constexpr BYTE BUFFERING_OFF = 0x08;
+constexpr BYTE BUFFERING_ON = 0x10;
+constexpr BYTE TX_LOAD_16 = 0x80;
+
+// Bits 5-6 of fbTimeout: the receive trigger level; anything but 1, 4 or 8 is fourteen.
+BYTE RxTriggerBits(ULONG ulRxTrigger)
+{
+    switch (ulRxTrigger) {
+    case 1:
+        return 0x00;
+    case 4:
+        return 0x20;
+    case 8:
+        return 0x40;
+    default:
+        return 0x60;
+    }
+}
+
+PCSZ DeviceName(PAPPDATA pAppData) { return pAppData->pszDevice ? pAppData->pszDevice : ""; }
+
+} // namespace
+
+HFILE OpenPort(PAPPDATA pAppData)
+{
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    APIRET rc = DosOpen(DeviceName(pAppData), &hf, &ulAction, 0, FILE_NORMAL,
+                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+    if (rc != NO_ERROR) {
+        ReportError("Couldn't open '%s'", DeviceName(pAppData));
+        return HFILE_INVALID;
+    }
+    return hf;
+}
+
+ULONG ConfigurePort(PAPPDATA pAppData)
+{
+    // The driver's block is 11 bytes; both requests are given 12.
+    BYTE abDcb[12] = {};
+    ULONG cbData = sizeof abDcb;
+    APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr,
+                            abDcb, sizeof abDcb, &cbData);
+    if (rc != NO_ERROR) {
+        ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
+        return rc;
+    }
+
+    DCBINFO dcb;
+    std::memcpy(&dcb, abDcb, sizeof dcb);
+    const DCBPARAMETERS& params = pAppData->DcbParameters;
+    dcb.usWriteTimeout = WRITE_TIMEOUT;
+    dcb.usReadTimeout = READ_TIMEOUT;
+    dcb.fbCtlHndShake = params.fCtsHandshake ? MODE_DTR_CONTROL | MODE_CTS_HANDSHAKE : MODE_DTR_CONTROL;
+    dcb.fbFlowReplace = params.fRtsHandshake ? MODE_TRANSMIT_TOGGLE : MODE_RTS_CONTROL;
+
+    // Write time-out on, wait-for-something reads; the rest depends on whether the driver
+    // has extended hardware buffering at all.
+    BYTE fbTimeout = MODE_WAIT_READ_TIMEOUT;
+    if ((dcb.fbTimeout & BUFFERING_MASK) == 0) {
+        if (params.fExtBuffering)
+            ReportError("%s does not support extended hardware buffering", DeviceName(pAppData));
+    } else if (!params.fExtBuffering) {
+        fbTimeout |= BUFFERING_OFF;
+    } else {
+        fbTimeout |= BUFFERING_ON | RxTriggerBits(params.ulRxTrigger);
+        if (params.ulTxLoad != 1)
+            fbTimeout |= TX_LOAD_16;
+    }
+    dcb.fbTimeout = fbTimeout;
+    std::memcpy(abDcb, &dcb, sizeof dcb);
+
+    ULONG cbParams = sizeof abDcb;
+    rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETDCBINFO, abDcb, sizeof abDcb, &cbParams,
+                     nullptr, 0, nullptr);
+    if (rc != NO_ERROR) {
+        ReportError("Error %lu setting flow control parameters (DCB)", rc);
+        return rc;
+    }
+
+    cbParams = sizeof pAppData->LineControl;
+    rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETLINECTRL, &pAppData->LineControl,
+                     sizeof pAppData->LineControl, &cbParams, nullptr, 0, nullptr);
+    if (rc != NO_ERROR) {
+        ReportError("Error %lu setting Databits, Parity, Stopbits", rc);
+        return rc;
+    }
+    return NO_ERROR;
+}
+
+ULONG SetLineSpeed(PAPPDATA pAppData)
+{
+    ULONG cbParams = sizeof pAppData->LineSpeed;
+    APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTSETBAUDRATE, &pAppData->LineSpeed,
+                            sizeof pAppData->LineSpeed, &cbParams, nullptr, 0, nullptr);
+    if (rc != NO_ERROR)
+        ReportError("Sys%04lu: SetBps() error\n", rc);
+    return rc;
+}
+
+void SendBreak(PAPPDATA pAppData)
+{
+    USHORT usComError = 0;
+    ULONG cbData = sizeof usComError;
+    DosSleep(200);
+    DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0, nullptr, &usComError,
+                sizeof usComError, &cbData);
+    DosSleep(1000);
+    DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr, &usComError,
+                sizeof usComError, &cbData);
+    DosSleep(600);
+    // Output first, so that nothing queued before the break goes out after the input flush.
+    DosDevIOCtl(pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0,
+                nullptr);
+    DosDevIOCtl(pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0,
+                nullptr);
+    DosSleep(1);
+}
+
+ULONG QueryMaxSpeed(PAPPDATA pAppData)
+{
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    if (pAppData->hCom == 0 || DosQueryHType(pAppData->hCom, &ulType, &ulAttr) != NO_ERROR
+        || ulType != HANDTYPE_DEVICE)
+        return 0;
+    BYTE abRates[15] = {};
+    ULONG cbData = sizeof abRates;
+    APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTGETBAUDRATE, nullptr, 0, nullptr,
+                            abRates, sizeof abRates, &cbData);
+    if (rc != NO_ERROR) {
+        ReportError("Sys%04lu: Get Extended Baud Rate failed\n", rc);
+        return 0;
+    }
+    return ULONG(abRates[10]) | ULONG(abRates[11]) << 8 | ULONG(abRates[12]) << 16
+        | ULONG(abRates[13]) << 24;
+}

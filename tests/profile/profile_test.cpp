@@ -1,0 +1,302 @@
+#include "profile/profile.h"
+
+#include "platform/pm/pmtest.h"
+#include "platform/prf/prftest.h"
+#include "support/pm_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Block> std::string Hex(const Block& block)
+{
+    std::string out;
+    for (size_t i = 0; i < sizeof block; ++i) {
+        char sz[4];
+        std::snprintf(
+            sz, sizeof sz, i == 0 ? "%02X" : " %02X", reinterpret_cast<const BYTE*>(&block)[i]);
+        out += sz;
+    }
+    return out;
+}
+
+// The seven settings as text, so that a failure shows which one differs.
+struct Settings {
+    std::string device = "COM2";
+    std::string initString = "XZzA1";
+    std::string lineSpeed = "00 4B 00 00 00";
+    std::string lineControl = "08 00 02 00";
+    std::string dcb = "01 00 00 00 00 00 00 00 01 00 00 00 08 00 00 00 10 00 00 00";
+    std::string presentation = "01 00 00 00 00 00 00 00 F4 01 00 00 64 00 00 00";
+    std::string font = "10.System Monospaced";
+};
+
+// The program's record with argv[0] inside a fresh directory, and every message box's text.
+class SettingsFile : public testsupport::PmFixture {
+protected:
+    void SetUp() override
+    {
+        PmFixture::SetUp();
+        char szTemplate[] = "/tmp/pelmar-profile-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        dir = szTemplate;
+        file = (dir / "Pelmar.ini").string();
+        SetProgram((dir / "pelmar").string());
+        app.hab = hab;
+        app.pszAppName = "Pelmar";
+        PmSetMessageBoxHook([this](HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
+            messages.push_back(pszText);
+            return MBID_OK;
+        });
+    }
+    void TearDown() override
+    {
+        PrfSetBeforeRenameHook({});
+        FreeString(app.pszDevice);
+        FreeString(app.pszInitString);
+        FreeString(app.pszFont);
+        fs::remove_all(dir);
+        PmFixture::TearDown();
+    }
+
+    void SetProgram(const std::string& name)
+    {
+        program = name;
+        app.pszProgram = program.c_str();
+    }
+    void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+    std::string Read() const
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    Settings Loaded() const
+    {
+        return { app.pszDevice ? app.pszDevice : "<unset>",
+            app.pszInitString ? app.pszInitString : "<unset>", Hex(app.LineSpeed),
+            Hex(app.LineControl), Hex(app.DcbParameters), Hex(app.PresentationParameters),
+            app.pszFont ? app.pszFont : "<unset>" };
+    }
+    static void ExpectSettings(const Settings& actual, const Settings& expected)
+    {
+        EXPECT_EQ(actual.device, expected.device);
+        EXPECT_EQ(actual.initString, expected.initString);
+        EXPECT_EQ(actual.lineSpeed, expected.lineSpeed);
+        EXPECT_EQ(actual.lineControl, expected.lineControl);
+        EXPECT_EQ(actual.dcb, expected.dcb);
+        EXPECT_EQ(actual.presentation, expected.presentation);
+        EXPECT_EQ(actual.font, expected.font);
+    }
+
+    fs::path dir;
+    std::string file;
+    std::string program;
+    AppData app {};
+    std::vector<std::string> messages;
+};
+
+const std::string DEFAULT_PROFILE = "[Pelmar]\n"
+                                    "Device = \"COM2\"\n"
+                                    "Initstring = \"XZzA1\"\n"
+                                    "LineSpeed = hex 00 4B 00 00 00\n"
+                                    "LineControl = hex 08 00 02 00\n"
+                                    "DcbParameters = hex 01 00 00 00 00 00 00 00 01 00 00 00 08 00 "
+                                    "00 00 10 00 00 00\n"
+                                    "PresentationParameters = hex 01 00 00 00 00 00 00 00 F4 01 00 "
+                                    "00 64 00 00 00\n"
+                                    "Font = \"10.System Monospaced\"\n";
+
+TEST_F(SettingsFile, LoadTakesEachKeyOrItsDefault)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> text; // nullopt: no file
+        void (*change)(Settings&);
+    };
+    const Row rows[] = {
+        { "no file", std::nullopt, [](Settings&) {} },
+        { "an empty file", "", [](Settings&) {} },
+        { "only another application", "[Other]\nDevice = \"COM1\"\n", [](Settings&) {} },
+        { "a 4-byte LineSpeed", "[Pelmar]\nLineSpeed = hex 80 25 00 00\n", [](Settings&) {} },
+        { "a 5-byte LineControl", "[Pelmar]\nLineControl = hex 07 01 01 00 00\n",
+            [](Settings&) {} },
+        { "a 19-byte DcbParameters",
+            "[Pelmar]\nDcbParameters = hex 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+            "00\n",
+            [](Settings&) {} },
+        { "a LineSpeed with its fraction", "[Pelmar]\nLineSpeed = hex 80 25 00 00 07\n",
+            [](Settings& s) { s.lineSpeed = "80 25 00 00 07"; } },
+        { "every block valid",
+            "[Pelmar]\nLineControl = hex 07 02 00 01\n"
+            "DcbParameters = hex 00 00 00 00 01 00 00 00 00 00 00 00 0E 00 00 00 01 00 00 00\n"
+            "PresentationParameters = hex 00 00 00 00 01 00 00 00 C8 00 00 00 32 00 00 00\n",
+            [](Settings& s) {
+                s.lineControl = "07 02 00 01";
+                s.dcb = "00 00 00 00 01 00 00 00 00 00 00 00 0E 00 00 00 01 00 00 00";
+                s.presentation = "00 00 00 00 01 00 00 00 C8 00 00 00 32 00 00 00";
+            } },
+        { "an empty Device stays empty", "[Pelmar]\nDevice = \"\"\n",
+            [](Settings& s) { s.device = ""; } },
+        { "strings as stored", "[Pelmar]\nDevice = \"ttyUSB0\"\nFont = \"12.Courier\"\n",
+            [](Settings& s) {
+                s.device = "ttyUSB0";
+                s.font = "12.Courier";
+            } },
+        { "a 300-character string reads as its first 259",
+            "[Pelmar]\nInitstring = \"" + std::string(300, 'x') + "\"\n",
+            [](Settings& s) { s.initString = std::string(259, 'x'); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(file);
+        if (row.text)
+            Write(*row.text);
+        FreeString(app.pszDevice);
+        FreeString(app.pszInitString);
+        FreeString(app.pszFont);
+        app.pszDevice = app.pszInitString = app.pszFont = nullptr;
+        std::memset(&app.LineSpeed, 0xEE, sizeof app.LineSpeed); // no earlier value survives
+
+        EXPECT_EQ(LoadProfile(&app), 0u);
+        Settings expected;
+        row.change(expected);
+        ExpectSettings(Loaded(), expected);
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_EQ(Read(), row.text.value_or("")) << "loading writes nothing";
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFile, SaveStoresTheDefaultsAsTheirBytes)
+{
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    EXPECT_EQ(Read(), DEFAULT_PROFILE);
+}
+
+TEST_F(SettingsFile, SaveRightAfterLoadWritesBackWhatWasReadPlusTheMissingDefaults)
+{
+    const std::string text = "# written by hand\n"
+                             "[Pelmar]\n"
+                             "Device = \"\"\n"
+                             "LineSpeed   = hex 80 25 00 00 07\n"
+                             "\n"
+                             "[Other]\n"
+                             "Key = \"kept\"\n";
+    Write(text);
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    EXPECT_EQ(Read(),
+        "# written by hand\n"
+        "[Pelmar]\n"
+        "Device = \"\"\n"
+        "LineSpeed   = hex 80 25 00 00 07\n"
+        "Initstring = \"XZzA1\"\n"
+        "LineControl = hex 08 00 02 00\n"
+        "DcbParameters = hex 01 00 00 00 00 00 00 00 01 00 00 00 08 00 00 00 10 00 00 00\n"
+        "PresentationParameters = hex 01 00 00 00 00 00 00 00 F4 01 00 00 64 00 00 00\n"
+        "Font = \"10.System Monospaced\"\n"
+        "\n"
+        "[Other]\n"
+        "Key = \"kept\"\n");
+
+    // A second round changes nothing more.
+    const std::string saved = Read();
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    EXPECT_EQ(Read(), saved);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFile, ACorruptedFileLoadsWithDefaultsAndKeepsWhatItCouldNotRead)
+{
+    const std::vector<std::string> damaged = {
+        "garbage without any equals sign",
+        "LineSpeed = hex 00 4",
+        "LineControl = hex 08 00 02 0",
+        std::string("\x00\x01\xFF\xFE binary \x7F junk", 18),
+        "Initstring = \"unterminated",
+        "[broken section",
+    };
+    std::string text = "[Pelmar]\nDevice = \"ttyUSB1\"\n";
+    for (const auto& line : damaged)
+        text += line + "\n";
+    Write(text);
+
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    Settings expected;
+    expected.device = "ttyUSB1";
+    ExpectSettings(Loaded(), expected);
+
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    const std::string saved = Read();
+    size_t iFrom = 0;
+    for (const auto& line : damaged) {
+        const size_t i = saved.find("\n" + line + "\n", iFrom);
+        EXPECT_NE(i, std::string::npos) << "line lost: " << line;
+        iFrom = i == std::string::npos ? iFrom : i + 1;
+    }
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    ExpectSettings(Loaded(), expected);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFile, AProfileThatCannotBeOpenedIsReportedWithReturnCode2)
+{
+    // A parent that is a regular file: no user, root included, can create the profile there.
+    std::ofstream(dir / "file") << "x";
+    SetProgram((dir / "file" / "pelmar").string());
+    const std::string name = (dir / "file" / "Pelmar.ini").string();
+
+    EXPECT_EQ(LoadProfile(&app), 2u);
+    app.pszDevice = CopyString("COM7");
+    EXPECT_EQ(SaveProfile(&app), 2u);
+    EXPECT_STREQ(app.pszDevice, "COM7");
+    EXPECT_EQ(messages,
+        (std::vector<std::string> { "Problem accessing Ini-file '" + name + "'\n",
+            "Problem writing Ini-file '" + name + "'\n" }));
+}
+
+TEST_F(SettingsFile, ANameTooLongIsReportedWholeNotCut)
+{
+    const fs::path deep = dir / std::string(250, 'd');
+    fs::create_directories(deep);
+    SetProgram((deep / "pelmar").string());
+    const std::string name = (deep / "Pelmar.ini").string();
+    ASSERT_GT(name.size(), 259u);
+
+    EXPECT_EQ(LoadProfile(&app), 2u);
+    EXPECT_EQ(SaveProfile(&app), 2u);
+    EXPECT_EQ(messages,
+        (std::vector<std::string> { "Problem accessing Ini-file '" + name + "'\n",
+            "Problem writing Ini-file '" + name + "'\n" }));
+    EXPECT_TRUE(fs::is_empty(deep));
+}
+
+TEST_F(SettingsFile, AFailedWriteBackIsReportedAndKeepsTheOldFile)
+{
+    Write(DEFAULT_PROFILE);
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    app.PresentationParameters.ulLines = 200;
+    PrfSetBeforeRenameHook([](PCSZ pszTemp, PCSZ) { unlink(pszTemp); });
+    EXPECT_EQ(SaveProfile(&app), 2u);
+    EXPECT_EQ(messages, (std::vector<std::string> { "Problem writing Ini-file '" + file + "'\n" }));
+    EXPECT_EQ(Read(), DEFAULT_PROFILE);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "app/pelmar.h"
+
+#include "platform/pm/pmtest.h"
+#include "platform/pm/pmwin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the whole program in-process with argv[0] inside a fresh directory, so that its profile
+// lies there. The idle hook closes the frame once start-up has reached the message loop.
+class ProfileAtStartup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/pelmar-start-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        dir = szTemplate;
+        program = (dir / "pelmar").string();
+        file = (dir / "Pelmar.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        PmSetMessageBoxHook([this](HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
+            const HWND hwndFrame = PmQueryMainFrame();
+            boxes.push_back(pszText);
+            fFrameShownAtBox
+                = fFrameShownAtBox || (hwndFrame != 0 && WinIsWindowVisible(hwndFrame));
+            return MBID_OK;
+        });
+        PmSetIdleHook([this] {
+            if (!fReachedLoop)
+                WinPostMsg(PmQueryMainFrame(), WM_CLOSE, 0, 0);
+            fReachedLoop = true;
+        });
+        return RunPelmar(int(args.size()), argv.data());
+    }
+
+    void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+    std::string Read() const
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    ino_t Inode() const
+    {
+        struct stat st = {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    fs::path dir;
+    std::string program;
+    std::string file;
+    std::vector<std::string> boxes;
+    bool fFrameShownAtBox = false;
+    bool fReachedLoop = false;
+};
+
+// 300 lines of 80 characters, echo on, and a device that no machine has, so that the start of
+// the link fails at once and never touches a real port.
+const std::string PROFILE = "# mine\n"
+                            "[Pelmar]\n"
+                            "Device = \"ttyNoSuchPort\"\n"
+                            "PresentationParameters = hex 01 00 00 00 00 00 00 00 2C 01 00 00 50 "
+                            "00 00 00\n";
+
+TEST_F(ProfileAtStartup, AProfileThatCannotBeOpenedEndsTheStartWithExitCode1)
+{
+    // A parent that is a regular file stops root too.
+    std::ofstream(dir / "file") << "x";
+    program = (dir / "file" / "pelmar").string();
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(boxes,
+        (std::vector<std::string> {
+            "Problem accessing Ini-file '" + (dir / "file" / "Pelmar.ini").string() + "'\n",
+            "Problem with ini file, rc 2" }));
+    EXPECT_FALSE(fFrameShownAtBox);
+    EXPECT_FALSE(fReachedLoop) << "the program ended before its message loop";
+}
+
+TEST_F(ProfileAtStartup, AValidHeightRewritesTheProfile)
+{
+    Write(PROFILE);
+    EXPECT_EQ(Run({ "200" }), 0);
+    EXPECT_TRUE(fReachedLoop);
+    EXPECT_EQ(boxes, std::vector<std::string> { "Couldn't open 'ttyNoSuchPort'" });
+    const std::string saved = Read();
+    EXPECT_TRUE(saved.starts_with("# mine\n[Pelmar]\nDevice = \"ttyNoSuchPort\"\n")) << saved;
+    EXPECT_NE(saved.find("\nPresentationParameters = hex 01 00 00 00 00 00 00 00 C8 00 00 00 50 "
+                         "00 00 00\n"),
+        std::string::npos)
+        << "200 lines, the width of the profile: " << saved;
+    EXPECT_NE(saved.find("\nFont = \"10.System Monospaced\"\n"), std::string::npos) << saved;
+}
+
+TEST_F(ProfileAtStartup, NoArgumentsOrARejectedOneWriteNothing)
+{
+    for (const auto& args : { std::vector<std::string> {}, std::vector<std::string> { "99" },
+             std::vector<std::string> { "200", "1000" } }) {
+        SCOPED_TRACE(args.empty() ? "no arguments" : args.back());
+        Write(PROFILE);
+        const ino_t inode = Inode();
+        fReachedLoop = false;
+        EXPECT_EQ(Run(args), 0);
+        EXPECT_TRUE(fReachedLoop);
+        EXPECT_EQ(Read(), PROFILE);
+        EXPECT_EQ(Inode(), inode) << "the file was not rewritten";
+    }
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// Starting, restarting and stopping the link on real pseudo-terminals, with the reader filing
+// what arrives into the log and the init string posted to a recording window.
+#include "serial/link.h"
+
+#include "app/appdata.h"
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dostest.h"
+#include "platform/dos/dosthread.h"
+#include "platform/pm/pmwin.h"
+#include "serial/port.h"
+#include "support/pm_fixture.h"
+#include "support/pty.h"
+#include "view/logbuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+
+namespace {
+
+class Link : public testsupport::PmFixture {
+protected:
+    void SetUp() override
+    {
+        PmFixture::SetUp();
+        app.hab = hab;
+        app.hwndClient = testsupport::CreateRecorderWindow(&messages);
+        ASSERT_NE(app.hwndClient, 0u);
+        app.pszDevice = CopyString(pty.slavePath().c_str());
+        app.pszInitString = CopyString("");
+        app.LineSpeed = { 19200, 0 };
+        app.LineControl = { 8, 0, 2, 0 };
+        app.DcbParameters = { 1, 0, 0, 8, 16 };
+        app.PresentationParameters = { 1, 0, 100, 100 };
+        CreateLogStore(&app);
+        DosTestSetIoctlObserver([this](const DosIoctlRecord& r) {
+            std::lock_guard lock(recordsMutex);
+            records.push_back(r);
+        });
+    }
+    void TearDown() override
+    {
+        StopLink(&app); // before the log goes: the reader may still append
+        DosTestReset();
+        ReleaseLogStore(&app);
+        FreeString(app.pszDevice);
+        FreeString(app.pszInitString);
+        PmFixture::TearDown();
+    }
+
+    void SetDevice(const std::string& name)
+    {
+        FreeString(app.pszDevice);
+        app.pszDevice = CopyString(name.c_str());
+    }
+    void SetInitString(const std::string& text)
+    {
+        FreeString(app.pszInitString);
+        app.pszInitString = CopyString(text.c_str());
+    }
+
+    // Waits until the reader has filed a line ending in CR: its append was the last one, so the
+    // log can be read afterwards without the reader touching it.
+    bool WaitForRows(ULONG cRows)
+    {
+        bool fDone = PumpUntil([&] {
+            for (const testsupport::RecordedMsg& m : messages.only(UM_DRAWLINES))
+                if (LONGFROMMP(m.mp2) >= cRows)
+                    return true;
+            return false;
+        });
+        if (!fDone) {
+            for (const testsupport::RecordedMsg& m : messages.all())
+                ADD_FAILURE() << "message " << std::hex << m.msg << " " << m.mp1 << " " << m.mp2;
+        }
+        return fDone;
+    }
+    std::string Row(ULONG row) const { return app.apszLines[row]; }
+
+    std::vector<DosIoctlRecord> Records()
+    {
+        std::lock_guard lock(recordsMutex);
+        return records;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Box& b : boxes)
+            texts.push_back(b.text);
+        return texts;
+    }
+    bool ReaderEnded()
+    {
+        return PumpUntil([&] { return app.tidReader.load() == TID_NONE; });
+    }
+
+    testsupport::PtyPair pty;
+    testsupport::MessageLog messages;
+    AppData app {};
+    std::mutex recordsMutex;
+    std::vector<DosIoctlRecord> records;
+};
+
+bool IsOpen(HFILE hf)
+{
+    ULONG type = 0, attr = 0;
+    return DosQueryHType(hf, &type, &attr) == NO_ERROR;
+}
+
+} // namespace
+
+TEST_F(Link, ReceivedBytesReachTheLog)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    EXPECT_NE(app.hCom, 0u);
+    EXPECT_NE(app.tidReader.load(), TID_NONE);
+    EXPECT_EQ(pty.line().ulRate, 19200u) << "the line was configured";
+    pty.send("XZzA1 ok\r");
+    ASSERT_TRUE(WaitForRows(1));
+    EXPECT_EQ(Row(0), "XZzA1 ok");
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct InitCase {
+    const char* name;
+    std::string init;
+    std::vector<MPARAM> chars;
+};
+
+void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
+
+class InitString : public Link, public ::testing::WithParamInterface<InitCase> { };
+
+TEST_P(InitString, IsPostedAsTypedCharactersEndingInCr)
+{
+    const InitCase& c = GetParam();
+    SetInitString(c.init);
+    ASSERT_EQ(StartLink(&app), 1u);
+    PumpUntil([&] { return messages.only(WM_CHAR).size() >= c.chars.size(); }, 2s);
+    PumpFor(50ms);
+    std::vector<MPARAM> got;
+    for (const testsupport::RecordedMsg& m : messages.only(WM_CHAR)) {
+        EXPECT_EQ(m.mp1, MPARAM(KC_CHAR));
+        got.push_back(m.mp2);
+    }
+    EXPECT_EQ(got, c.chars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InitString,
+    ::testing::Values(InitCase { "Default", "XZzA1", { 'X', 'Z', 'z', 'A', '1', 0x0D } },
+                      InitCase { "Empty", "", {} },
+                      InitCase { "HighBytesAreNotSignExtended", "\x80\xff", { 128, 255, 0x0D } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Link, ARegularFileStartsTheReaderWithoutConfiguration)
+{
+    char achName[] = "/tmp/pelmar-link-XXXXXX";
+    int fd = ::mkstemp(achName);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "from a file\r", 12), 12);
+    ::close(fd);
+    SetDevice(achName);
+    SetInitString("XZzA1");
+    EXPECT_EQ(StartLink(&app), 1u);
+    ASSERT_TRUE(WaitForRows(1));
+    EXPECT_EQ(Row(0), "from a file");
+    PumpFor(50ms);
+    EXPECT_TRUE(messages.only(WM_CHAR).empty()) << "no init string";
+    EXPECT_TRUE(Records().empty()) << "no driver request";
+    EXPECT_TRUE(boxes.empty());
+    StopLink(&app);
+    ::unlink(achName);
+}
+
+// The stop step closes the handle; the reader's pending read must end at once, not after the
+// read time-out, which is set to a minute here so that waiting for it cannot pass.
+TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    const HFILE hfOld = app.hCom;
+    const TID tidOld = app.tidReader;
+    BYTE ab[12] = {};
+    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr), 0u);
+    ab[2] = BYTE(6000 & 0xFF);
+    ab[3] = BYTE(6000 >> 8);
+    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_SETDCBINFO, ab, 12, nullptr, nullptr, 0, nullptr), 0u);
+    pty.send("one\r"); // ends the read begun with the old time-out
+    ASSERT_TRUE(WaitForRows(1));
+
+    std::lock_guard lock(recordsMutex);
+    records.clear();
+    recordsMutex.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartLink(&app), 1u);
+    recordsMutex.lock();
+    ASSERT_FALSE(records.empty());
+    const auto restart = records.front().time - start; // the first request goes to the new handle
+    std::cout << "stop and reopen took "
+              << std::chrono::duration_cast<std::chrono::microseconds>(restart).count() << " us\n";
+    EXPECT_LT(restart, 1000ms);
+    EXPECT_NE(app.hCom, hfOld);
+    EXPECT_FALSE(IsOpen(hfOld));
+    TID tid = tidOld;
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), 0u) << "the old reader has ended";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Link, APeerThatHangsUpEndsTheReaderAndTheNextStartReopens)
+{
+    testsupport::DeviceLink device;
+    device.pointTo(pty.slavePath());
+    SetDevice(device.path());
+    ASSERT_EQ(StartLink(&app), 1u);
+    const HFILE hfOld = app.hCom;
+    pty.hangUp();
+    ASSERT_TRUE(ReaderEnded()) << "the reader goes on after the hang-up";
+    EXPECT_EQ(app.hCom, hfOld) << "the reader never closes the handle";
+
+    testsupport::PtyPair again; // the adapter plugged in again under the same name
+    device.pointTo(again.slavePath());
+    EXPECT_EQ(StartLink(&app), 1u);
+    EXPECT_FALSE(IsOpen(hfOld)) << "the handle left by the ended reader is closed";
+    again.send("back\r");
+    ASSERT_TRUE(WaitForRows(1));
+    EXPECT_EQ(Row(0), "back");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A hang-up of the device itself (vhangup) leaves the same device to open again: the handle of
+// the reader that ended must not keep the exclusive open from succeeding.
+TEST_F(Link, AHungUpDeviceCanBeOpenedAgain)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    if (::ioctl(fd, TIOCVHANGUP) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "no privilege to hang up a tty here";
+    }
+    ::close(fd);
+    ASSERT_TRUE(ReaderEnded());
+    EXPECT_EQ(StartLink(&app), 1u);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    pty.send("again\r");
+    ASSERT_TRUE(WaitForRows(1));
+    EXPECT_EQ(Row(0), "again");
+}
+
+TEST_F(Link, AFailedThreadStartLeavesAHandleTheNextStartCloses)
+{
+    app.hCom = OpenPort(&app);
+    ASSERT_NE(app.hCom, HFILE_INVALID);
+    app.tidReader = TID_FAILED;
+    const HFILE hfOld = app.hCom;
+    EXPECT_EQ(StartLink(&app), 1u);
+    EXPECT_FALSE(IsOpen(hfOld));
+    EXPECT_NE(app.tidReader.load(), TID_FAILED);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Link, AFailedOpenAfterARunningReaderLeavesNoLink)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    TID tidOld = app.tidReader;
+    SetDevice("ttyPelmarMissing");
+    EXPECT_EQ(StartLink(&app), 0u);
+    EXPECT_EQ(app.hCom, 0u);
+    EXPECT_EQ(app.tidReader.load(), TID_NONE);
+    EXPECT_EQ(DosWaitThread(&tidOld, DCWW_NOWAIT), 0u);
+    EXPECT_EQ(Texts(), std::vector<std::string> { "Couldn't open 'ttyPelmarMissing'" });
+}
+
+TEST_F(Link, StopLinkClosesAndWaitsForTheReader)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    const HFILE hfOld = app.hCom;
+    TID tidOld = app.tidReader;
+    StopLink(&app);
+    EXPECT_EQ(app.hCom, 0u);
+    EXPECT_EQ(app.tidReader.load(), TID_NONE);
+    EXPECT_FALSE(IsOpen(hfOld));
+    EXPECT_EQ(DosWaitThread(&tidOld, DCWW_NOWAIT), 0u);
+    StopLink(&app); // nothing left to stop
+}

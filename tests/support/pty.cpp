@@ -1,0 +1,120 @@
+// termios2 is used to see any bit rate; <asm/termbits.h> cannot sit beside <termios.h>, so this
+// file uses neither <termios.h> nor anything that includes it.
+#include "support/pty.h"
+
+#include <gtest/gtest.h>
+
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+PtyPair::PtyPair()
+{
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return;
+    }
+    char achName[128] = {};
+    if (::ptsname_r(m_master, achName, sizeof achName) != 0) {
+        ADD_FAILURE() << "ptsname_r: " << std::strerror(errno);
+        return;
+    }
+    m_slavePath = achName;
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair() { hangUp(); }
+
+void PtyPair::send(std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd pfd { m_master, POLLOUT, 0 };
+            if (::poll(&pfd, 1, 5000) == 0) {
+                ADD_FAILURE() << "the pty takes no more bytes";
+                return;
+            }
+        } else {
+            ADD_FAILURE() << "write to pty master: " << std::strerror(errno);
+            return;
+        }
+    }
+}
+
+std::string PtyPair::receive(size_t count, std::chrono::milliseconds quiet)
+{
+    std::string got;
+    while (got.size() < count) {
+        pollfd pfd { m_master, POLLIN, 0 };
+        int n = ::poll(&pfd, 1, int(quiet.count()));
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        char ach[4096];
+        ssize_t cb = ::read(m_master, ach, std::min(sizeof ach, count - got.size()));
+        if (cb > 0)
+            got.append(ach, size_t(cb));
+        else if (cb < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        else
+            break; // EIO: the slave is not open
+    }
+    return got;
+}
+
+void PtyPair::hangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+PtyLine PtyPair::line() const
+{
+    termios2 t {};
+    if (::ioctl(m_master, TCGETS2, &t) != 0)
+        ADD_FAILURE() << "TCGETS2 on the pty master: " << std::strerror(errno);
+    static constexpr int bits[] = { 5, 6, 7, 8 };
+    return { t.c_ospeed, bits[(t.c_cflag & CSIZE) >> 4], (t.c_cflag & PARENB) != 0,
+             (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0 };
+}
+
+DeviceLink::DeviceLink()
+{
+    char achTemplate[] = "/tmp/pelmar-dev-XXXXXX";
+    if (!::mkdtemp(achTemplate)) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return;
+    }
+    m_dir = achTemplate;
+    m_link = m_dir + "/ttyLINK";
+}
+
+DeviceLink::~DeviceLink()
+{
+    ::unlink(m_link.c_str());
+    ::rmdir(m_dir.c_str());
+}
+
+void DeviceLink::pointTo(const std::string& target)
+{
+    ::unlink(m_link.c_str());
+    if (::symlink(target.c_str(), m_link.c_str()) != 0)
+        ADD_FAILURE() << "symlink: " << std::strerror(errno);
+}
+
+} // namespace testsupport

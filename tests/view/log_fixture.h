@@ -1,0 +1,140 @@
+// A log store with a real window as its view: a recorder window that also settles the cursor on
+// UM_RESIZED the way the terminal view does, so that ResizeLog's re-entry can be watched.
+#pragma once
+
+#include "support/pm_fixture.h"
+#include "view/logbuffer.h"
+#include "view/scrolldata.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace logtest {
+
+struct Notice {
+    ULONG msg;
+    LONG lFirst; // UM_SCROLLUP: rows moved; UM_DRAWLINES: first row
+    ULONG ulLast;
+    bool operator==(const Notice&) const = default;
+};
+
+// The text of a row as the view sees it.
+inline std::string Row(PAPPDATA pAppData, ULONG ulRow)
+{
+    std::vector<char> buffer(LOG_WIDTH_MAX + 2);
+    const ULONG cch = QueryLogText(pAppData, ulRow, 0, buffer.data(), ULONG(buffer.size()));
+    return std::string(buffer.data(), cch);
+}
+
+inline void Append(PAPPDATA pAppData, const std::string& text)
+{
+    AppendText(pAppData, text.data(), ULONG(text.size()));
+}
+
+struct Cursor {
+    ULONG ulRow;
+    ULONG ulCol;
+    bool operator==(const Cursor&) const = default;
+};
+
+inline Cursor QueryCursor()
+{
+    std::lock_guard lock(LogMutex());
+    return { ulCurRow, ulCurCol };
+}
+
+// Called while UM_RESIZED is being handled, before the cursor is settled.
+inline std::function<void()> onResized;
+inline bool fSettleOnResize = true;
+inline PFNWP pfnRecorderProc = nullptr;
+
+inline MRESULT ViewStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == UM_RESIZED) {
+        const auto* pScrollData = static_cast<PSCROLLDATA>(WinQueryWindowPtr(hwnd, QWL_USER));
+        if (onResized)
+            onResized();
+        if (fSettleOnResize)
+            SettleLogAfterResize(pScrollData->pAppData);
+    }
+    return pfnRecorderProc(hwnd, msg, mp1, mp2);
+}
+
+class LogFixture : public testsupport::PmFixture {
+protected:
+    void SetUp() override { SetUp(500, 100); }
+
+    void SetUp(ULONG ulLines, ULONG ulWidth)
+    {
+        PmFixture::SetUp();
+        app = std::make_unique<AppData>();
+        app->PresentationParameters = { 1, 0, ulLines, ulWidth };
+        CreateLogStore(app.get());
+        hwndView = testsupport::CreateRecorderWindow(&log);
+        ASSERT_NE(hwndView, HWND(0));
+        scrollData.pAppData = app.get();
+        scrollData.hwndView = hwndView;
+        ASSERT_TRUE(WinSetWindowPtr(hwndView, QWL_USER, &scrollData));
+        pfnRecorderProc = WinSubclassWindow(hwndView, ViewStandInProc);
+        ASSERT_NE(pfnRecorderProc, nullptr);
+        app->hwndClient = hwndView;
+        onResized = nullptr;
+        fSettleOnResize = true;
+    }
+
+    void TearDown() override
+    {
+        ReleaseLogStore(app.get());
+        WinDestroyWindow(hwndView);
+        onResized = nullptr;
+        PmFixture::TearDown();
+    }
+
+    // The notices of one AppendText call: dispatches until its UM_DRAWLINES has arrived.
+    std::vector<Notice> TakeNotices()
+    {
+        std::vector<Notice> notices;
+        testsupport::PumpUntil([&] {
+            for (const auto& m : log.all()) {
+                if (m.msg == UM_SCROLLUP || m.msg == UM_DRAWLINES)
+                    notices.push_back({ m.msg, LONG(LONGFROMMP(m.mp1)), LONGFROMMP(m.mp2) });
+            }
+            log.clear();
+            return !notices.empty() && notices.back().msg == UM_DRAWLINES;
+        });
+        return notices;
+    }
+
+    // Appends text and drops its notices, to bring the log into a state.
+    void Prepare(const std::string& text)
+    {
+        Append(app.get(), text);
+        TakeNotices();
+    }
+
+    // The store's own invariants: a cursor inside it, ulLines distinct buffers, each ending in 0.
+    void ExpectStoreSound()
+    {
+        std::lock_guard lock(LogMutex());
+        const ULONG ulLines = app->PresentationParameters.ulLines;
+        const ULONG ulWidth = app->PresentationParameters.ulWidth;
+        ASSERT_LT(ulCurRow, ulLines);
+        ASSERT_LT(ulCurCol, ulWidth);
+        std::set<PSZ> buffers(app->apszLines, app->apszLines + ulLines);
+        ASSERT_EQ(buffers.size(), ulLines);
+        ASSERT_EQ(buffers.count(nullptr), 0u);
+        for (ULONG i = 0; i < ulLines; ++i)
+            ASSERT_EQ(app->apszLines[i][ulWidth], 0) << "row " << i;
+    }
+
+    std::unique_ptr<AppData> app;
+    testsupport::MessageLog log;
+    ScrollData scrollData {};
+    HWND hwndView = 0;
+};
+
+} // namespace logtest

@@ -1,0 +1,290 @@
+// The log's interpretation of text, its notices to the view, clearing and resizing, against a
+// real window on the offscreen window system.
+#include "log_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+using namespace logtest;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::string Repeat(char ch, size_t n)
+{
+    return std::string(n, ch);
+}
+
+// "r0\r", "r1\r", ... up to rN - 1: one short line in each of the first n rows.
+std::string NumberedLines(ULONG n)
+{
+    std::string text;
+    for (ULONG i = 0; i < n; ++i)
+        text += "r" + std::to_string(i) + "\r";
+    return text;
+}
+
+struct TextCase {
+    const char* name;
+    ULONG ulWidth;
+    std::string input;
+    std::vector<std::string> rows; // rows 0 ... from the top
+    Cursor cursor;
+};
+
+class LogText : public LogFixture, public ::testing::WithParamInterface<TextCase> {
+protected:
+    void SetUp() override { LogFixture::SetUp(100, GetParam().ulWidth); }
+};
+
+TEST_P(LogText, InterpretsBytes)
+{
+    const TextCase& c = GetParam();
+    Append(app.get(), c.input);
+    for (size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(Row(app.get(), ULONG(i)), c.rows[i]) << "row " << i;
+    EXPECT_EQ(QueryCursor(), c.cursor);
+    ExpectStoreSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LogText,
+    ::testing::Values(
+        TextCase { "BackspacesBlankAndNextCharEndsLine", 100, "abc\b\bx", { "ax", "" }, { 0, 2 } },
+        TextCase { "BackspaceThenCrCutsLine", 100, "abc\b\r", { "ab", "" }, { 1, 0 } },
+        TextCase { "BackspaceKeepsLineLength", 100, "abc\b\b", { "a  " }, { 0, 1 } },
+        TextCase { "BackspaceAtColumnZero", 100, "\b\ba", { "a" }, { 0, 1 } },
+        TextCase { "BackspaceAfterWrapStaysOnNewRow", 30, Repeat('w', 30) + "\b",
+            { Repeat('w', 30), "" }, { 1, 0 } },
+        TextCase { "CrLfGoesToStartOfNextRow", 100, "a\r\nb", { "a", "b" }, { 1, 1 } },
+        TextCase { "LineFeedAloneDoesNotAdvance", 100, "a\n\nb", { "ab", "" }, { 0, 2 } },
+        TextCase { "FormFeedActsAsCr", 100, "abc\b\fx", { "ab", "x" }, { 1, 1 } },
+        TextCase { "NulShownAsA8", 100, std::string("a\0b", 3),
+            { "a\xA8"
+              "b" },
+            { 0, 3 } },
+        TextCase { "ControlAndHighBytesStoredAsReceived", 100, "\t\x1b[1m\x7f\x80\xff",
+            { "\t\x1b[1m\x7f\x80\xff" }, { 0, 8 } },
+        TextCase { "WrapRightAfterLastColumnThenCrLeavesEmptyRow", 30, Repeat('a', 30) + "\rb",
+            { Repeat('a', 30), "", "b" }, { 2, 1 } },
+        TextCase { "LongTextWrapsOverSeveralRows", 30, Repeat('a', 65),
+            { Repeat('a', 30), Repeat('a', 30), "aaaaa" }, { 2, 5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NoticeCase {
+    const char* name;
+    std::string prepare; // brings the cursor to its entry row; its notices are dropped
+    std::string input;
+    std::vector<Notice> notices;
+    Cursor cursor;
+};
+
+class LogNotices : public LogFixture, public ::testing::WithParamInterface<NoticeCase> {
+protected:
+    void SetUp() override { LogFixture::SetUp(100, 30); }
+};
+
+TEST_P(LogNotices, PostsScrollUpBeforeDrawLines)
+{
+    const NoticeCase& c = GetParam();
+    if (!c.prepare.empty())
+        Prepare(c.prepare);
+    Append(app.get(), c.input);
+    EXPECT_EQ(TakeNotices(), c.notices);
+    EXPECT_EQ(QueryCursor(), c.cursor);
+}
+
+constexpr Notice Scroll(ULONG n)
+{
+    return { UM_SCROLLUP, LONG(n), 0 };
+}
+constexpr Notice Draw(LONG first, ULONG last)
+{
+    return { UM_DRAWLINES, first, last };
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, LogNotices,
+    ::testing::Values(
+        NoticeCase { "ChangedRowsWithoutDrop", "", "ab\rcd\re", { Draw(0, 2) }, { 2, 1 } },
+        NoticeCase {
+            "EmptyCallDrawsCursorRow", std::string(3, '\r'), "", { Draw(3, 3) }, { 3, 0 } },
+        NoticeCase { "CrOnLastRowDropsOne", std::string(99, '\r'), "x\r",
+            { Scroll(1), Draw(98, 99) }, { 99, 0 } },
+        NoticeCase { "WrapOnLastRowDropsOne", std::string(99, '\r'), Repeat('y', 30),
+            { Scroll(1), Draw(98, 99) }, { 99, 0 } },
+        NoticeCase { "MoreBreaksThanEntryRowGiveNegativeFirst", std::string(5, '\r'),
+            std::string(200, '\r'), { Scroll(106), Draw(-101, 99) }, { 99, 0 } },
+        NoticeCase { "FullLogManyBreaks", std::string(150, '\r'), std::string(150, '\f'),
+            { Scroll(150), Draw(-51, 99) }, { 99, 0 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class LogBuffer : public LogFixture { };
+
+TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
+{
+    Prepare(NumberedLines(99)); // rows 0 ... 98, cursor on the last row
+    PSZ pszOldest = app->apszLines[0];
+    Append(app.get(), "last\r");
+    EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(98, 99)));
+    EXPECT_EQ(Row(app.get(), 0), "r1");
+    EXPECT_EQ(Row(app.get(), 97), "r98");
+    EXPECT_EQ(Row(app.get(), 98), "last");
+    EXPECT_EQ(Row(app.get(), 99), "");
+    EXPECT_EQ(app->apszLines[99], pszOldest);
+    ExpectStoreSound();
+}
+
+TEST_F(LogBuffer, RowsAreReadFromAColumnOnAndCut)
+{
+    Prepare("0123456789");
+    char buffer[5];
+    EXPECT_EQ(QueryLogText(app.get(), 0, 3, buffer, sizeof buffer), 4u);
+    EXPECT_STREQ(buffer, "3456");
+    EXPECT_EQ(QueryLogText(app.get(), 0, 10, buffer, sizeof buffer), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(QueryLogText(app.get(), 500, 0, buffer, sizeof buffer), 0u);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(LogBuffer, ClearEmptiesEveryRowAndInvalidatesTheView)
+{
+    Prepare(NumberedLines(150) + "partial");
+    testsupport::PumpFor(std::chrono::milliseconds(20));
+    log.clear();
+    ClearLog(hwndView);
+    for (ULONG i = 0; i < 500; ++i)
+        ASSERT_EQ(Row(app.get(), i), "") << "row " << i;
+    EXPECT_EQ(QueryCursor(), (Cursor { 0, 0 }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !log.only(WM_PAINT).empty(); }));
+    Append(app.get(), "new");
+    EXPECT_THAT(TakeNotices(), ElementsAre(Draw(0, 0)));
+    EXPECT_EQ(Row(app.get(), 0), "new");
+}
+
+TEST_F(LogBuffer, ClearWithoutViewRecordChangesNothing)
+{
+    Prepare("kept");
+    WinSetWindowPtr(hwndView, QWL_USER, nullptr);
+    ClearLog(hwndView);
+    EXPECT_EQ(Row(app.get(), 0), "kept");
+    EXPECT_EQ(QueryCursor(), (Cursor { 0, 4 }));
+}
+
+struct GeometryCase {
+    const char* name;
+    ULONG ulLines, ulWidth; // asked for
+    ULONG ulGotLines, ulGotWidth; // in force afterwards
+};
+
+class LogGeometry : public LogFixture, public ::testing::WithParamInterface<GeometryCase> { };
+
+TEST_P(LogGeometry, ResizeClampsAndSendsResized)
+{
+    const GeometryCase& c = GetParam();
+    ResizeLog(app.get(), c.ulLines, c.ulWidth);
+    // Sent, not posted: it is there before anything has been dispatched.
+    EXPECT_EQ(log.only(UM_RESIZED).size(), 1u);
+    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
+    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    ExpectStoreSound();
+    Append(app.get(), Repeat('z', c.ulGotWidth) + "\r");
+    ExpectStoreSound();
+}
+
+TEST_P(LogGeometry, CreateClampsWhatTheProfileHeld)
+{
+    const GeometryCase& c = GetParam();
+    ReleaseLogStore(app.get());
+    app->PresentationParameters.ulLines = c.ulLines;
+    app->PresentationParameters.ulWidth = c.ulWidth;
+    CreateLogStore(app.get());
+    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
+    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    ExpectStoreSound();
+    Append(app.get(), std::string("\b\0z\r", 4));
+    ExpectStoreSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clamping, LogGeometry,
+    ::testing::Values(GeometryCase { "FewLinesWideLines", 50, 1200, 100, 999 },
+        GeometryCase { "ManyLinesNarrowLines", 20000, 10, 9999, 30 },
+        GeometryCase { "Zero", 0, 0, 100, 30 }, GeometryCase { "Limits", 9999, 999, 9999, 999 },
+        GeometryCase { "InRange", 250, 80, 250, 80 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogBuffer, ShrinkingKeepsTheOldestRows)
+{
+    Prepare(NumberedLines(499)); // cursor on row 499
+    std::vector<std::string> rowsSeen;
+    Cursor cursorSeen {};
+    onResized = [&] {
+        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+            rowsSeen.push_back(Row(app.get(), i));
+        cursorSeen = QueryCursor();
+    };
+    ResizeLog(app.get(), 100, 100);
+    ASSERT_EQ(rowsSeen.size(), 100u);
+    for (ULONG i = 0; i < 100; ++i)
+        EXPECT_EQ(rowsSeen[i], "r" + std::to_string(i));
+    // ResizeLog leaves the cursor to the view, which finds it beyond the end.
+    EXPECT_EQ(cursorSeen, (Cursor { 499, 0 }));
+    // The view rotated once and put the cursor at the start of the empty last row.
+    EXPECT_EQ(QueryCursor(), (Cursor { 99, 0 }));
+    EXPECT_EQ(Row(app.get(), 0), "r1");
+    EXPECT_EQ(Row(app.get(), 98), "r99");
+    EXPECT_EQ(Row(app.get(), 99), "");
+    ExpectStoreSound();
+}
+
+TEST_F(LogBuffer, GrowingAddsEmptyRowsAtTheEnd)
+{
+    Prepare(NumberedLines(10) + "half");
+    std::vector<std::string> rowsSeen;
+    onResized = [&] {
+        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+            rowsSeen.push_back(Row(app.get(), i));
+    };
+    ResizeLog(app.get(), 800, 200);
+    ASSERT_EQ(rowsSeen.size(), 800u);
+    EXPECT_EQ(rowsSeen[9], "r9");
+    EXPECT_EQ(rowsSeen[10], "half");
+    for (ULONG i = 11; i < 800; ++i)
+        ASSERT_EQ(rowsSeen[i], "") << "row " << i;
+    EXPECT_EQ(QueryCursor(), (Cursor { 10, 0 }));
+    ExpectStoreSound();
+}
+
+TEST_F(LogBuffer, NarrowingCutsLongLines)
+{
+    Prepare(Repeat('L', 80) + "\r" + Repeat('s', 30) + "\r" + "short\r");
+    std::vector<std::string> rowsSeen;
+    onResized = [&] {
+        for (ULONG i = 0; i < 4; ++i)
+            rowsSeen.push_back(Row(app.get(), i));
+    };
+    ResizeLog(app.get(), 500, 30);
+    EXPECT_THAT(rowsSeen, ElementsAre(Repeat('L', 30), Repeat('s', 30), "short", ""));
+    ExpectStoreSound();
+}
+
+TEST_F(LogBuffer, ResizeSettlesACursorTheViewLeftOutside)
+{
+    fSettleOnResize = false;
+    Prepare(NumberedLines(499) + Repeat('c', 90)); // cursor (499, 90)
+    ResizeLog(app.get(), 100, 30);
+    EXPECT_EQ(QueryCursor(), (Cursor { 99, 0 }));
+    Append(app.get(), Repeat('d', 100));
+    ExpectStoreSound();
+}
+
+TEST_F(LogBuffer, ResizeKeepsTheCursorWhenItFits)
+{
+    fSettleOnResize = false;
+    Prepare("abc\rde"); // cursor (1, 2)
+    ResizeLog(app.get(), 200, 50);
+    EXPECT_EQ(QueryCursor(), (Cursor { 1, 2 }));
+    EXPECT_EQ(Row(app.get(), 0), "abc");
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// Creating, replacing and releasing the log's line store.
+#include "view/logbuffer.h"
+
+#include "app/report.h"
+
+#include "platform/pm/pmwin.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr PCSZ NO_MEMORY_MESSAGE = "Not enough memory for a log of %lu lines of %lu characters";
+
+void FreeLines(PSZ* apsz, ULONG ulLines)
+{
+    for (ULONG i = 0; i < ulLines; ++i)
+        delete[] apsz[i];
+    delete[] apsz;
+}
+
+// A zero-filled array of ulLines zero-filled lines of ulWidth + 1 bytes, or nullptr with
+// nothing left allocated.
+PSZ* AllocateLines(ULONG ulLines, ULONG ulWidth)
+{
+    PSZ* apsz = nullptr;
+    ULONG i = 0;
+    try {
+        apsz = new PSZ[ulLines]();
+        for (; i < ulLines; ++i)
+            apsz[i] = new char[ulWidth + 1]();
+    } catch (const std::bad_alloc&) {
+        if (apsz)
+            FreeLines(apsz, i);
+        return nullptr;
+    }
+    return apsz;
+}
+
+ULONG ClampLines(ULONG ulLines)
+{
+    return std::clamp(ulLines, LOG_LINES_MIN, LOG_LINES_MAX);
+}
+
+ULONG ClampWidth(ULONG ulWidth)
+{
+    return std::clamp(ulWidth, LOG_WIDTH_MIN, LOG_WIDTH_MAX);
+}
+
+} // namespace
+
+void CreateLogStore(PAPPDATA pAppData)
+{
+    // A profile may hold any geometry, and a store without lines or columns cannot take the
+    // first character, so it gets the same limits as the command line and the settings dialog.
+    PRESENTATIONPARAMETERS& pp = pAppData->PresentationParameters;
+    pp.ulLines = ClampLines(pp.ulLines);
+    pp.ulWidth = ClampWidth(pp.ulWidth);
+    PSZ* apsz = AllocateLines(pp.ulLines, pp.ulWidth);
+    if (!apsz) {
+        ReportError(NO_MEMORY_MESSAGE, pp.ulLines, pp.ulWidth);
+        pp.ulLines = LOG_LINES_MIN;
+        pp.ulWidth = LOG_WIDTH_MIN;
+        // Without room for even this the process cannot go on; the exception ends it.
+        apsz = AllocateLines(pp.ulLines, pp.ulWidth);
+        if (!apsz)
+            throw std::bad_alloc();
+    }
+    std::lock_guard lock(LogMutex());
+    pAppData->apszLines = apsz;
+    ulCurRow = 0;
+    ulCurCol = 0;
+}
+
+void ReleaseLogStore(PAPPDATA pAppData)
+{
+    PSZ* apsz;
+    {
+        std::lock_guard lock(LogMutex());
+        apsz = pAppData->apszLines;
+        pAppData->apszLines = nullptr;
+    }
+    if (apsz)
+        FreeLines(apsz, pAppData->PresentationParameters.ulLines);
+}
+
+void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
+{
+    ulLines = ClampLines(ulLines);
+    ulWidth = ClampWidth(ulWidth);
+    // Everything is allocated before the old store is touched, so that a failure leaves the
+    // log as it was; and outside the lock, so that the reader is not held up meanwhile.
+    PSZ* apszNew = AllocateLines(ulLines, ulWidth);
+    if (!apszNew) {
+        ReportError(NO_MEMORY_MESSAGE, ulLines, ulWidth);
+        return;
+    }
+
+    PRESENTATIONPARAMETERS& pp = pAppData->PresentationParameters;
+    PSZ* apszOld;
+    ULONG ulOldLines;
+    {
+        std::lock_guard lock(LogMutex());
+        apszOld = pAppData->apszLines;
+        ulOldLines = apszOld ? pp.ulLines : 0;
+        const ULONG ulKept = std::min(ulOldLines, ulLines);
+        for (ULONG i = 0; i < ulKept; ++i) {
+            // Only the text counts; bytes after its 0 are stale and are not carried over.
+            const size_t cch = strnlen(apszOld[i], std::min(pp.ulWidth, ulWidth));
+            std::memcpy(apszNew[i], apszOld[i], cch);
+        }
+        pAppData->apszLines = apszNew;
+        pp.ulLines = ulLines;
+        pp.ulWidth = ulWidth;
+
+        // Still under the lock: until the view has settled the cursor it may lie outside the
+        // new store, and the reader must not append there.
+        WinSendMsg(pAppData->hwndClient, UM_RESIZED, MPVOID, MPVOID);
+        if (ulCurRow >= ulLines || ulCurCol >= ulWidth)
+            SettleLogAfterResize(pAppData);
+    }
+    if (apszOld)
+        FreeLines(apszOld, ulOldLines);
+}
+
+void SettleLogAfterResize(PAPPDATA pAppData)
+{
+    std::lock_guard lock(LogMutex());
+    if (!pAppData->apszLines)
+        return;
+    RotateLog(pAppData);
+    if (ulCurRow >= pAppData->PresentationParameters.ulLines)
+        ulCurRow = pAppData->PresentationParameters.ulLines - 1;
+    ulCurCol = 0;
+}

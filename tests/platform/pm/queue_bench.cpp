@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -89,6 +92,66 @@ void BM_PostAndTakeBurst(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * burst);
 }
 BENCHMARK(BM_PostAndTakeBurst)->Arg(1)->Arg(1000);
+
+// The same while a real message box waits for the user in its nested loop, and for a message
+// that was already queued behind the one that opened the box.
+std::vector<double> g_boxSamples;
+double g_behindUs = 0;
+constexpr ULONG UM_OPEN = WM_USER + 2;
+constexpr ULONG UM_BEHIND = WM_USER + 3;
+constexpr size_t kBoxSamples = 1000;
+
+MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case UM_OPEN:
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "bench", "bench", 0, MB_OK);
+        return 0;
+    case UM_BEHIND:
+        g_behindUs = double(Now() - mp1) / 1000.0;
+        return 0;
+    case UM_STAMP:
+        g_boxSamples.push_back(double(Now() - mp1) / 1000.0);
+        if (g_boxSamples.size() == kBoxSamples)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->accept();
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+void BM_PostToDispatchInsideMessageBox(benchmark::State& state)
+{
+    Session s;
+    WinRegisterClass(s.hab, "BenchBox", BoxProc, 0, 0);
+    HWND hwnd = WinCreateWindow(
+        HWND_DESKTOP, "BenchBox", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 2, nullptr, nullptr);
+    for (auto _ : state) {
+        g_boxSamples.clear();
+        std::atomic<bool> stop { false };
+        WinPostMsg(hwnd, UM_OPEN, 0, 0);
+        WinPostMsg(hwnd, UM_BEHIND, Now(), 0);
+        std::thread poster([&] {
+            while (!stop.load()) {
+                WinPostMsg(hwnd, UM_STAMP, Now(), 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        QMSG qmsg;
+        while (g_boxSamples.size() < kBoxSamples && WinGetMsg(s.hab, &qmsg, 0, 0, 0))
+            WinDispatchMsg(s.hab, &qmsg);
+        stop = true;
+        poster.join();
+    }
+    WinDestroyWindow(hwnd);
+    std::sort(g_boxSamples.begin(), g_boxSamples.end());
+    state.counters["median_us"] = g_boxSamples[g_boxSamples.size() / 2];
+    state.counters["p99_us"] = g_boxSamples[g_boxSamples.size() * 99 / 100];
+    state.counters["behind_opener_us"] = g_behindUs;
+}
+BENCHMARK(BM_PostToDispatchInsideMessageBox)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double CpuSeconds()
 {

@@ -4,7 +4,6 @@
 #include "platform/pm/pmtest.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstring>
@@ -14,15 +13,6 @@ namespace {
 
 PmMessageBoxHook g_boxHook;
 PmAlarmHook g_alarmHook;
-
-std::string ProgramName()
-{
-    // The name of the running file, as the user would see it in a process list.
-    return QFileInfo(QStringLiteral("/proc/self/exe"))
-        .symLinkTarget()
-        .section(u'/', -1)
-        .toStdString();
-}
 
 } // namespace
 
@@ -88,7 +78,7 @@ ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)
     if (Window* frame = Find(PmQueryMainFrame()))
         title = frame->text;
     else
-        title = ProgramName();
+        title = ProgramFileName();
     const size_t n = std::min<size_t>(title.size(), cbTitle - 1);
     std::memcpy(pszTitle, title.data(), n);
     pszTitle[n] = '\0';

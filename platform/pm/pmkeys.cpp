@@ -5,9 +5,13 @@
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmwidget.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace pm {
 
@@ -124,18 +128,69 @@ KeyParams KeyDownParams(
     return KeyParams { MPFROMSH2CH(fs, 1, scan), MPFROM2SHORT(USHORT(ch < 0 ? 0 : ch), vk) };
 }
 
+namespace {
+
+// X repeats a held key as release/press pairs with one time stamp. Qt marks them as
+// auto-repeat only when the press is already in its queue as it reads the release, so a
+// pair split between two reads comes through as a real release and a new press. A release
+// with a time stamp therefore waits a moment for a press that would make it a repeat;
+// releases do nothing in the program, so the delay costs nothing.
+constexpr int kReleaseHoldMs = 30;
+
+struct HeldRelease {
+    HWND hwnd = 0;
+    int key = 0;
+    quint64 timestamp = 0;
+    KeyParams params {};
+};
+
+std::optional<HeldRelease>& Held()
+{
+    static std::optional<HeldRelease> held; // window thread only
+    return held;
+}
+
+void PostHeldRelease()
+{
+    if (auto& held = Held()) {
+        WinPostMsg(held->hwnd, WM_CHAR, held->params.mp1, held->params.mp2);
+        held.reset();
+    }
+}
+
+void HoldRelease(const HeldRelease& release)
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { PostHeldRelease(); });
+    }
+    Held() = release;
+    timer->start(kReleaseHoldMs);
+}
+
+} // namespace
+
 bool PostKeyEvent(HWND hwnd, const QKeyEvent* event, bool release)
 {
     const int key = event->key();
+    const quint64 timestamp = event->timestamp();
     if (!release) {
+        bool repeat = event->isAutoRepeat();
+        if (auto& held = Held(); held && held->key == key && held->timestamp == timestamp) {
+            held.reset(); // the release and this press are one auto-repeat
+            repeat = true;
+        }
+        PostHeldRelease();
         KeyParams p = KeyDownParams(
-            key, event->modifiers(), event->text(), event->nativeScanCode(), event->isAutoRepeat());
+            key, event->modifiers(), event->text(), event->nativeScanCode(), repeat);
         if (SHORT1FROMMP(p.mp1) == 0 && SHORT2FROMMP(p.mp2) == 0)
             return false; // neither a character nor a key we know
         KeysDown()[key] = p;
         return WinPostMsg(hwnd, WM_CHAR, p.mp1, p.mp2);
     }
-    // X sends auto-repeat as release/press pairs; only the last release counts.
+    // Releases Qt recognised as auto-repeat are dropped; only the last release counts.
     if (event->isAutoRepeat())
         return true;
     auto it = KeysDown().find(key);
@@ -146,7 +201,11 @@ bool PostKeyEvent(HWND hwnd, const QKeyEvent* event, bool release)
     USHORT fs = USHORT((SHORT1FROMMP(p.mp1) & ~(KC_SHIFT | KC_CTRL | KC_ALT | KC_PREVDOWN))
         | ShiftFlags(event->modifiers()) | KC_KEYUP);
     p.mp1 = (p.mp1 & ~MPARAM(0xFFFF)) | fs;
-    return WinPostMsg(hwnd, WM_CHAR, p.mp1, p.mp2);
+    PostHeldRelease();
+    if (timestamp == 0) // made up by a program, not by X: it cannot be half of a repeat
+        return WinPostMsg(hwnd, WM_CHAR, p.mp1, p.mp2);
+    HoldRelease(HeldRelease { hwnd, key, timestamp, p });
+    return true;
 }
 
 } // namespace pm

@@ -1,5 +1,6 @@
 // Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
+#include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -9,7 +10,8 @@
 #include <QStyle>
 
 #include <atomic>
-#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace pm {
@@ -25,23 +27,17 @@ QElapsedTimer g_clock;
 qint64 g_lastQtRun = 0;
 PmIdleHook g_idleHook;
 
-// Qt keeps pointers to argc and argv for the life of the application.
+std::atomic<bool> g_started { false };
+
+// Qt keeps pointers to argc and argv for the life of the application; the name becomes the
+// application's name, which the desktop shows.
 int g_argc = 1;
-char g_argv0[] = "pelmar";
-char* g_argv[] = { g_argv0, nullptr };
+std::string g_argv0;
+char* g_argv[] = { nullptr, nullptr };
 
 // Between two calls Qt runs at least this often, so that input and repaints do not starve
 // while another thread floods the queue.
 constexpr qint64 kQtRunIntervalMs = 4;
-
-bool DisplayAvailable()
-{
-    if (std::getenv("QT_QPA_PLATFORM"))
-        return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
 
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
@@ -105,6 +101,13 @@ PostQueue& Queue()
 {
     static PostQueue q;
     return q;
+}
+
+std::string ProgramFileName()
+{
+    std::error_code ec;
+    const std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename();
+    return name.empty() ? std::string("pelmar") : name;
 }
 
 Layer* State()
@@ -186,8 +189,15 @@ using namespace pm;
 
 HAB WinInitialize(ULONG)
 {
-    if (g_layer || !DisplayAvailable())
+    // Only one window system at a time, whichever thread asks.
+    if (g_started.exchange(true))
         return 0;
+    if (!DisplayAvailable()) {
+        g_started = false;
+        return 0;
+    }
+    g_argv0 = ProgramFileName();
+    g_argv[0] = g_argv0.data();
     g_app = new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     g_layer = std::make_unique<Layer>();
@@ -203,7 +213,7 @@ HAB WinInitialize(ULONG)
 
 BOOL WinTerminate(HAB hab)
 {
-    if (!g_layer || hab != g_layer->hab || !OnWindowThread())
+    if (!OnWindowThread() || hab != g_layer->hab)
         return FALSE;
     if (g_layer->hmq)
         WinDestroyMsgQueue(g_layer->hmq);
@@ -224,6 +234,7 @@ BOOL WinTerminate(HAB hab)
     delete g_layer->scrollStyle;
     g_layer.reset();
     g_windowThread.store(std::thread::id {});
+    g_started = false;
     return TRUE;
 }
 
@@ -234,7 +245,7 @@ HAB WinQueryAnchorBlock(HWND)
 
 HMQ WinCreateMsgQueue(HAB hab, LONG)
 {
-    if (!g_layer || hab != g_layer->hab || g_layer->hmq || !OnWindowThread())
+    if (!OnWindowThread() || hab != g_layer->hab || g_layer->hmq)
         return 0;
     PostQueue& q = Queue();
     {
@@ -249,7 +260,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG)
 
 BOOL WinDestroyMsgQueue(HMQ hmq)
 {
-    if (!g_layer || !hmq || hmq != g_layer->hmq || !OnWindowThread())
+    if (!OnWindowThread() || !hmq || hmq != g_layer->hmq)
         return FALSE;
     PostQueue& q = Queue();
     {
@@ -281,7 +292,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
 {
-    if (!g_layer || hab != g_layer->hab || !g_layer->hmq || !pqmsg || !OnWindowThread())
+    if (!OnWindowThread() || hab != g_layer->hab || !g_layer->hmq || !pqmsg)
         return FALSE;
     for (;;) {
         if (g_clock.elapsed() - g_lastQtRun >= kQtRunIntervalMs)
@@ -307,7 +318,7 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
 
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl)
 {
-    if (!g_layer || hab != g_layer->hab || !g_layer->hmq || !pqmsg || !OnWindowThread())
+    if (!OnWindowThread() || hab != g_layer->hab || !g_layer->hmq || !pqmsg)
         return FALSE;
     RunQt(QEventLoop::AllEvents);
     if (!g_layer || !NextMessage(pqmsg, fl & PM_REMOVE))

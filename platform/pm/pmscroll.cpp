@@ -56,6 +56,8 @@ PmScrollBar::PmScrollBar(HWND hwnd, Qt::Orientation orientation, QWidget* parent
     setStyle(ScrollStyle());
     // Keys belong to the client; the client hands navigation keys to the bar as WM_CHAR.
     setFocusPolicy(Qt::NoFocus);
+    // Its "Scroll here", "Top" and "Bottom" would move the thumb behind the owner's back.
+    setContextMenuPolicy(Qt::NoContextMenu);
     setRange(0, 0);
     setSingleStep(1);
     connect(this, &QAbstractSlider::actionTriggered, this, &PmScrollBar::onAction);

@@ -5,6 +5,7 @@
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -55,6 +56,7 @@ struct Window {
     ULONG cbWindowData = 0;
     PVOID pUser = nullptr; // window word QWL_USER
     QRegion invalid; // widget coordinates (top-left origin)
+    QImage pixels; // the window's current pixels, kept by the painting services
     QPointer<QWidget> widget;
     bool destroying = false;
     FrameParts frame; // WindowKind::Frame only
@@ -84,6 +86,8 @@ struct Layer {
 Layer* State();
 
 bool OnWindowThread();
+// The name of the running program file, without its directory.
+std::string ProgramFileName();
 Window* Find(HWND hwnd);
 // The Qt widget of a window, or nullptr.
 QWidget* WidgetOf(HWND hwnd);

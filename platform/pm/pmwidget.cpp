@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace pm {
 
@@ -33,6 +34,13 @@ PmWidget::PmWidget(HWND hwnd, QWidget* parent)
 {
     TagWidget(this, hwnd);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void PmWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window that comes into view has nothing on the screen yet: it owes a paint.
+    WinInvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 void PmWidget::resizeEvent(QResizeEvent* event)

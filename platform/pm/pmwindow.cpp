@@ -63,8 +63,10 @@ void DestroyTree(HWND hwnd)
 
 Window* Find(HWND hwnd)
 {
+    if (hwnd == 0)
+        return nullptr;
     Layer* layer = State();
-    if (!layer || hwnd == 0)
+    if (!layer)
         return nullptr;
     auto it = layer->windows.find(hwnd);
     return it == layer->windows.end() ? nullptr : it->second.get();
@@ -175,9 +177,11 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         DestroyTree(hwnd);
         return 0;
     }
+    // WM_CREATE may have destroyed the window, or even its parent.
     Window* created = Find(hwnd);
     if (!created)
         return 0;
+    parent = Find(hwndParent);
     if (parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)
         AttachClient(*parent, *created);
     if ((flStyle & WS_VISIBLE) && created->widget)
@@ -211,6 +215,11 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     if (!w || !w->widget)
         return FALSE;
     w->widget->setVisible(fShow != FALSE);
+    if (fShow && w->widget->isWindow()) {
+        // A program shows its main window to work in it: give it the keyboard.
+        w->widget->raise();
+        w->widget->activateWindow();
+    }
     if (fShow)
         w->flStyle |= WS_VISIBLE;
     else

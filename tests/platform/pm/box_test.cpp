@@ -44,6 +44,9 @@ TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
     static HWND s_hwnd;
     static std::vector<ULONG> s_seen;
     static QString s_text;
+    static QString s_caption;
+    static bool s_lookRight;
+    s_lookRight = false;
     s_seen.clear();
     auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
         if (msg == WM_USER) {
@@ -59,6 +62,11 @@ TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                     s_text = box->text();
+                    s_caption = box->windowTitle();
+                    s_lookRight = box->icon() == QMessageBox::Warning && box->buttons().size() == 1
+                        && box->standardButtons() == QMessageBox::Ok
+                        && box->windowModality() == Qt::ApplicationModal
+                        && box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
                     box->accept();
                 }
             return 0;
@@ -79,6 +87,8 @@ TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
     ASSERT_TRUE(PumpUntil([] { return s_seen.size() == 3; }));
     EXPECT_EQ(s_seen, std::vector<ULONG>({ WM_USER, WM_USER + 1, WM_USER + 100 }));
     EXPECT_EQ(s_text, QStringLiteral("line one\nline two"));
+    EXPECT_EQ(s_caption, QStringLiteral("Caption"));
+    EXPECT_TRUE(s_lookRight) << "a modal warning box on top, with one OK button";
     WinDestroyWindow(s_hwnd);
 }
 

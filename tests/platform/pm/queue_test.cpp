@@ -4,8 +4,11 @@
 #include "support/pm_fixture.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace testsupport;
@@ -32,6 +35,36 @@ TEST(WindowSystemLifetime, StartsAndEndsRepeatedlyWithOneApplicationAtATime)
         EXPECT_EQ(log.only(WM_DESTROY).size(), 1u);
         EXPECT_FALSE(WinTerminate(hab));
     }
+}
+
+// Qt aborts the process when it cannot open its display; the window system reports it instead.
+TEST(WindowSystemLifetime, FailsWithoutADisplayInsteadOfAborting)
+{
+    auto saved = [](const char* name) { return std::getenv(name) ? std::getenv(name) : ""; };
+    const std::string platform = saved("QT_QPA_PLATFORM");
+    const std::string display = saved("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    struct Case {
+        const char* name;
+        const char* display; // nullptr: unset
+    };
+    for (Case c : { Case { "no DISPLAY", nullptr }, Case { "no server behind it", ":4711" },
+             Case { "not a display name", "nonsense" } }) {
+        SCOPED_TRACE(c.name);
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        EXPECT_EQ(WinInitialize(0), 0u);
+    }
+    if (display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    HAB hab = WinInitialize(0);
+    EXPECT_NE(hab, 0u) << "a failed start leaves the window system startable";
+    WinTerminate(hab);
 }
 
 TEST_F(Queue, PostsFromTwoThreadsArriveCompleteAndEachInOrder)
@@ -83,6 +116,27 @@ TEST_F(Queue, WinGetMsgSleepsUntilAnotherThreadPosts)
     EXPECT_LE(idleCalls, 3);
 }
 
+TEST_F(Queue, QtKeepsRunningDuringAFloodOfPosts)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    // A backlog that takes the loop far longer than the timer's delay to work through.
+    constexpr int kBacklog = 200000;
+    for (int i = 0; i < kBacklog; ++i)
+        ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, 0, 0));
+    // Stands for input and repaints: Qt work that only runs when the loop lets Qt run.
+    bool timerRan = false;
+    QTimer::singleShot(1, [&] { timerRan = true; });
+    QMSG qmsg;
+    int taken = 0;
+    while (!timerRan && taken < kBacklog) {
+        ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+        ++taken;
+    }
+    EXPECT_TRUE(timerRan);
+    EXPECT_LT(taken, kBacklog) << "Qt ran only once the queue was empty";
+}
+
 TEST_F(Queue, PostRules)
 {
     MessageLog log;
@@ -100,6 +154,23 @@ TEST_F(Queue, PostRules)
     QMSG qmsg;
     EXPECT_FALSE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE));
     EXPECT_TRUE(log.only(WM_USER).empty());
+}
+
+TEST_F(Queue, PeekLooksWithoutTakingUnlessAskedTo)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    QMSG qmsg;
+    EXPECT_FALSE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) << "empty queue: no wait";
+    WinPostMsg(hwnd, WM_USER, 1, 0);
+    WinPostMsg(hwnd, WM_USER, 2, 0);
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(qmsg.mp1, 1u);
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(qmsg.mp1, 1u);
+    ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+    EXPECT_EQ(qmsg.mp1, 2u);
+    EXPECT_TRUE(log.all().empty()) << "taking a message does not dispatch it";
 }
 
 TEST_F(Queue, SendIsSynchronousAndOvertakesPosts)

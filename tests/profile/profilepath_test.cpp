@@ -1,6 +1,7 @@
 #include "profile/profilepath.h"
 
 #include "profile/profile.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,7 @@ class ProfilePath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-path-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        root = fs::canonical(szTemplate);
+        root = fs::canonical(tmp.path());
         oldCwd = fs::current_path();
         for (const char* psz : { "opt/pelmar/pelmar", "bin/pelmar", "usrbin/pelmar", "odd/pel:mar",
                  "exe/pelmar.exe", "dot/pelmar.bin" })
@@ -63,11 +62,7 @@ protected:
         for (const char* psz : { "sub/pelmar", "here", "lib" })
             fs::create_directories(root / psz);
     }
-    void TearDown() override
-    {
-        fs::current_path(oldCwd);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(oldCwd); }
 
     std::string Expand(std::string s) const
     {
@@ -93,6 +88,7 @@ protected:
         return szPath;
     }
 
+    testsupport::TempDir tmp { "pelmar-path" };
     fs::path root;
     fs::path oldCwd;
 };

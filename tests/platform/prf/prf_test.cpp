@@ -1,5 +1,6 @@
 #include "platform/prf/prf.h"
 #include "platform/prf/prftest.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,10 @@ class ProfileService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-prf-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        dir = szTemplate;
+        dir = tmp.path();
         file = (dir / "Pelmar.ini").string();
     }
-    void TearDown() override
-    {
-        PrfSetBeforeRenameHook({});
-        fs::remove_all(dir);
-    }
+    void TearDown() override { PrfSetBeforeRenameHook({}); }
 
     void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     std::string Read() const
@@ -57,6 +52,7 @@ protected:
         return std::string(buffer, cb);
     }
 
+    testsupport::TempDir tmp { "pelmar-prf" };
     fs::path dir;
     std::string file;
 };

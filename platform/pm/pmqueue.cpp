@@ -192,7 +192,8 @@ HAB WinInitialize(ULONG)
     // Only one window system at a time, whichever thread asks.
     if (g_started.exchange(true))
         return 0;
-    if (!DisplayAvailable()) {
+    const DisplayProbe probe;
+    if (!probe.available()) {
         g_started = false;
         return 0;
     }

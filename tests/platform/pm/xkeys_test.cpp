@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -21,16 +22,24 @@ using namespace testsupport;
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args)
+// With quiet, the child's output goes to /dev/null: a server must not hold the test's output
+// open, or a test that dies leaves ctest waiting for the server.
+pid_t Spawn(const std::vector<std::string>& args, bool quiet = false)
 {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
 }
 
 // True once the child has ended; its status goes to *pStatus.
@@ -48,7 +57,8 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         server = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-            "1024x768x24", "-nolisten", "tcp" });
+                           "1024x768x24", "-nolisten", "tcp" },
+            true);
         close(fds[1]);
         ASSERT_GT(server, 0) << "Xvfb could not be started";
         std::string number;

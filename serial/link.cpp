@@ -18,7 +18,10 @@ constexpr ULONG READER_STACK = 8192;
 constexpr LONG READER_PRIORITY_DELTA = 15;
 constexpr UCHAR CR = 0x0D;
 
-void PostChar(HWND hwnd, UCHAR ch) { WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch)); }
+void PostChar(HWND hwnd, UCHAR ch)
+{
+    WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
+}
 
 } // namespace
 
@@ -53,6 +56,11 @@ ULONG StartLink(PAPPDATA pAppData)
         ReportError("Could not startup read thread");
         return 0;
     }
+    // A reader whose first read failed may have cleared tidReader before it was stored; the
+    // record must not show a reader that has already gone.
+    TID tidEnded = tid;
+    if (DosWaitThread(&tidEnded, DCWW_NOWAIT) == NO_ERROR)
+        pAppData->tidReader.compare_exchange_strong(tidEnded, TID_NONE);
 
     ULONG ulType = 0;
     ULONG ulAttr = 0;

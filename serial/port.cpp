@@ -11,7 +11,7 @@
 namespace {
 
 constexpr USHORT WRITE_TIMEOUT = 300; // hundredths of a second: about 3 s
-constexpr USHORT READ_TIMEOUT = 100;  // about 1 s
+constexpr USHORT READ_TIMEOUT = 100; // about 1 s
 
 constexpr BYTE BUFFERING_MASK = 0x18; // bits 3-4 of fbTimeout
 constexpr BYTE BUFFERING_OFF = 0x08;
@@ -33,7 +33,10 @@ BYTE RxTriggerBits(ULONG ulRxTrigger)
     }
 }
 
-PCSZ DeviceName(PAPPDATA pAppData) { return pAppData->pszDevice ? pAppData->pszDevice : ""; }
+PCSZ DeviceName(PAPPDATA pAppData)
+{
+    return pAppData->pszDevice ? pAppData->pszDevice : "";
+}
 
 } // namespace
 
@@ -42,8 +45,8 @@ HFILE OpenPort(PAPPDATA pAppData)
     HFILE hf = 0;
     ULONG ulAction = 0;
     APIRET rc = DosOpen(DeviceName(pAppData), &hf, &ulAction, 0, FILE_NORMAL,
-                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
     if (rc != NO_ERROR) {
         ReportError("Couldn't open '%s'", DeviceName(pAppData));
         return HFILE_INVALID;
@@ -57,7 +60,7 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     BYTE abDcb[12] = {};
     ULONG cbData = sizeof abDcb;
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr,
-                            abDcb, sizeof abDcb, &cbData);
+        abDcb, sizeof abDcb, &cbData);
     if (rc != NO_ERROR) {
         ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
         return rc;
@@ -68,7 +71,8 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     const DCBPARAMETERS& params = pAppData->DcbParameters;
     dcb.usWriteTimeout = WRITE_TIMEOUT;
     dcb.usReadTimeout = READ_TIMEOUT;
-    dcb.fbCtlHndShake = params.fCtsHandshake ? MODE_DTR_CONTROL | MODE_CTS_HANDSHAKE : MODE_DTR_CONTROL;
+    dcb.fbCtlHndShake
+        = params.fCtsHandshake ? MODE_DTR_CONTROL | MODE_CTS_HANDSHAKE : MODE_DTR_CONTROL;
     dcb.fbFlowReplace = params.fRtsHandshake ? MODE_TRANSMIT_TOGGLE : MODE_RTS_CONTROL;
 
     // Write time-out on, wait-for-something reads; the rest depends on whether the driver
@@ -89,7 +93,7 @@ ULONG ConfigurePort(PAPPDATA pAppData)
 
     ULONG cbParams = sizeof abDcb;
     rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETDCBINFO, abDcb, sizeof abDcb, &cbParams,
-                     nullptr, 0, nullptr);
+        nullptr, 0, nullptr);
     if (rc != NO_ERROR) {
         ReportError("Error %lu setting flow control parameters (DCB)", rc);
         return rc;
@@ -97,7 +101,7 @@ ULONG ConfigurePort(PAPPDATA pAppData)
 
     cbParams = sizeof pAppData->LineControl;
     rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETLINECTRL, &pAppData->LineControl,
-                     sizeof pAppData->LineControl, &cbParams, nullptr, 0, nullptr);
+        sizeof pAppData->LineControl, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR) {
         ReportError("Error %lu setting Databits, Parity, Stopbits", rc);
         return rc;
@@ -109,7 +113,7 @@ ULONG SetLineSpeed(PAPPDATA pAppData)
 {
     ULONG cbParams = sizeof pAppData->LineSpeed;
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTSETBAUDRATE, &pAppData->LineSpeed,
-                            sizeof pAppData->LineSpeed, &cbParams, nullptr, 0, nullptr);
+        sizeof pAppData->LineSpeed, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR)
         ReportError("Sys%04lu: SetBps() error\n", rc);
     return rc;
@@ -121,16 +125,16 @@ void SendBreak(PAPPDATA pAppData)
     ULONG cbData = sizeof usComError;
     DosSleep(200);
     DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0, nullptr, &usComError,
-                sizeof usComError, &cbData);
+        sizeof usComError, &cbData);
     DosSleep(1000);
     DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr, &usComError,
-                sizeof usComError, &cbData);
+        sizeof usComError, &cbData);
     DosSleep(600);
     // Output first, so that nothing queued before the break goes out after the input flush.
-    DosDevIOCtl(pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0,
-                nullptr);
-    DosDevIOCtl(pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0,
-                nullptr);
+    DosDevIOCtl(
+        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    DosDevIOCtl(
+        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
     DosSleep(1);
 }
 
@@ -144,7 +148,7 @@ ULONG QueryMaxSpeed(PAPPDATA pAppData)
     BYTE abRates[15] = {};
     ULONG cbData = sizeof abRates;
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTGETBAUDRATE, nullptr, 0, nullptr,
-                            abRates, sizeof abRates, &cbData);
+        abRates, sizeof abRates, &cbData);
     if (rc != NO_ERROR) {
         ReportError("Sys%04lu: Get Extended Baud Rate failed\n", rc);
         return 0;

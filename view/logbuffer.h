@@ -3,14 +3,16 @@
 //
 // One lock serialises every change of the store (the array, the lines, ulLines, ulWidth) and of
 // the cursor: AppendText, ClearLog, ResizeLog and the view's handling of UM_RESIZED all run
-// under it, and so does every read of a line (QueryLogText). The lock is recursive because
-// ResizeLog sends UM_RESIZED while it holds it: the cursor may lie outside the new store until
-// the view has settled it, so the reader must not append in between, and the view's handler,
-// on the same window thread, takes the lock again to rotate the log and read rows. Only the
-// window thread ever holds the lock while it waits for anything other than the lock itself,
-// and that wait is the synchronous UM_RESIZED, which never waits for the reader, so the reader
-// cannot deadlock against it. Notifications are posted under the lock, so that the view gets
-// them in the order in which the store was changed, whichever thread changed it.
+// under it, and so does every read of a line (QueryLogText), so painting never sees a line
+// half written. The lock is recursive because ResizeLog sends UM_RESIZED while it holds it:
+// the cursor may lie outside the new store until the view has settled it, so the reader must
+// not append in between, and the view's handler, on the same window thread, takes the lock
+// again to rotate the log and read rows. Whoever holds the lock must not wait for the reader
+// thread (stopping the link, a modal box); the reader itself only interprets its block and
+// posts. WinPostMsg takes nothing but the queue's own lock, so posting under the log lock is
+// safe, and it gives the view the notices in the order in which the store was changed,
+// whichever thread changed it. The reader never sends. ulLines and ulWidth change only on the
+// window thread, so the window thread may read them without the lock.
 #pragma once
 
 #include "app/appdata.h"

@@ -104,10 +104,11 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         std::lock_guard lock(LogMutex());
         apszOld = pAppData->apszLines;
         ulOldLines = apszOld ? pp.ulLines : 0;
+        const ULONG ulOldWidth = pp.ulWidth;
         const ULONG ulKept = std::min(ulOldLines, ulLines);
         for (ULONG i = 0; i < ulKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            const size_t cch = strnlen(apszOld[i], std::min(pp.ulWidth, ulWidth));
+            const size_t cch = strnlen(apszOld[i], std::min(ulOldWidth, ulWidth));
             std::memcpy(apszNew[i], apszOld[i], cch);
         }
         pAppData->apszLines = apszNew;

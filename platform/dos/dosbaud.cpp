@@ -2,10 +2,10 @@
 
 #include "platform/dos/dossys.h"
 
+#include <asm/ioctls.h>
 #include <asm/termbits.h>
 #include <cerrno>
 #include <linux/serial.h>
-#include <asm/ioctls.h>
 
 namespace dosbaud {
 

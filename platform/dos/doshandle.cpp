@@ -25,9 +25,14 @@ Table& TheTable()
 } // namespace
 
 Handle::Handle(int fdIn, int wakeFdIn, int settingsFdIn, ULONG typeIn, bool isTtyIn,
-               bool exclusiveIn, std::string sysfsDirIn)
-    : fd(fdIn), wakeFd(wakeFdIn), settingsFd(settingsFdIn), type(typeIn), isTty(isTtyIn),
-      exclusive(exclusiveIn), sysfsDir(std::move(sysfsDirIn))
+    bool exclusiveIn, std::string sysfsDirIn)
+    : fd(fdIn)
+    , wakeFd(wakeFdIn)
+    , settingsFd(settingsFdIn)
+    , type(typeIn)
+    , isTty(isTtyIn)
+    , exclusive(exclusiveIn)
+    , sysfsDir(std::move(sysfsDirIn))
 {
 }
 

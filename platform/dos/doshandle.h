@@ -13,13 +13,13 @@ namespace doshandle {
 
 struct Handle {
     Handle(int fd, int wakeFd, int settingsFd, ULONG type, bool isTty, bool exclusive,
-           std::string sysfsDir);
+        std::string sysfsDir);
     ~Handle(); // clears TIOCEXCL where it was set, then closes the descriptors
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     const int fd;
-    const int wakeFd;     // signalled once by DosClose
+    const int wakeFd; // signalled once by DosClose
     const int settingsFd; // signalled when the device control block changes
     const ULONG type; // HANDTYPE_*
     const bool isTty;

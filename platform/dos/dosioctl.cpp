@@ -37,7 +37,10 @@ Seam& TheSeam()
 
 // ---- Packets --------------------------------------------------------------------------------
 
-ULONG GetULong(const BYTE* pb) { return ULONG(pb[0]) | ULONG(pb[1]) << 8 | ULONG(pb[2]) << 16 | ULONG(pb[3]) << 24; }
+ULONG GetULong(const BYTE* pb)
+{
+    return ULONG(pb[0]) | ULONG(pb[1]) << 8 | ULONG(pb[2]) << 16 | ULONG(pb[3]) << 24;
+}
 
 void PutULong(BYTE* pb, ULONG ul)
 {
@@ -71,7 +74,8 @@ void WriteSysfsNumber(const std::string& path, unsigned long ul)
 // Only a UART with a FIFO has a receive trigger level to set.
 bool HasFifo(const doshandle::Handle& h)
 {
-    return !h.sysfsDir.empty() && dossys::Access((h.sysfsDir + "/rx_trig_bytes").c_str(), F_OK) == 0;
+    return !h.sysfsDir.empty()
+        && dossys::Access((h.sysfsDir + "/rx_trig_bytes").c_str(), F_OK) == 0;
 }
 
 constexpr unsigned long TRIGGER_LEVELS[4] = { 1, 4, 8, 14 };
@@ -107,7 +111,8 @@ BYTE BufferingBits(const doshandle::Handle& h, BYTE fbStored)
 // A pty has no modem lines; that is no failure of the request.
 APIRET SetModemLine(int fd, int line, bool fOn)
 {
-    if (dossys::Ioctl(fd, fOn ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY || errno == EINVAL)
+    if (dossys::Ioctl(fd, fOn ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY
+        || errno == EINVAL)
         return NO_ERROR;
     return ERROR_GEN_FAILURE;
 }
@@ -121,7 +126,8 @@ bool SetTransmitToggle(int fd, bool fOn)
     if (bool(rs485.flags & SER_RS485_ENABLED) == fOn)
         return true;
     if (fOn)
-        rs485.flags = (rs485.flags | SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND) & ~SER_RS485_RTS_AFTER_SEND;
+        rs485.flags
+            = (rs485.flags | SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND) & ~SER_RS485_RTS_AFTER_SEND;
     else
         rs485.flags &= ~SER_RS485_ENABLED;
     return dossys::Ioctl(fd, TIOCSRS485, &rs485) == 0;
@@ -145,9 +151,10 @@ APIRET GetDcbInfo(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbDat
     if (!dostty::HasHardwareHandshake(t)) {
         dcb.fbCtlHndShake &= BYTE(~MODE_CTS_HANDSHAKE);
         if ((dcb.fbFlowReplace & MODE_TRANSMIT_TOGGLE) == MODE_RTS_HANDSHAKE)
-            dcb.fbFlowReplace = BYTE((dcb.fbFlowReplace & ~MODE_TRANSMIT_TOGGLE) | MODE_RTS_CONTROL);
+            dcb.fbFlowReplace
+                = BYTE((dcb.fbFlowReplace & ~MODE_TRANSMIT_TOGGLE) | MODE_RTS_CONTROL);
     } else if (!(dcb.fbCtlHndShake & MODE_CTS_HANDSHAKE)
-               && (dcb.fbFlowReplace & MODE_TRANSMIT_TOGGLE) != MODE_RTS_HANDSHAKE) {
+        && (dcb.fbFlowReplace & MODE_TRANSMIT_TOGGLE) != MODE_RTS_HANDSHAKE) {
         dcb.fbCtlHndShake |= MODE_CTS_HANDSHAKE;
     }
     dcb.fbTimeout = BYTE((dcb.fbTimeout & 0x07) | BufferingBits(h, dcb.fbTimeout));
@@ -168,7 +175,8 @@ APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
     DCBINFO dcb;
     std::memcpy(&dcb, pParams, sizeof dcb);
     const BYTE rtsMode = dcb.fbFlowReplace & MODE_TRANSMIT_TOGGLE;
-    const bool fHandshake = (dcb.fbCtlHndShake & MODE_CTS_HANDSHAKE) || rtsMode == MODE_RTS_HANDSHAKE;
+    const bool fHandshake
+        = (dcb.fbCtlHndShake & MODE_CTS_HANDSHAKE) || rtsMode == MODE_RTS_HANDSHAKE;
 
     termios t {};
     if (dostty::TcGetAttr(h.fd, &t) != 0)
@@ -202,7 +210,8 @@ APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
     // The trigger level is a property of the UART; setting it needs write access to sysfs,
     // and where that is refused the driver keeps its own level.
     if (HasFifo(h) && (dcb.fbTimeout & 0x18) == 0x10)
-        WriteSysfsNumber(h.sysfsDir + "/rx_trig_bytes", TRIGGER_LEVELS[(dcb.fbTimeout >> 5) & 0x03]);
+        WriteSysfsNumber(
+            h.sysfsDir + "/rx_trig_bytes", TRIGGER_LEVELS[(dcb.fbTimeout >> 5) & 0x03]);
 
     {
         std::lock_guard lock(h.mutex);
@@ -304,7 +313,7 @@ APIRET Flush(doshandle::Handle& h, int queue)
 }
 
 APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, ULONG cbParams,
-                BYTE* pData, ULONG cbData, PULONG pcbData)
+    BYTE* pData, ULONG cbData, PULONG pcbData)
 {
     doshandle::Ref h = doshandle::Find(hDevice);
     if (!h)
@@ -352,9 +361,8 @@ APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, UL
 
 } // namespace
 
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                   PULONG pcbDataLen)
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+    PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen)
 {
     BYTE* pbParams = static_cast<BYTE*>(pParams);
     BYTE* pbData = static_cast<BYTE*>(pData);
@@ -364,8 +372,8 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
         cbDataLenMax = 0;
     if (pcbDataLen)
         *pcbDataLen = 0;
-    APIRET rc = Dispatch(hDevice, category, function, pbParams, cbParmLenMax, pbData, cbDataLenMax,
-                         pcbDataLen);
+    APIRET rc = Dispatch(
+        hDevice, category, function, pbParams, cbParmLenMax, pbData, cbDataLenMax, pcbDataLen);
     if (pcbParmLen)
         *pcbParmLen = cbParmLenMax;
 
@@ -376,13 +384,10 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
         observer = seam.observer;
     }
     if (observer) {
-        DosIoctlRecord record { hDevice,
-                                category,
-                                function,
-                                std::vector<BYTE>(pbParams, pbParams + cbParmLenMax),
-                                std::vector<BYTE>(pbData, pbData + cbDataLenMax),
-                                rc,
-                                std::chrono::steady_clock::now() };
+        DosIoctlRecord record { hDevice, category, function,
+            std::vector<BYTE>(pbParams, pbParams + cbParmLenMax),
+            std::vector<BYTE>(pbData, pbData + cbDataLenMax), rc,
+            std::chrono::steady_clock::now() };
         observer(record);
     }
     return rc;

@@ -97,7 +97,7 @@ DCBINFO InitialDcb(const termios& t)
 } // namespace
 
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2)
+    ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2)
 {
     (void)cbFile;
     (void)ulAttribute;
@@ -142,7 +142,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         dossys::Close(fd);
         return rc;
     };
-    struct stat st {};
+    struct stat st { };
     if (dossys::Fstat(fd, &st) != 0)
         return fail(ErrorFromErrno(errno, true));
 
@@ -152,7 +152,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     const bool fExclusive = share == OPEN_SHARE_DENYREADWRITE;
     if (share != OPEN_SHARE_DENYNONE && share != 0) {
         if (dossys::Flock(fd, (fExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-            return fail(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno, true));
+            return fail(
+                errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(errno, true));
     }
 
     termios t {};
@@ -183,8 +184,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     if (S_ISCHR(st.st_mode))
         sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
             + std::to_string(minor(st.st_rdev));
-    auto handle = std::make_shared<doshandle::Handle>(fd, wakeFd, settingsFd, TypeOf(st), fTty,
-                                                      fExclusive, std::move(sysfsDir));
+    auto handle = std::make_shared<doshandle::Handle>(
+        fd, wakeFd, settingsFd, TypeOf(st), fTty, fExclusive, std::move(sysfsDir));
     if (fTty)
         handle->dcb = InitialDcb(t);
     *phf = doshandle::Add(std::move(handle));
@@ -193,7 +194,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     return NO_ERROR;
 }
 
-APIRET DosClose(HFILE hFile) { return doshandle::Remove(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE; }
+APIRET DosClose(HFILE hFile)
+{
+    return doshandle::Remove(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
 
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
 {
@@ -207,4 +211,7 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
     return NO_ERROR;
 }
 
-std::string DosTestDevicePath(PCSZ pszName) { return DevicePath(pszName); }
+std::string DosTestDevicePath(PCSZ pszName)
+{
+    return DevicePath(pszName);
+}

@@ -165,12 +165,12 @@ APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBu
     return ERROR_FILE_NOT_FOUND;
 }
 
-APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+APIRET DosFindFirst(PCSZ pszFileName, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
     PULONG pcFileNames, ULONG ulInfoLevel)
 {
     if (ulInfoLevel != FIL_STANDARD)
         return ERROR_INVALID_LEVEL;
-    if (pszFileSpec == nullptr || *pszFileSpec == '\0' || phdir == nullptr || pcFileNames == nullptr
+    if (pszFileName == nullptr || *pszFileName == '\0' || phdir == nullptr || pcFileNames == nullptr
         || *pcFileNames == 0)
         return ERROR_INVALID_PARAMETER;
     if (pfindbuf == nullptr || cbBuf < sizeof(FILEFINDBUF3))
@@ -182,18 +182,18 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
     }
     *pcFileNames = 0;
 
-    const std::string strSpec = pszFileSpec;
-    const std::string strBase = strSpec.substr(strSpec.rfind('/') + 1);
+    const std::string strName = pszFileName;
+    const std::string strBase = strName.substr(strName.rfind('/') + 1);
     if (strBase.size() > sizeof(FILEFINDBUF3::achName) - 1)
         return ERROR_FILENAME_EXCED_RANGE;
 
     struct stat st = {};
-    if (SysStat(strSpec.c_str(), &st) != 0) {
+    if (SysStat(strName.c_str(), &st) != 0) {
         const APIRET rc = PathError(errno);
         if (rc != ERROR_FILE_NOT_FOUND)
             return rc;
         struct stat stDir = {};
-        const std::string strParent = ParentOf(strSpec);
+        const std::string strParent = ParentOf(strName);
         if (SysStat(strParent.c_str(), &stDir) != 0 || !S_ISDIR(stDir.st_mode))
             return ERROR_PATH_NOT_FOUND;
         return ERROR_NO_MORE_FILES;

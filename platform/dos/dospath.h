@@ -34,11 +34,11 @@ APIRET DosQuerySysInfo(ULONG ulFirst, ULONG ulLast, PVOID pBuf, ULONG cbBuf);
 // ERROR_FILE_NOT_FOUND; a name that does not fit is ERROR_BUFFER_OVERFLOW, never a cut name.
 APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
 
-// Finds the entry named by pszFileSpec (taken literally: no wildcards). Directories match only
+// Finds the entry named by pszFileName (taken literally: no wildcards). Directories match only
 // with FILE_DIRECTORY in flAttribute. A missing entry is ERROR_NO_MORE_FILES, a missing
 // directory ERROR_PATH_NOT_FOUND, a name too long ERROR_FILENAME_EXCED_RANGE. With
 // *phdir HDIR_CREATE a new handle is returned for DosFindClose.
-APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+APIRET DosFindFirst(PCSZ pszFileName, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
     PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindClose(HDIR hDir);
 

@@ -41,7 +41,10 @@ int MsLeft(Clock::time_point deadline)
 }
 
 // A driver time-out counts hundredths of a second, and 0 still means one of them.
-int TimeoutMs(USHORT usHundredths) { return (int(usHundredths) + 1) * 10; }
+int TimeoutMs(USHORT usHundredths)
+{
+    return (int(usHundredths) + 1) * 10;
+}
 
 APIRET ReadStream(const doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
 {

@@ -34,7 +34,10 @@ int Open(const char* pszPath, int flags, unsigned mode)
     return Retry([&] { return ::open(pszPath, flags, mode_t(mode)); });
 }
 
-int Close(int fd) { return ::close(fd); }
+int Close(int fd)
+{
+    return ::close(fd);
+}
 
 long Read(int fd, void* pv, size_t cb)
 {
@@ -56,7 +59,8 @@ int Poll(pollfd* pfds, unsigned long cfds, int msTimeout)
         if (n != -1 || errno != EINTR)
             return n;
         if (msTimeout >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             msLeft = left.count() > 0 ? int(left.count()) : 0;
         }
     }
@@ -104,7 +108,10 @@ int DrainEventFd(int fd)
     return Retry([&] { return ::eventfd_read(fd, &count); });
 }
 
-long GetTid() { return long(::syscall(SYS_gettid)); }
+long GetTid()
+{
+    return long(::syscall(SYS_gettid));
+}
 
 int GetPriority(long tid)
 {
@@ -124,6 +131,9 @@ void SleepMs(unsigned long ms)
     while (::nanosleep(&left, &left) == -1 && errno == EINTR) { }
 }
 
-void Yield() { ::sched_yield(); }
+void Yield()
+{
+    ::sched_yield();
+}
 
 } // namespace dossys

@@ -18,7 +18,7 @@ struct DosIoctlRecord {
     ULONG category;
     ULONG function;
     std::vector<BYTE> params; // the parameter packet as the caller passed it
-    std::vector<BYTE> data;   // the data packet as the request left it
+    std::vector<BYTE> data; // the data packet as the request left it
     APIRET rc;
     std::chrono::steady_clock::time_point time; // when the request returned
 };

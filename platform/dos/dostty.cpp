@@ -42,8 +42,8 @@ void MakeRaw(termios& t)
 bool SetLineControl(termios& t, BYTE bDataBits, BYTE bParity, BYTE bStopBits)
 {
     static constexpr tcflag_t sizes[] = { CS5, CS6, CS7, CS8 };
-    static constexpr tcflag_t parities[] = { 0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD,
-                                             PARENB | CMSPAR };
+    static constexpr tcflag_t parities[]
+        = { 0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD, PARENB | CMSPAR };
     if (bDataBits < 5 || bDataBits > 8 || bParity > 4 || bStopBits > 2)
         return false;
     tcflag_t cflag = t.c_cflag & ~FORMAT_BITS;
@@ -71,6 +71,9 @@ void SetHardwareHandshake(termios& t, bool fOn)
         t.c_cflag &= ~CRTSCTS;
 }
 
-bool HasHardwareHandshake(const termios& t) { return (t.c_cflag & CRTSCTS) != 0; }
+bool HasHardwareHandshake(const termios& t)
+{
+    return (t.c_cflag & CRTSCTS) != 0;
+}
 
 } // namespace dostty

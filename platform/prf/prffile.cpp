@@ -68,6 +68,12 @@ int SysMkostemp(char* pszTemplate, int flags)
     return RetryEintr([&] { return ::mkostemp(pszTemplate, flags); });
 }
 
+int SysFaccessat(const char* pszName, int mode)
+{
+    // AT_EACCESS: the rights of the effective user, who is the one that writes.
+    return RetryEintr([&] { return ::faccessat(AT_FDCWD, pszName, mode, AT_EACCESS); });
+}
+
 int SysRename(const char* pszFrom, const char* pszTo)
 {
     return RetryEintr([&] { return ::rename(pszFrom, pszTo); });
@@ -160,6 +166,11 @@ int ReplaceFile(const std::string& strName, const std::string& strText, mode_t m
     struct stat st = {};
     if (SysLstat(strName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
         && !SysRealpath(strName.c_str(), strTarget))
+        return errno;
+
+    // The rename needs only the directory's permission; a profile its owner made read-only
+    // stays untouched, as a write into it would.
+    if (SysFaccessat(strTarget.c_str(), W_OK) != 0 && errno != ENOENT)
         return errno;
 
     const size_t iSlash = strTarget.rfind('/');

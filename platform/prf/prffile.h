@@ -14,8 +14,8 @@ int ReadOrCreateFile(const std::string& strName, std::string& strText, mode_t& m
 
 // Replaces the file's contents: writes a temporary file in the same directory, syncs it, gives
 // it the permission bits and renames it over the file (a symbolic link is followed, so the
-// link stays). Returns 0 or an errno value; on failure the file is as it was and the temporary
-// file is gone.
+// link stays). A file the user may not write is refused (EACCES). Returns 0 or an errno value;
+// on failure the file is as it was and the temporary file is gone.
 int ReplaceFile(const std::string& strName, const std::string& strText, mode_t mode);
 
 // Test seam: called with the temporary and the final name just before the rename.

@@ -2,6 +2,7 @@
 
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,11 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        dir = szTemplate;
+        dir = tmp.path();
         program = (dir / "pelmar").string();
         // A device that no machine has: the link fails at once and never touches a real port.
         std::ofstream(dir / "Pelmar.ini") << "[Pelmar]\nDevice = \"ttyNoSuchPort\"\n";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     int Run(std::vector<std::string> args)
     {
@@ -70,6 +68,7 @@ protected:
         bool fFrameVisible;
     };
 
+    testsupport::TempDir tmp { "pelmar-startup" };
     fs::path dir;
     std::string program;
     std::vector<Box> boxes;

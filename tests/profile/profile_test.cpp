@@ -3,6 +3,7 @@
 #include "platform/pm/pmtest.h"
 #include "platform/prf/prftest.h"
 #include "support/pm_fixture.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ protected:
     void SetUp() override
     {
         PmFixture::SetUp();
-        char szTemplate[] = "/tmp/pelmar-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        dir = szTemplate;
+        dir = tmp.path();
         file = (dir / "Pelmar.ini").string();
         SetProgram((dir / "pelmar").string());
         app.hab = hab;
@@ -68,7 +67,6 @@ protected:
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
         FreeString(app.pszFont);
-        fs::remove_all(dir);
         PmFixture::TearDown();
     }
 
@@ -103,6 +101,7 @@ protected:
         EXPECT_EQ(actual.font, expected.font);
     }
 
+    testsupport::TempDir tmp { "pelmar-profile" };
     fs::path dir;
     std::string file;
     std::string program;

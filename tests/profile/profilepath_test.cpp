@@ -1,6 +1,7 @@
 #include "profile/profilepath.h"
 
 #include "profile/profile.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,26 +49,20 @@ void Touch(const fs::path& path)
 
 // A tree of program directories under a fresh temporary directory ("@" in the rows):
 // opt/pelmar/pelmar, bin/pelmar, usrbin/pelmar, sub/pelmar/ (a directory), odd/pel:mar,
-// exe/pelmar.exe, dot/pelmar.bin, work/ (empty), lib/ (empty).
+// exe/pelmar.exe, dot/pelmar.bin, here/ (empty), lib/ (empty).
 class ProfilePath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-path-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        root = fs::canonical(szTemplate);
+        root = fs::canonical(tmp.path());
         oldCwd = fs::current_path();
         for (const char* psz : { "opt/pelmar/pelmar", "bin/pelmar", "usrbin/pelmar", "odd/pel:mar",
                  "exe/pelmar.exe", "dot/pelmar.bin" })
             Touch(root / psz);
-        for (const char* psz : { "sub/pelmar", "work", "lib" })
+        for (const char* psz : { "sub/pelmar", "here", "lib" })
             fs::create_directories(root / psz);
     }
-    void TearDown() override
-    {
-        fs::current_path(oldCwd);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(oldCwd); }
 
     std::string Expand(std::string s) const
     {
@@ -93,6 +88,7 @@ protected:
         return szPath;
     }
 
+    testsupport::TempDir tmp { "pelmar-path" };
     fs::path root;
     fs::path oldCwd;
 };
@@ -107,23 +103,23 @@ TEST_F(ProfilePath, LiesBesideTheProgramFile)
         const char* expected;
     };
     const Row rows[] = {
-        { "a full path", "work", "@/usrbin", "@/opt/pelmar/pelmar", "@/opt/pelmar/Pelmar.ini" },
-        { "a relative path", "work", "@/usrbin", "../bin/pelmar", "../bin/Pelmar.ini" },
+        { "a full path", "here", "@/usrbin", "@/opt/pelmar/pelmar", "@/opt/pelmar/Pelmar.ini" },
+        { "a relative path", "here", "@/usrbin", "../bin/pelmar", "../bin/Pelmar.ini" },
         { "a bare name in the current directory, before PATH", "bin", "@/usrbin", "pelmar",
             "@/bin/Pelmar.ini" },
-        { "a bare name only in PATH, past empty, missing and directory entries", "work",
+        { "a bare name only in PATH, past empty, missing and directory entries", "here",
             "::@/missing:@/sub:@/lib::@/usrbin:@/bin", "pelmar", "@/usrbin/Pelmar.ini" },
-        { "a PATH directory ending in a slash", "work", "@/usrbin/", "pelmar",
+        { "a PATH directory ending in a slash", "here", "@/usrbin/", "pelmar",
             "@/usrbin/Pelmar.ini" },
-        { "a relative PATH directory", "work", "../usrbin", "pelmar", "../usrbin/Pelmar.ini" },
-        { "a bare name found nowhere", "work", "@/lib:@/work", "pelmar", "Pelmar.ini" },
-        { "no PATH at all", "work", std::nullopt, "pelmar", "Pelmar.ini" },
-        { "an empty PATH", "work", "", "pelmar", "Pelmar.ini" },
+        { "a relative PATH directory", "here", "../usrbin", "pelmar", "../usrbin/Pelmar.ini" },
+        { "a bare name found nowhere", "here", "@/lib:@/here", "pelmar", "Pelmar.ini" },
+        { "no PATH at all", "here", std::nullopt, "pelmar", "Pelmar.ini" },
+        { "an empty PATH", "here", "", "pelmar", "Pelmar.ini" },
         { "a colon in a bare name is a character", "odd", "", "pel:mar", "@/odd/Pelmar.ini" },
-        { "a colon in a directory is a character", "work", "", "a:b/pelmar", "a:b/Pelmar.ini" },
+        { "a colon in a directory is a character", "here", "", "a:b/pelmar", "a:b/Pelmar.ini" },
         { "no suffix is appended", "exe", "@/exe", "pelmar", "Pelmar.ini" },
         { "a name with a dot is taken as it is", "dot", "", "pelmar.bin", "@/dot/Pelmar.ini" },
-        { "an empty program name", "work", "@/bin", "", "Pelmar.ini" },
+        { "an empty program name", "here", "@/bin", "", "Pelmar.ini" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +141,14 @@ TEST_F(ProfilePath, ANameThatDoesNotFitIsNeverCut)
     EXPECT_EQ(Build(fits, &whole).size(), 259u);
     EXPECT_EQ(Build(tooLong, &whole), "<too long>");
     EXPECT_EQ(whole, base + std::string(cchFill + 1, 'd') + "/Pelmar.ini");
+
+    // A bare name in a current directory too deep for the search's 260-byte result is not
+    // cut either; the relative name still names the file beside the program.
+    const fs::path deep = root / std::string(200, 'a') / std::string(100, 'b');
+    Touch(deep / "pelmar");
+    fs::current_path(deep);
+    ScopedEnv path("PATH", std::nullopt);
+    EXPECT_EQ(Build("pelmar"), "Pelmar.ini");
 }
 
 // The configuration directory takes over only when the program's directory is not the user's
@@ -165,7 +169,7 @@ protected:
         fs::permissions(root / "installed", fs::perms(0555));
         fs::permissions(root / "withprofile", fs::perms(0555));
         if (fRoot) {
-            for (const char* psz : { "home", "xdg", "work" })
+            for (const char* psz : { "home", "xdg", "here" })
                 ASSERT_EQ(chown((root / psz).c_str(), 65534, 65534), 0);
         }
     }
@@ -221,7 +225,7 @@ TEST_F(InstalledProgram, KeepsItsProfileInTheUsersConfigurationDirectory)
         { "a profile beside the program wins", "@/xdg", "@/withprofile/pelmar",
             "@/withprofile/Pelmar.ini", nullptr },
     };
-    fs::current_path(root / "work");
+    fs::current_path(root / "here");
     ScopedEnv path("PATH", Expand("@/installed"));
     ScopedEnv home("HOME", Expand("@/home"));
     for (const Row& row : rows) {
@@ -243,7 +247,7 @@ TEST_F(InstalledProgram, KeepsItsProfileInTheUsersConfigurationDirectory)
 TEST_F(InstalledProgram, AWritableDirectoryKeepsTheProfileBesideTheProgram)
 {
     ScopedEnv xdg("XDG_CONFIG_HOME", Expand("@/xdg"));
-    EXPECT_EQ(BuildAsUser(Expand("@/work/pelmar")), Expand("@/work/Pelmar.ini"));
+    EXPECT_EQ(BuildAsUser(Expand("@/here/pelmar")), Expand("@/here/Pelmar.ini"));
     EXPECT_FALSE(fs::exists(root / "xdg" / "pelmar"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,10 @@ class ProfileAtStartup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-start-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        dir = szTemplate;
+        dir = tmp.path();
         program = (dir / "pelmar").string();
         file = (dir / "Pelmar.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     int Run(std::vector<std::string> args)
     {
@@ -66,6 +64,7 @@ protected:
         return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
     }
 
+    testsupport::TempDir tmp { "pelmar-start" };
     fs::path dir;
     std::string program;
     std::string file;

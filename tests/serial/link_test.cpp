@@ -93,6 +93,11 @@ protected:
         std::lock_guard lock(recordsMutex);
         return records;
     }
+    void ClearRecords()
+    {
+        std::lock_guard lock(recordsMutex);
+        records.clear();
+    }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
@@ -138,7 +143,10 @@ struct InitCase {
     std::vector<MPARAM> chars;
 };
 
-void PrintTo(const InitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InitString : public Link, public ::testing::WithParamInterface<InitCase> { };
 
@@ -157,11 +165,10 @@ TEST_P(InitString, IsPostedAsTypedCharactersEndingInCr)
     EXPECT_EQ(got, c.chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InitString,
+INSTANTIATE_TEST_SUITE_P(Cases, InitString,
     ::testing::Values(InitCase { "Default", "XZzA1", { 'X', 'Z', 'z', 'A', '1', 0x0D } },
-                      InitCase { "Empty", "", {} },
-                      InitCase { "HighBytesAreNotSignExtended", "\x80\xff", { 128, 255, 0x0D } }),
+        InitCase { "Empty", "", {} },
+        InitCase { "HighBytesAreNotSignExtended", "\x80\xff", { 128, 255, 0x0D } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Link, ARegularFileStartsTheReaderWithoutConfiguration)
@@ -192,21 +199,23 @@ TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
     const HFILE hfOld = app.hCom;
     const TID tidOld = app.tidReader;
     BYTE ab[12] = {};
-    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr), 0u);
+    ASSERT_EQ(
+        DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr),
+        0u);
     ab[2] = BYTE(6000 & 0xFF);
     ab[3] = BYTE(6000 >> 8);
-    ASSERT_EQ(DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_SETDCBINFO, ab, 12, nullptr, nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(
+        DosDevIOCtl(hfOld, IOCTL_ASYNC, ASYNC_SETDCBINFO, ab, 12, nullptr, nullptr, 0, nullptr),
+        0u);
     pty.send("one\r"); // ends the read begun with the old time-out
     ASSERT_TRUE(WaitForRows(1));
 
-    std::lock_guard lock(recordsMutex);
-    records.clear();
-    recordsMutex.unlock();
+    ClearRecords();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(StartLink(&app), 1u);
-    recordsMutex.lock();
-    ASSERT_FALSE(records.empty());
-    const auto restart = records.front().time - start; // the first request goes to the new handle
+    const std::vector<DosIoctlRecord> sent = Records();
+    ASSERT_FALSE(sent.empty());
+    const auto restart = sent.front().time - start; // the first request goes to the new handle
     std::cout << "stop and reopen took "
               << std::chrono::duration_cast<std::chrono::microseconds>(restart).count() << " us\n";
     EXPECT_LT(restart, 1000ms);

@@ -76,8 +76,14 @@ protected:
     std::vector<DosIoctlRecord> records;
 };
 
-constexpr ULONG ASYNC(ULONG function) { return IOCTL_ASYNC << 16 | function; }
-constexpr ULONG GENERAL(ULONG function) { return IOCTL_GENERAL << 16 | function; }
+constexpr ULONG ASYNC(ULONG function)
+{
+    return IOCTL_ASYNC << 16 | function;
+}
+constexpr ULONG GENERAL(ULONG function)
+{
+    return IOCTL_GENERAL << 16 | function;
+}
 
 } // namespace
 
@@ -91,7 +97,10 @@ struct DcbCase {
     bool fMessage;
 };
 
-void PrintTo(const DcbCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DcbCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DcbComputation : public Port, public ::testing::WithParamInterface<DcbCase> { };
 
@@ -102,20 +111,23 @@ TEST_P(DcbComputation, WritesTheBlockFromTheSettingsAndWhatTheDriverReports)
     DosTestSetReportedBuffering(c.reported);
     app.DcbParameters = c.params;
     ASSERT_EQ(ConfigurePort(&app), 0u);
-    EXPECT_EQ(Functions(), (std::vector<ULONG> { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO),
-                                                 ASYNC(ASYNC_SETLINECTRL) }));
+    EXPECT_EQ(Functions(),
+        (std::vector<ULONG> {
+            ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO), ASYNC(ASYNC_SETLINECTRL) }));
     const DosIoctlRecord* pGet = Find(ASYNC_GETDCBINFO);
     const DosIoctlRecord* pSet = Find(ASYNC_SETDCBINFO);
     ASSERT_TRUE(pGet && pSet);
     EXPECT_EQ(pGet->data.size(), 12u);
     ASSERT_EQ(pSet->params.size(), 12u);
     EXPECT_EQ(Bytes(pSet->params.begin(), pSet->params.begin() + 7),
-              (Bytes { 0x2C, 0x01, 0x64, 0x00, c.fbCtl, c.fbFlow, c.fbTimeout }));
+        (Bytes { 0x2C, 0x01, 0x64, 0x00, c.fbCtl, c.fbFlow, c.fbTimeout }));
     EXPECT_EQ(Bytes(pSet->params.begin() + 7, pSet->params.begin() + 11),
-              Bytes(pGet->data.begin() + 7, pGet->data.begin() + 11))
+        Bytes(pGet->data.begin() + 7, pGet->data.begin() + 11))
         << "bytes 7-10 stay as read";
     if (c.fMessage)
-        EXPECT_EQ(Texts(), std::vector<std::string> { pty.slavePath() + " does not support extended hardware buffering" });
+        EXPECT_EQ(Texts(),
+            std::vector<std::string> {
+                pty.slavePath() + " does not support extended hardware buffering" });
     else
         EXPECT_TRUE(boxes.empty());
 }
@@ -125,24 +137,29 @@ constexpr int FIFO_AT_14 = 0x10 | 0x60 | 0x80;
 constexpr int FIFO_OFF = 0x08;
 constexpr int NO_FIFO = 0x00;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DcbComputation,
+INSTANTIATE_TEST_SUITE_P(Cases, DcbComputation,
     ::testing::Values(
         DcbCase { "WorkedExample", FIFO_AT_8, { 1, 0, 1, 8, 16 }, 0x09, 0x40, 0xD4, false },
         DcbCase { "WorkedExampleWithoutFifo", NO_FIFO, { 1, 0, 1, 8, 16 }, 0x09, 0x40, 0x04, true },
-        DcbCase { "NoFifoBufferingNotWanted", NO_FIFO, { 1, 0, 0, 8, 16 }, 0x09, 0x40, 0x04, false },
-        DcbCase { "FifoBufferingNotWantedIsSwitchedOff", FIFO_AT_8, { 1, 0, 0, 8, 16 }, 0x09, 0x40, 0x0C, false },
-        DcbCase { "FifoReportedOffCountsAsFifo", FIFO_OFF, { 1, 0, 1, 8, 16 }, 0x09, 0x40, 0xD4, false },
+        DcbCase {
+            "NoFifoBufferingNotWanted", NO_FIFO, { 1, 0, 0, 8, 16 }, 0x09, 0x40, 0x04, false },
+        DcbCase { "FifoBufferingNotWantedIsSwitchedOff", FIFO_AT_8, { 1, 0, 0, 8, 16 }, 0x09, 0x40,
+            0x0C, false },
+        DcbCase {
+            "FifoReportedOffCountsAsFifo", FIFO_OFF, { 1, 0, 1, 8, 16 }, 0x09, 0x40, 0xD4, false },
         DcbCase { "Trigger1", FIFO_AT_14, { 1, 0, 1, 1, 16 }, 0x09, 0x40, 0x94, false },
         DcbCase { "Trigger4DriverAt14", FIFO_AT_14, { 1, 0, 1, 4, 16 }, 0x09, 0x40, 0xB4, false },
         DcbCase { "Trigger8", FIFO_AT_14, { 1, 0, 1, 8, 16 }, 0x09, 0x40, 0xD4, false },
         DcbCase { "Trigger14DriverAt1", 0x10, { 1, 0, 1, 14, 16 }, 0x09, 0x40, 0xF4, false },
-        DcbCase { "TriggerOtherIsFourteen", FIFO_AT_8, { 1, 0, 1, 2, 16 }, 0x09, 0x40, 0xF4, false },
+        DcbCase {
+            "TriggerOtherIsFourteen", FIFO_AT_8, { 1, 0, 1, 2, 16 }, 0x09, 0x40, 0xF4, false },
         DcbCase { "TxLoad1", FIFO_AT_8, { 1, 0, 1, 8, 1 }, 0x09, 0x40, 0x54, false },
         DcbCase { "TxLoadOtherIsSixteen", FIFO_AT_8, { 1, 0, 1, 8, 0 }, 0x09, 0x40, 0xD4, false },
-        DcbCase { "RtsHandshakeIsToggling", FIFO_AT_8, { 1, 1, 1, 8, 16 }, 0x09, 0xC0, 0xD4, false },
+        DcbCase {
+            "RtsHandshakeIsToggling", FIFO_AT_8, { 1, 1, 1, 8, 16 }, 0x09, 0xC0, 0xD4, false },
         DcbCase { "NoCtsHandshake", FIFO_AT_8, { 0, 0, 1, 8, 16 }, 0x01, 0x40, 0xD4, false },
-        DcbCase { "FlagsAreNonzeroNotOne", FIFO_AT_8, { 7, 2, 9, 8, 16 }, 0x09, 0xC0, 0xD4, false }),
+        DcbCase {
+            "FlagsAreNonzeroNotOne", FIFO_AT_8, { 7, 2, 9, 8, 16 }, 0x09, 0xC0, 0xD4, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Port, APtyReportsNoBufferingAndStillTakesTheBlock)
@@ -152,7 +169,9 @@ TEST_F(Port, APtyReportsNoBufferingAndStillTakesTheBlock)
     const DosIoctlRecord* pSet = Find(ASYNC_SETDCBINFO);
     ASSERT_TRUE(pSet);
     EXPECT_EQ(pSet->params[6], 0x04);
-    EXPECT_EQ(Texts(), std::vector<std::string> { pty.slavePath() + " does not support extended hardware buffering" });
+    EXPECT_EQ(Texts(),
+        std::vector<std::string> {
+            pty.slavePath() + " does not support extended hardware buffering" });
 }
 
 TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
@@ -162,11 +181,12 @@ TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
         std::string message;
         std::vector<ULONG> sent;
     } cases[] = {
-        { ASYNC_GETDCBINFO, "Error 31 obtaining flow control parameters (DCB)", { ASYNC(ASYNC_GETDCBINFO) } },
+        { ASYNC_GETDCBINFO, "Error 31 obtaining flow control parameters (DCB)",
+            { ASYNC(ASYNC_GETDCBINFO) } },
         { ASYNC_SETDCBINFO, "Error 31 setting flow control parameters (DCB)",
-          { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO) } },
+            { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO) } },
         { ASYNC_SETLINECTRL, "Error 31 setting Databits, Parity, Stopbits",
-          { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO), ASYNC(ASYNC_SETLINECTRL) } },
+            { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO), ASYNC(ASYNC_SETLINECTRL) } },
     };
     Open();
     app.DcbParameters.fExtBuffering = 0; // no buffering message in the way
@@ -239,7 +259,8 @@ TEST_F(Port, SetLineSpeedReportsAFailure)
     DosTestFailIoctl(IOCTL_ASYNC, ASYNC_EXTSETBAUDRATE, FAILED);
     app.LineSpeed = { 19200, 0 };
     EXPECT_EQ(SetLineSpeed(&app), FAILED);
-    EXPECT_EQ(Texts(), (std::vector<std::string> { "Sys0087: SetBps() error\n", "Sys0031: SetBps() error\n" }));
+    EXPECT_EQ(Texts(),
+        (std::vector<std::string> { "Sys0087: SetBps() error\n", "Sys0031: SetBps() error\n" }));
 }
 
 // ---- Opening --------------------------------------------------------------------------------
@@ -251,8 +272,9 @@ TEST_F(Port, OpenFailuresShowTheNameAsGiven)
     FreeString(app.pszDevice);
     app.pszDevice = CopyString("ttyPelmarMissing");
     EXPECT_EQ(OpenPort(&app), HFILE_INVALID);
-    EXPECT_EQ(Texts(), (std::vector<std::string> { "Couldn't open '" + pty.slavePath() + "'",
-                                                    "Couldn't open 'ttyPelmarMissing'" }));
+    EXPECT_EQ(Texts(),
+        (std::vector<std::string> {
+            "Couldn't open '" + pty.slavePath() + "'", "Couldn't open 'ttyPelmarMissing'" }));
 }
 
 // ---- The highest bit rate -------------------------------------------------------------------
@@ -271,9 +293,10 @@ TEST_F(Port, QueryMaxSpeedOnlyAsksACharacterDevice)
         HFILE hf = 0;
         ULONG ulAction = 0;
         if (!name.empty()) {
-            ASSERT_EQ(DosOpen(name.c_str(), &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
-                              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-                      0u)
+            ASSERT_EQ(
+                DosOpen(name.c_str(), &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                0u)
                 << name;
         }
         app.hCom = hf;
@@ -305,8 +328,9 @@ TEST_F(Port, SendBreakHoldsTheBreakThenFlushesOutputBeforeInput)
     SendBreak(&app);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    ASSERT_EQ(Functions(), (std::vector<ULONG> { ASYNC(ASYNC_SETBREAKON), ASYNC(ASYNC_SETBREAKOFF),
-                                                 GENERAL(DEV_FLUSHOUTPUT), GENERAL(DEV_FLUSHINPUT) }));
+    ASSERT_EQ(Functions(),
+        (std::vector<ULONG> { ASYNC(ASYNC_SETBREAKON), ASYNC(ASYNC_SETBREAKOFF),
+            GENERAL(DEV_FLUSHOUTPUT), GENERAL(DEV_FLUSHINPUT) }));
     EXPECT_EQ(records[0].data.size(), 2u) << "the COM error word";
     EXPECT_GE(records[0].time - start, 200ms);
     EXPECT_GE(records[1].time - records[0].time, 1000ms);

@@ -1,4 +1,5 @@
 // The built pelmar-sim over a real pseudo-terminal, opened the way Pelmar opens its device.
+#include "support/tempdir.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -125,9 +126,7 @@ class SimOnPty : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/pelmar-sim-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        dir = dirTemplate;
+        dir = tmp.path();
         link = (dir / "ttySIM").string();
         logPath = (dir / "sim.log").string();
         pid = StartSim({ "--link", link, "--log", logPath, "--quiet" }, out);
@@ -151,7 +150,6 @@ protected:
         }
         if (out >= 0)
             close(out);
-        fs::remove_all(dir);
     }
 
     // Sends bytes and returns the reply, read until it holds as many prompts as expected.
@@ -169,6 +167,7 @@ protected:
         return text.str();
     }
 
+    testsupport::TempDir tmp { "pelmar-sim" };
     fs::path dir;
     std::string link, logPath, slavePath;
     pid_t pid = -1;

@@ -32,7 +32,10 @@ PtyPair::PtyPair()
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
 }
 
-PtyPair::~PtyPair() { hangUp(); }
+PtyPair::~PtyPair()
+{
+    hangUp();
+}
 
 void PtyPair::send(std::string_view bytes)
 {
@@ -90,7 +93,7 @@ PtyLine PtyPair::line() const
         ADD_FAILURE() << "TCGETS2 on the pty master: " << std::strerror(errno);
     static constexpr int bits[] = { 5, 6, 7, 8 };
     return { t.c_ospeed, bits[(t.c_cflag & CSIZE) >> 4], (t.c_cflag & PARENB) != 0,
-             (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0 };
+        (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0 };
 }
 
 DeviceLink::DeviceLink()

@@ -50,18 +50,28 @@ inline Cursor QueryCursor()
 // Called while UM_RESIZED is being handled, before the cursor is settled.
 inline std::function<void()> onResized;
 inline bool fSettleOnResize = true;
+inline PAPPDATA pResizedApp = nullptr;
 inline PFNWP pfnRecorderProc = nullptr;
 
+// The recorder window keeps its log in window word 0, so the record comes from pResizedApp.
 inline MRESULT ViewStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == UM_RESIZED) {
-        const auto* pScrollData = static_cast<PSCROLLDATA>(WinQueryWindowPtr(hwnd, QWL_USER));
         if (onResized)
             onResized();
         if (fSettleOnResize)
-            SettleLogAfterResize(pScrollData->pAppData);
+            SettleLogAfterResize(pResizedApp);
     }
     return pfnRecorderProc(hwnd, msg, mp1, mp2);
+}
+
+// The window ClearLog is given: its word 0 holds a ScrollData, as the view's does.
+inline ULONG cViewPaints = 0;
+inline MRESULT ClearTargetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_PAINT)
+        ++cViewPaints;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 class LogFixture : public testsupport::PmFixture {
@@ -72,24 +82,34 @@ protected:
     {
         PmFixture::SetUp();
         app = std::make_unique<AppData>();
+        app->hab = hab;
         app->PresentationParameters = { 1, 0, ulLines, ulWidth };
         CreateLogStore(app.get());
-        hwndView = testsupport::CreateRecorderWindow(&log);
+
+        hwndClient = testsupport::CreateRecorderWindow(&log);
+        ASSERT_NE(hwndClient, HWND(0));
+        pfnRecorderProc = WinSubclassWindow(hwndClient, ViewStandInProc);
+        ASSERT_NE(pfnRecorderProc, nullptr);
+        app->hwndClient = hwndClient;
+        pResizedApp = app.get();
+        onResized = nullptr;
+        fSettleOnResize = true;
+
+        ASSERT_TRUE(WinRegisterClass(hab, "LogClearTarget", ClearTargetProc, 0, sizeof(PVOID)));
+        hwndView = WinCreateWindow(HWND_DESKTOP, "LogClearTarget", "", 0, 0, 0, 100, 100, 0,
+            HWND_TOP, 0, nullptr, nullptr);
         ASSERT_NE(hwndView, HWND(0));
         scrollData.pAppData = app.get();
         scrollData.hwndView = hwndView;
         ASSERT_TRUE(WinSetWindowPtr(hwndView, QWL_USER, &scrollData));
-        pfnRecorderProc = WinSubclassWindow(hwndView, ViewStandInProc);
-        ASSERT_NE(pfnRecorderProc, nullptr);
-        app->hwndClient = hwndView;
-        onResized = nullptr;
-        fSettleOnResize = true;
+        cViewPaints = 0;
     }
 
     void TearDown() override
     {
         ReleaseLogStore(app.get());
         WinDestroyWindow(hwndView);
+        WinDestroyWindow(hwndClient);
         onResized = nullptr;
         PmFixture::TearDown();
     }
@@ -116,6 +136,10 @@ protected:
         TakeNotices();
     }
 
+    // By value: the settings block is packed, so its fields cannot be bound to references.
+    ULONG Lines() const { return app->PresentationParameters.ulLines; }
+    ULONG Width() const { return app->PresentationParameters.ulWidth; }
+
     // The store's own invariants: a cursor inside it, ulLines distinct buffers, each ending in 0.
     void ExpectStoreSound()
     {
@@ -134,7 +158,8 @@ protected:
     std::unique_ptr<AppData> app;
     testsupport::MessageLog log;
     ScrollData scrollData {};
-    HWND hwndView = 0;
+    HWND hwndClient = 0; // the recorder, standing in for the view
+    HWND hwndView = 0; // what ClearLog is given
 };
 
 } // namespace logtest

@@ -1,5 +1,6 @@
 // The reader thread appends while the window thread resizes, clears, reads rows and handles the
-// notices. Meant to run under ThreadSanitizer as well: any race on the store is a failure there.
+// notices. Under ThreadSanitizer any race on the store fails it; under AddressSanitizer an append
+// that slips in between the new store and the settled cursor writes out of bounds and fails it.
 #include "log_fixture.h"
 
 #include <atomic>
@@ -36,7 +37,7 @@ TEST_F(LogConcurrency, ReaderAppendsWhileWindowThreadResizesClearsAndPaints)
     ULONG cResized = 0;
     onResized = [&] {
         ++cResized;
-        Row(app.get(), app->PresentationParameters.ulLines - 1);
+        Row(app.get(), Lines() - 1);
     };
 
     std::mt19937 rng(11);
@@ -53,7 +54,7 @@ TEST_F(LogConcurrency, ReaderAppendsWhileWindowThreadResizesClearsAndPaints)
             break;
         default:
             // What painting does: every row, from a column on.
-            for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+            for (ULONG i = 0; i < Lines(); ++i)
                 QueryLogText(app.get(), i, i % 7, buffer, sizeof buffer);
             break;
         }

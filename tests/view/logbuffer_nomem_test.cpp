@@ -17,7 +17,9 @@ std::atomic<long> cAllocationsBeforeFailure { -1 };
 
 } // namespace
 
-void* operator new(std::size_t cb)
+namespace {
+
+void* Allocate(std::size_t cb)
 {
     if (cAllocationsBeforeFailure.load() >= 0 && cAllocationsBeforeFailure.fetch_sub(1) == 0)
         throw std::bad_alloc();
@@ -26,12 +28,35 @@ void* operator new(std::size_t cb)
     throw std::bad_alloc();
 }
 
+} // namespace
+
+// Both forms are replaced: the sanitizer runtimes supply their own array form otherwise.
+void* operator new(std::size_t cb)
+{
+    return Allocate(cb);
+}
+
+void* operator new[](std::size_t cb)
+{
+    return Allocate(cb);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
@@ -64,8 +89,8 @@ TEST_P(LogNoMemory, ResizeKeepsTheOldStore)
     EXPECT_EQ(messages,
         std::vector<std::string> { "Not enough memory for a log of 300 lines of 120 characters" });
     EXPECT_EQ(app->apszLines, apszBefore);
-    EXPECT_EQ(app->PresentationParameters.ulLines, 200u);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, 80u);
+    EXPECT_EQ(Lines(), 200u);
+    EXPECT_EQ(Width(), 80u);
     EXPECT_TRUE(log.only(UM_RESIZED).empty());
     EXPECT_EQ(Row(app.get(), 0), "kept");
     EXPECT_EQ(QueryCursor(), (Cursor { 1, 4 }));
@@ -83,8 +108,8 @@ TEST_P(LogNoMemory, CreateFallsBackToTheSmallestStore)
 
     EXPECT_EQ(messages,
         std::vector<std::string> { "Not enough memory for a log of 300 lines of 120 characters" });
-    EXPECT_EQ(app->PresentationParameters.ulLines, 100u);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, 30u);
+    EXPECT_EQ(Lines(), 100u);
+    EXPECT_EQ(Width(), 30u);
     ExpectStoreSound();
     Append(app.get(), std::string(100, 'x'));
     ExpectStoreSound();

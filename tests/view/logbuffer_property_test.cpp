@@ -93,8 +93,8 @@ protected:
 
     void ExpectModel(const Model& model)
     {
-        ASSERT_EQ(app->PresentationParameters.ulLines, model.ulLines);
-        ASSERT_EQ(app->PresentationParameters.ulWidth, model.ulWidth);
+        ASSERT_EQ(Lines(), model.ulLines);
+        ASSERT_EQ(Width(), model.ulWidth);
         ASSERT_EQ(QueryCursor(), model.cursor);
         for (ULONG i = 0; i < model.ulLines; ++i)
             ASSERT_EQ(Row(app.get(), i), model.rows[i]) << "row " << i;

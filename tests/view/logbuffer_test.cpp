@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct TextCase {
     std::vector<std::string> rows; // rows 0 ... from the top
     Cursor cursor;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LogText : public LogFixture, public ::testing::WithParamInterface<TextCase> {
 protected:
@@ -80,6 +86,11 @@ struct NoticeCase {
     Cursor cursor;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LogNotices : public LogFixture, public ::testing::WithParamInterface<NoticeCase> {
 protected:
     void SetUp() override { LogFixture::SetUp(100, 30); }
@@ -123,15 +134,15 @@ class LogBuffer : public LogFixture { };
 
 TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
 {
-    Prepare(NumberedLines(99)); // rows 0 ... 98, cursor on the last row
+    Prepare(NumberedLines(499)); // rows 0 ... 498, cursor on the last row
     PSZ pszOldest = app->apszLines[0];
     Append(app.get(), "last\r");
-    EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(98, 99)));
+    EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(498, 499)));
     EXPECT_EQ(Row(app.get(), 0), "r1");
-    EXPECT_EQ(Row(app.get(), 97), "r98");
-    EXPECT_EQ(Row(app.get(), 98), "last");
-    EXPECT_EQ(Row(app.get(), 99), "");
-    EXPECT_EQ(app->apszLines[99], pszOldest);
+    EXPECT_EQ(Row(app.get(), 497), "r498");
+    EXPECT_EQ(Row(app.get(), 498), "last");
+    EXPECT_EQ(Row(app.get(), 499), "");
+    EXPECT_EQ(app->apszLines[499], pszOldest);
     ExpectStoreSound();
 }
 
@@ -156,7 +167,7 @@ TEST_F(LogBuffer, ClearEmptiesEveryRowAndInvalidatesTheView)
     for (ULONG i = 0; i < 500; ++i)
         ASSERT_EQ(Row(app.get(), i), "") << "row " << i;
     EXPECT_EQ(QueryCursor(), (Cursor { 0, 0 }));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !log.only(WM_PAINT).empty(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return cViewPaints > 0; }));
     Append(app.get(), "new");
     EXPECT_THAT(TakeNotices(), ElementsAre(Draw(0, 0)));
     EXPECT_EQ(Row(app.get(), 0), "new");
@@ -177,6 +188,11 @@ struct GeometryCase {
     ULONG ulGotLines, ulGotWidth; // in force afterwards
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LogGeometry : public LogFixture, public ::testing::WithParamInterface<GeometryCase> { };
 
 TEST_P(LogGeometry, ResizeClampsAndSendsResized)
@@ -185,8 +201,8 @@ TEST_P(LogGeometry, ResizeClampsAndSendsResized)
     ResizeLog(app.get(), c.ulLines, c.ulWidth);
     // Sent, not posted: it is there before anything has been dispatched.
     EXPECT_EQ(log.only(UM_RESIZED).size(), 1u);
-    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    EXPECT_EQ(Lines(), c.ulGotLines);
+    EXPECT_EQ(Width(), c.ulGotWidth);
     ExpectStoreSound();
     Append(app.get(), Repeat('z', c.ulGotWidth) + "\r");
     ExpectStoreSound();
@@ -199,8 +215,8 @@ TEST_P(LogGeometry, CreateClampsWhatTheProfileHeld)
     app->PresentationParameters.ulLines = c.ulLines;
     app->PresentationParameters.ulWidth = c.ulWidth;
     CreateLogStore(app.get());
-    EXPECT_EQ(app->PresentationParameters.ulLines, c.ulGotLines);
-    EXPECT_EQ(app->PresentationParameters.ulWidth, c.ulGotWidth);
+    EXPECT_EQ(Lines(), c.ulGotLines);
+    EXPECT_EQ(Width(), c.ulGotWidth);
     ExpectStoreSound();
     Append(app.get(), std::string("\b\0z\r", 4));
     ExpectStoreSound();
@@ -219,7 +235,7 @@ TEST_F(LogBuffer, ShrinkingKeepsTheOldestRows)
     std::vector<std::string> rowsSeen;
     Cursor cursorSeen {};
     onResized = [&] {
-        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+        for (ULONG i = 0; i < Lines(); ++i)
             rowsSeen.push_back(Row(app.get(), i));
         cursorSeen = QueryCursor();
     };
@@ -242,7 +258,7 @@ TEST_F(LogBuffer, GrowingAddsEmptyRowsAtTheEnd)
     Prepare(NumberedLines(10) + "half");
     std::vector<std::string> rowsSeen;
     onResized = [&] {
-        for (ULONG i = 0; i < app->PresentationParameters.ulLines; ++i)
+        for (ULONG i = 0; i < Lines(); ++i)
             rowsSeen.push_back(Row(app.get(), i));
     };
     ResizeLog(app.get(), 800, 200);

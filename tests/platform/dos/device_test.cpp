@@ -37,15 +37,16 @@ APIRET Open(const std::string& name, HFILE* phf, ULONG mode = OPEN_EXCLUSIVE)
 void SetReadTimeout(HFILE hf, USHORT usTimeout, BYTE fbMode)
 {
     BYTE ab[12] = {};
-    ASSERT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr), 0u);
+    ASSERT_EQ(
+        DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr), 0u);
     DCBINFO dcb;
     std::memcpy(&dcb, ab, sizeof dcb);
     dcb.usReadTimeout = usTimeout;
     dcb.usWriteTimeout = usTimeout;
     dcb.fbTimeout = fbMode;
     ASSERT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr, nullptr, 0,
-                          nullptr),
-              0u);
+                  nullptr),
+        0u);
 }
 
 struct TempFile {
@@ -87,9 +88,15 @@ TEST(DeviceNames, MapToPaths)
         const char* name;
         const char* path;
     } cases[] = {
-        { "COM1", "/dev/ttyS0" },       { "com2", "/dev/ttyS1" },     { "Com12", "/dev/ttyS11" },
-        { "COM0", "/dev/COM0" },         { "COMX", "/dev/COMX" },      { "COM", "/dev/COM" },
-        { "ttyUSB0", "/dev/ttyUSB0" },   { "/tmp/x", "/tmp/x" },       { "pts/3", "pts/3" },
+        { "COM1", "/dev/ttyS0" },
+        { "com2", "/dev/ttyS1" },
+        { "Com12", "/dev/ttyS11" },
+        { "COM0", "/dev/COM0" },
+        { "COMX", "/dev/COMX" },
+        { "COM", "/dev/COM" },
+        { "ttyUSB0", "/dev/ttyUSB0" },
+        { "/tmp/x", "/tmp/x" },
+        { "pts/3", "pts/3" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DosTestDevicePath(c.name), c.path) << c.name;
@@ -109,14 +116,13 @@ TEST(DeviceOpen, ReportsHandleTypes)
     PtyPair pty;
     TempFile file("x");
     TempFifo fifo;
-    int fdFifoWriter = ::open(fifo.path.c_str(), O_RDWR | O_NONBLOCK); // keeps the open from waiting
+    int fdFifoWriter
+        = ::open(fifo.path.c_str(), O_RDWR | O_NONBLOCK); // keeps the open from waiting
     struct Case {
         std::string name;
         ULONG type;
-    } cases[] = { { pty.slavePath(), HANDTYPE_DEVICE },
-                  { "null", HANDTYPE_DEVICE },
-                  { file.path, HANDTYPE_FILE },
-                  { fifo.path, HANDTYPE_PIPE } };
+    } cases[] = { { pty.slavePath(), HANDTYPE_DEVICE }, { "null", HANDTYPE_DEVICE },
+        { file.path, HANDTYPE_FILE }, { fifo.path, HANDTYPE_PIPE } };
     for (const Case& c : cases) {
         HFILE hf = 0;
         ASSERT_EQ(Open(c.name, &hf), 0u) << c.name;
@@ -151,7 +157,7 @@ TEST(ExclusiveOpen, RefusesASecondOpenerInThisProcess)
     ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
     EXPECT_EQ(Open(pty.slavePath(), &hfSecond), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(Open(pty.slavePath(), &hfSecond, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE),
-              ERROR_SHARING_VIOLATION);
+        ERROR_SHARING_VIOLATION);
     ASSERT_EQ(DosClose(hf), 0u);
     ASSERT_EQ(Open(pty.slavePath(), &hfSecond), 0u);
     EXPECT_EQ(DosClose(hfSecond), 0u);
@@ -358,7 +364,7 @@ TEST(DeviceWrite, AStalledLineEndsAfterTheWriteTimeoutWithTheCountWritten)
     HFILE hf = 0;
     ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
     SetReadTimeout(hf, 10, MODE_WAIT_READ_TIMEOUT); // also the write time-out: 110 ms
-    std::string block(1024 * 1024, 'x');            // far more than the pty buffers
+    std::string block(1024 * 1024, 'x'); // far more than the pty buffers
     ULONG cb = 0;
     EXPECT_EQ(DosWrite(hf, block.data(), ULONG(block.size()), &cb), ERROR_WRITE_FAULT);
     EXPECT_GT(cb, 0u);

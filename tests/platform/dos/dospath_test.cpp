@@ -1,4 +1,5 @@
 #include "platform/dos/dospath.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,7 @@ class PathServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-path-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        root = fs::canonical(szTemplate);
+        root = fs::canonical(tmp.path());
         oldCwd = fs::current_path();
         fs::current_path(root);
         fs::create_directories(root / "bin");
@@ -48,11 +47,7 @@ protected:
         fs::create_directories(root / "sub" / "pelmar");
         std::ofstream(root / "bin" / "pelmar") << "program";
     }
-    void TearDown() override
-    {
-        fs::current_path(oldCwd);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(oldCwd); }
 
     APIRET Search(ULONG flag, PCSZ pszList, PCSZ pszName, std::string& found, ULONG cb = 260)
     {
@@ -63,6 +58,7 @@ protected:
         return rc;
     }
 
+    testsupport::TempDir tmp { "pelmar-path" };
     fs::path root;
     fs::path oldCwd;
 };
@@ -115,7 +111,7 @@ TEST_F(PathServices, FindFirstTellsAMissingEntryFromAMissingDirectory)
     const std::string longName(300, 'x');
     struct Row {
         const char* name;
-        std::string spec;
+        std::string entry;
         ULONG flAttribute;
         APIRET rc;
     };
@@ -135,7 +131,7 @@ TEST_F(PathServices, FindFirstTellsAMissingEntryFromAMissingDirectory)
         HDIR hdir = HDIR_SYSTEM;
         FILEFINDBUF3 found = {};
         ULONG cFound = 1;
-        EXPECT_EQ(DosFindFirst(row.spec.c_str(), &hdir, row.flAttribute, &found, sizeof found,
+        EXPECT_EQ(DosFindFirst(row.entry.c_str(), &hdir, row.flAttribute, &found, sizeof found,
                       &cFound, FIL_STANDARD),
             row.rc);
         EXPECT_EQ(cFound, row.rc == NO_ERROR ? 1u : 0u);

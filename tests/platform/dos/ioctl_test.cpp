@@ -18,9 +18,9 @@ protected:
     {
         ULONG ulAction = 0;
         ASSERT_EQ(DosOpen(pty.slavePath().c_str(), &hf, &ulAction, 0, FILE_NORMAL,
-                          OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE,
-                          nullptr),
-                  0u);
+                      OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE,
+                      nullptr),
+            0u);
     }
     void TearDown() override
     {
@@ -31,7 +31,7 @@ protected:
     APIRET Set(ULONG function, const void* pParams, ULONG cb)
     {
         return DosDevIOCtl(hf, IOCTL_ASYNC, function, const_cast<void*>(pParams), cb, nullptr,
-                           nullptr, 0, nullptr);
+            nullptr, 0, nullptr);
     }
     APIRET Get(ULONG function, void* pData, ULONG cb)
     {
@@ -50,14 +50,18 @@ protected:
     HFILE hf = 0;
 };
 
-ULONG ULongAt(const BYTE* pb) { return ULONG(pb[0]) | ULONG(pb[1]) << 8 | ULONG(pb[2]) << 16 | ULONG(pb[3]) << 24; }
+ULONG ULongAt(const BYTE* pb)
+{
+    return ULONG(pb[0]) | ULONG(pb[1]) << 8 | ULONG(pb[2]) << 16 | ULONG(pb[3]) << 24;
+}
 
 } // namespace
 
 TEST_F(SerialRequests, AnyBitRateReachesTheTtyAndReadsBack)
 {
     for (ULONG ulRate : { 19200u, 28800u, 115200u, 1200u }) {
-        BYTE abSpeed[5] = { BYTE(ulRate), BYTE(ulRate >> 8), BYTE(ulRate >> 16), BYTE(ulRate >> 24), 0 };
+        BYTE abSpeed[5]
+            = { BYTE(ulRate), BYTE(ulRate >> 8), BYTE(ulRate >> 16), BYTE(ulRate >> 24), 0 };
         ASSERT_EQ(Set(ASYNC_EXTSETBAUDRATE, abSpeed, sizeof abSpeed), 0u) << ulRate;
         EXPECT_EQ(pty.line().ulRate, ulRate);
         BYTE abRates[15] = {};
@@ -133,23 +137,26 @@ TEST_F(SerialRequests, BuffersFlushBreaksToggle)
     EXPECT_EQ(Get(ASYNC_SETBREAKOFF, &usError, 2), 0u);
     pty.send("stale");
     for (ULONG function : { DEV_FLUSHOUTPUT, DEV_FLUSHINPUT })
-        EXPECT_EQ(DosDevIOCtl(hf, IOCTL_GENERAL, function, nullptr, 0, nullptr, nullptr, 0, nullptr), 0u);
+        EXPECT_EQ(
+            DosDevIOCtl(hf, IOCTL_GENERAL, function, nullptr, 0, nullptr, nullptr, 0, nullptr), 0u);
 }
 
 TEST_F(SerialRequests, UnknownOrShortRequestsFailWithAnErrorNumber)
 {
     BYTE ab[16] = {};
-    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, 0x7F, ab, 16, nullptr, ab, 16, nullptr), ERROR_BAD_COMMAND);
+    EXPECT_EQ(
+        DosDevIOCtl(hf, IOCTL_ASYNC, 0x7F, ab, 16, nullptr, ab, 16, nullptr), ERROR_BAD_COMMAND);
     EXPECT_EQ(DosDevIOCtl(hf, 0x05, 0x01, ab, 16, nullptr, ab, 16, nullptr), ERROR_BAD_COMMAND);
-    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_GENERAL, 0x10, nullptr, 0, nullptr, nullptr, 0, nullptr), ERROR_BAD_COMMAND);
+    EXPECT_EQ(DosDevIOCtl(hf, IOCTL_GENERAL, 0x10, nullptr, 0, nullptr, nullptr, 0, nullptr),
+        ERROR_BAD_COMMAND);
     EXPECT_EQ(Get(ASYNC_GETDCBINFO, ab, 10), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Get(ASYNC_GETDCBINFO, nullptr, 12), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Get(ASYNC_EXTGETBAUDRATE, ab, 14), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Set(ASYNC_SETDCBINFO, ab, 10), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Set(ASYNC_SETLINECTRL, nullptr, 4), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(DosDevIOCtl(HFILE(0x7FFFFFF0), IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab,
-                          12, nullptr),
-              ERROR_INVALID_HANDLE);
+                  12, nullptr),
+        ERROR_INVALID_HANDLE);
 }
 
 TEST(SerialRequestsOnOtherHandles, FilesAndDevicesThatAreNoTtyRefuseThem)
@@ -158,15 +165,17 @@ TEST(SerialRequestsOnOtherHandles, FilesAndDevicesThatAreNoTtyRefuseThem)
         HFILE hf = 0;
         ULONG ulAction = 0;
         ASSERT_EQ(DosOpen(name, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
-                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-                  0u)
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            0u)
             << name;
         BYTE ab[15] = {};
-        EXPECT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr),
-                  ERROR_BAD_COMMAND)
+        EXPECT_EQ(
+            DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, 12, nullptr),
+            ERROR_BAD_COMMAND)
             << name;
-        EXPECT_EQ(DosDevIOCtl(hf, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr),
-                  ERROR_BAD_COMMAND)
+        EXPECT_EQ(DosDevIOCtl(
+                      hf, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr),
+            ERROR_BAD_COMMAND)
             << name;
         DosClose(hf);
     }

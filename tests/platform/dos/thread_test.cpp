@@ -87,7 +87,10 @@ bool DropSysNice()
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-int OwnNice() { return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); }
+int OwnNice()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/prf/prf.h"
 #include "platform/prf/prftest.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,10 @@ class ProfileService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/pelmar-prf-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        dir = szTemplate;
+        dir = tmp.path();
         file = (dir / "Pelmar.ini").string();
     }
-    void TearDown() override
-    {
-        PrfSetBeforeRenameHook({});
-        fs::remove_all(dir);
-    }
+    void TearDown() override { PrfSetBeforeRenameHook({}); }
 
     void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     std::string Read() const
@@ -57,6 +52,7 @@ protected:
         return std::string(buffer, cb);
     }
 
+    testsupport::TempDir tmp { "pelmar-prf" };
     fs::path dir;
     std::string file;
 };
@@ -326,6 +322,40 @@ TEST_F(ProfileService, AFailedRenameReportsFailureAndKeepsTheOldFile)
     PrfWriteProfileString(hini, "Pelmar", "Device", "COM2");
     EXPECT_FALSE(PrfCloseProfile(hini));
     EXPECT_EQ(Read(), text);
+}
+
+TEST_F(ProfileService, AReadOnlyProfileIsNotReplaced)
+{
+    // Root may write any file, so the owner who made the file read-only is user nobody.
+    const std::string text = "[Pelmar]\nDevice = \"COM1\"\n";
+    Write(text);
+    chmod(file.c_str(), 0444);
+    const bool fRoot = geteuid() == 0;
+    if (fRoot) {
+        chmod(dir.c_str(), 0755);
+        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (fRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const HINI hini = PrfOpenProfile(0, file.c_str());
+        if (hini == 0)
+            _exit(4);
+        PrfWriteProfileString(hini, "Pelmar", "Device", "COM2");
+        _exit(PrfCloseProfile(hini) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "cannot change to an ordinary user";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write-back reports its failure";
+    EXPECT_EQ(Read(), text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProfileService, ACrashBeforeTheRenameLeavesTheOldFileIntact)

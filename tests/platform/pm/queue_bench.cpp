@@ -26,17 +26,17 @@ MRESULT NullProc(HWND, ULONG, MPARAM, MPARAM)
     return 0;
 }
 
-struct Session {
+struct WindowSystem {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     HWND hwnd = 0;
-    Session()
+    WindowSystem()
     {
         WinRegisterClass(hab, "Bench", NullProc, 0, 0);
         hwnd = WinCreateWindow(
             HWND_DESKTOP, "Bench", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
     }
-    ~Session()
+    ~WindowSystem()
     {
         WinDestroyWindow(hwnd);
         WinDestroyMsgQueue(hmq);
@@ -53,7 +53,7 @@ MPARAM Now()
 // does; the time is from the post to WinGetMsg handing the message over.
 void BM_PostToDispatchLatency(benchmark::State& state)
 {
-    Session s;
+    WindowSystem s;
     std::atomic<bool> stop { false };
     std::thread poster([&] {
         while (!stop.load()) {
@@ -80,7 +80,7 @@ BENCHMARK(BM_PostToDispatchLatency)->UseManualTime()->Iterations(2000);
 // Posting and taking back on the window thread, a burst at a time.
 void BM_PostAndTakeBurst(benchmark::State& state)
 {
-    Session s;
+    WindowSystem s;
     QMSG qmsg;
     const int burst = int(state.range(0));
     for (auto _ : state) {
@@ -124,7 +124,7 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 void BM_PostToDispatchInsideMessageBox(benchmark::State& state)
 {
-    Session s;
+    WindowSystem s;
     WinRegisterClass(s.hab, "BenchBox", BoxProc, 0, 0);
     HWND hwnd = WinCreateWindow(
         HWND_DESKTOP, "BenchBox", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 2, nullptr, nullptr);
@@ -164,7 +164,7 @@ double CpuSeconds()
 // Ten seconds in WinGetMsg with nothing to do; the process's CPU time must stay near zero.
 void BM_IdleLoopCpu(benchmark::State& state)
 {
-    Session s;
+    WindowSystem s;
     for (auto _ : state) {
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::seconds(10));

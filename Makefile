@@ -27,7 +27,7 @@ bench: setup
 	@echo "== Building the benchmarks in build-bench/"
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-bench

@@ -1,5 +1,7 @@
 #include "platform/dos/dospath.h"
 
+#include "platform/dos/dossys.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,41 +16,6 @@
 
 namespace {
 
-// One wrapper per system call: each retries EINTR and returns -1 with errno kept.
-template <class Call> auto RetryEintr(Call call)
-{
-    for (;;) {
-        const auto result = call();
-        if (result != -1 || errno != EINTR)
-            return result;
-    }
-}
-
-int SysStat(const char* pszName, struct stat* pst)
-{
-    return RetryEintr([&] { return ::stat(pszName, pst); });
-}
-
-int SysFaccessat(const char* pszName, int mode)
-{
-    // AT_EACCESS: the rights of the effective user, who is the one that will write.
-    return RetryEintr([&] { return ::faccessat(AT_FDCWD, pszName, mode, AT_EACCESS); });
-}
-
-int SysMkdir(const char* pszName, mode_t mode)
-{
-    return RetryEintr([&] { return ::mkdir(pszName, mode); });
-}
-
-bool SysGetcwd(std::string& strDir)
-{
-    char sz[PATH_MAX];
-    if (::getcwd(sz, sizeof sz) == nullptr)
-        return false;
-    strDir = sz;
-    return true;
-}
-
 std::string JoinPath(const std::string& strDir, const std::string& strName)
 {
     if (strDir.empty() || strDir.back() == '/')
@@ -59,7 +26,7 @@ std::string JoinPath(const std::string& strDir, const std::string& strName)
 bool IsFile(const std::string& strName)
 {
     struct stat st = {};
-    return SysStat(strName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return dossys::Stat(strName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 APIRET CopyOut(const std::string& strName, PBYTE pBuf, ULONG cbBuf)
@@ -131,7 +98,7 @@ APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBu
         return IsFile(strName) ? CopyOut(strName, pBuf, cbBuf) : ERROR_FILE_NOT_FOUND;
 
     std::string strCwd;
-    const bool fCwd = SysGetcwd(strCwd);
+    const bool fCwd = dossys::Getcwd(strCwd);
     if ((flag & SEARCH_CUR_DIRECTORY) != 0 && fCwd && IsFile(strName))
         return CopyOut(JoinPath(strCwd, strName), pBuf, cbBuf);
 
@@ -188,13 +155,13 @@ APIRET DosFindFirst(PCSZ pszFileName, HDIR* phdir, ULONG flAttribute, PVOID pfin
         return ERROR_FILENAME_EXCED_RANGE;
 
     struct stat st = {};
-    if (SysStat(strName.c_str(), &st) != 0) {
+    if (dossys::Stat(strName.c_str(), &st) != 0) {
         const APIRET rc = PathError(errno);
         if (rc != ERROR_FILE_NOT_FOUND)
             return rc;
         struct stat stDir = {};
         const std::string strParent = ParentOf(strName);
-        if (SysStat(strParent.c_str(), &stDir) != 0 || !S_ISDIR(stDir.st_mode))
+        if (dossys::Stat(strParent.c_str(), &stDir) != 0 || !S_ISDIR(stDir.st_mode))
             return ERROR_PATH_NOT_FOUND;
         return ERROR_NO_MORE_FILES;
     }
@@ -242,14 +209,14 @@ APIRET DosQueryPathWritable(PCSZ pszPath)
 {
     if (pszPath == nullptr || *pszPath == '\0')
         return ERROR_INVALID_PARAMETER;
-    return SysFaccessat(pszPath, W_OK) == 0 ? NO_ERROR : PathError(errno);
+    return dossys::AccessEffective(pszPath, W_OK) == 0 ? NO_ERROR : PathError(errno);
 }
 
 APIRET DosCreateDir(PCSZ pszDirName, PVOID pEABuf)
 {
     if (pszDirName == nullptr || *pszDirName == '\0' || pEABuf != nullptr)
         return ERROR_INVALID_PARAMETER;
-    if (SysMkdir(pszDirName, S_IRWXU | S_IRWXG | S_IRWXO) == 0)
+    if (dossys::Mkdir(pszDirName, S_IRWXU | S_IRWXG | S_IRWXO) == 0)
         return NO_ERROR;
     switch (errno) {
     case EEXIST:

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,6 +91,70 @@ int Fstat(int fd, struct stat* pst)
 int Access(const char* pszPath, int mode)
 {
     return Retry([&] { return ::access(pszPath, mode); });
+}
+
+int AccessEffective(const char* pszPath, int mode)
+{
+    return Retry([&] { return ::faccessat(AT_FDCWD, pszPath, mode, AT_EACCESS); });
+}
+
+int Stat(const char* pszPath, struct stat* pst)
+{
+    return Retry([&] { return ::stat(pszPath, pst); });
+}
+
+int Lstat(const char* pszPath, struct stat* pst)
+{
+    return Retry([&] { return ::lstat(pszPath, pst); });
+}
+
+int Fsync(int fd)
+{
+    return Retry([&] { return ::fsync(fd); });
+}
+
+int Fchmod(int fd, unsigned mode)
+{
+    return Retry([&] { return ::fchmod(fd, mode_t(mode)); });
+}
+
+int Mkostemp(char* pszTemplate, int flags)
+{
+    return Retry([&] { return ::mkostemp(pszTemplate, flags); });
+}
+
+int Mkdir(const char* pszPath, unsigned mode)
+{
+    return Retry([&] { return ::mkdir(pszPath, mode_t(mode)); });
+}
+
+int Rename(const char* pszFrom, const char* pszTo)
+{
+    return Retry([&] { return ::rename(pszFrom, pszTo); });
+}
+
+int Unlink(const char* pszPath)
+{
+    return Retry([&] { return ::unlink(pszPath); });
+}
+
+bool Getcwd(std::string& strDir)
+{
+    char sz[PATH_MAX];
+    if (::getcwd(sz, sizeof sz) == nullptr)
+        return false;
+    strDir = sz;
+    return true;
+}
+
+bool Realpath(const char* pszPath, std::string& strResolved)
+{
+    char* psz = ::realpath(pszPath, nullptr);
+    if (psz == nullptr)
+        return false;
+    strResolved = psz;
+    std::free(psz);
+    return true;
 }
 
 int EventFd()

@@ -1,10 +1,11 @@
-// One wrapper per POSIX call the device and thread services make. Each retries EINTR where a
-// retry is right and leaves errno as the call set it. Internal to the layer.
+// One wrapper per POSIX call the layer's device, thread, path and profile services make. Each
+// retries EINTR where a retry is right and leaves errno as the call set it. Internal to the layer.
 // No system header is included here: the bit-rate code includes <asm/termbits.h>, which
 // cannot live beside <termios.h>.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct pollfd;
 struct stat;
@@ -23,6 +24,18 @@ int IoctlInt(int fd, unsigned long request, int value);
 int Flock(int fd, int operation);
 int Fstat(int fd, struct stat* pst);
 int Access(const char* pszPath, int mode);
+// With the rights of the effective user, who is the one that will write.
+int AccessEffective(const char* pszPath, int mode);
+int Stat(const char* pszPath, struct stat* pst);
+int Lstat(const char* pszPath, struct stat* pst);
+int Fsync(int fd);
+int Fchmod(int fd, unsigned mode);
+int Mkostemp(char* pszTemplate, int flags);
+int Mkdir(const char* pszPath, unsigned mode);
+int Rename(const char* pszFrom, const char* pszTo);
+int Unlink(const char* pszPath);
+bool Getcwd(std::string& strDir);
+bool Realpath(const char* pszPath, std::string& strResolved);
 // A non-blocking, close-on-exec eventfd.
 int EventFd();
 // Adds 1 to an eventfd, waking every poll on it.

@@ -1,105 +1,64 @@
-#include "app/pelmar.h"
-
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "support/program_run.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs the program in-process with argv[0] inside a fresh directory, so that whatever it keeps
-// beside itself stays there. The idle hook looks at the program once start-up has reached the
-// message loop, then closes the frame as the user would.
+// The program runs with argv[0] inside a fresh directory, so that its profile lies there; the
+// profile names a device that no machine has, so the link fails at once and never touches a
+// real port.
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = tmp.path();
-        program = (dir / "pelmar").string();
-        // A device that no machine has: the link fails at once and never touches a real port.
-        std::ofstream(dir / "Pelmar.ini") << "[Pelmar]\nDevice = \"ttyNoSuchPort\"\n";
+        std::ofstream(tmp.path() / "Pelmar.ini") << "[Pelmar]\nDevice = \"ttyNoSuchPort\"\n";
     }
 
-    int Run(std::vector<std::string> args)
+    int Run(std::vector<std::string> args = {})
     {
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        return RunPelmar(int(args.size()), argv.data());
+        return program.run((tmp.path() / "pelmar").string(), std::move(args));
     }
-
-    // Installs the hooks; they live in the window system started by RunPelmar, so they are
-    // set from inside it on its first message box or first idle moment.
-    void Watch()
-    {
-        PmSetMessageBoxHook([this](HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
-            const HWND hwndFrame = PmQueryMainFrame();
-            boxes.push_back({ pszText, hwndFrame != 0 && WinIsWindowVisible(hwndFrame) });
-            return MBID_OK;
-        });
-        PmSetIdleHook([this] {
-            if (fClosed)
-                return;
-            fClosed = true;
-            frame = PmQueryMainFrame();
-            char szTitle[100] = "";
-            WinQueryWindowText(frame, sizeof szTitle, szTitle);
-            title = szTitle;
-            fVisible = WinIsWindowVisible(frame);
-            fVertBar = WinWindowFromID(frame, FID_VERTSCROLL) != 0;
-            fHorzBar = WinWindowFromID(frame, FID_HORZSCROLL) != 0;
-            WinPostMsg(frame, WM_CLOSE, 0, 0);
-        });
-    }
-
-    struct Box {
-        std::string text;
-        bool fFrameVisible;
-    };
 
     testsupport::TempDir tmp { "pelmar-startup" };
-    fs::path dir;
-    std::string program;
-    std::vector<Box> boxes;
-    bool fClosed = false;
-    HWND frame = 0;
-    std::string title;
-    bool fVisible = false, fVertBar = false, fHorzBar = false;
+    testsupport::ProgramRun program;
 };
 
 TEST_F(Startup, ShowsTheTitledFrameWithBothScrollBarsAndEndsWithZeroWhenClosed)
 {
-    Watch();
-    EXPECT_EQ(Run({}), 0);
-    EXPECT_TRUE(fClosed);
+    std::string title;
+    bool fVisible = false, fVertBar = false, fHorzBar = false;
+    program.atLoop = [&](HWND hwndFrame) {
+        char szTitle[100] = "";
+        WinQueryWindowText(hwndFrame, sizeof szTitle, szTitle);
+        title = szTitle;
+        fVisible = WinIsWindowVisible(hwndFrame);
+        fVertBar = WinWindowFromID(hwndFrame, FID_VERTSCROLL) != 0;
+        fHorzBar = WinWindowFromID(hwndFrame, FID_HORZSCROLL) != 0;
+    };
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(program.fReachedLoop);
     EXPECT_EQ(title, "Pelmar version 0.8 by Marlowin");
     EXPECT_TRUE(fVisible);
     EXPECT_TRUE(fVertBar);
     EXPECT_TRUE(fHorzBar);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Couldn't open 'ttyNoSuchPort'");
-    EXPECT_TRUE(boxes[0].fFrameVisible) << "the link starts after the frame is shown";
+    ASSERT_EQ(program.boxes.size(), 1u);
+    EXPECT_EQ(program.boxes[0].text, "Couldn't open 'ttyNoSuchPort'");
+    EXPECT_TRUE(program.boxes[0].fFrameVisible) << "the link starts after the frame is shown";
 }
 
 TEST_F(Startup, UsageIsShownBeforeTheFrameIsVisibleAndStartUpGoesOn)
 {
-    Watch();
     EXPECT_EQ(Run({ "abc" }), 0);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_TRUE(boxes.front().text.starts_with("Command syntax:"));
-    EXPECT_FALSE(boxes.front().fFrameVisible);
-    EXPECT_TRUE(fClosed);
+    ASSERT_FALSE(program.boxes.empty());
+    EXPECT_TRUE(program.boxes.front().text.starts_with("Command syntax:"));
+    EXPECT_FALSE(program.boxes.front().fFrameVisible);
+    EXPECT_TRUE(program.fReachedLoop);
 }
 
 } // namespace

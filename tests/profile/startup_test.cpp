@@ -1,7 +1,4 @@
-#include "app/pelmar.h"
-
-#include "platform/pm/pmtest.h"
-#include "platform/pm/pmwin.h"
+#include "support/program_run.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the whole program in-process with argv[0] inside a fresh directory, so that its profile
-// lies there. The idle hook closes the frame once start-up has reached the message loop.
+// The program runs with argv[0] inside a fresh directory, so that its profile lies there.
 class ProfileAtStartup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,24 +26,15 @@ protected:
 
     int Run(std::vector<std::string> args)
     {
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        PmSetMessageBoxHook([this](HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
-            const HWND hwndFrame = PmQueryMainFrame();
-            boxes.push_back(pszText);
-            fFrameShownAtBox
-                = fFrameShownAtBox || (hwndFrame != 0 && WinIsWindowVisible(hwndFrame));
-            return MBID_OK;
-        });
-        PmSetIdleHook([this] {
-            if (!fReachedLoop)
-                WinPostMsg(PmQueryMainFrame(), WM_CLOSE, 0, 0);
-            fReachedLoop = true;
-        });
-        return RunPelmar(int(args.size()), argv.data());
+        run = {};
+        return run.run(program, std::move(args));
+    }
+    bool FrameShownAtABox() const
+    {
+        for (const auto& box : run.boxes)
+            if (box.fFrameVisible)
+                return true;
+        return false;
     }
 
     void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
@@ -68,9 +55,7 @@ protected:
     fs::path dir;
     std::string program;
     std::string file;
-    std::vector<std::string> boxes;
-    bool fFrameShownAtBox = false;
-    bool fReachedLoop = false;
+    testsupport::ProgramRun run;
 };
 
 // 300 lines of 80 characters, echo on, and a device that no machine has, so that the start of
@@ -87,20 +72,20 @@ TEST_F(ProfileAtStartup, AProfileThatCannotBeOpenedEndsTheStartWithExitCode1)
     std::ofstream(dir / "file") << "x";
     program = (dir / "file" / "pelmar").string();
     EXPECT_EQ(Run({}), 1);
-    EXPECT_EQ(boxes,
+    EXPECT_EQ(run.texts(),
         (std::vector<std::string> {
             "Problem accessing Ini-file '" + (dir / "file" / "Pelmar.ini").string() + "'\n",
             "Problem with ini file, rc 2" }));
-    EXPECT_FALSE(fFrameShownAtBox);
-    EXPECT_FALSE(fReachedLoop) << "the program ended before its message loop";
+    EXPECT_FALSE(FrameShownAtABox());
+    EXPECT_FALSE(run.fReachedLoop) << "the program ended before its message loop";
 }
 
 TEST_F(ProfileAtStartup, AValidHeightRewritesTheProfile)
 {
     Write(PROFILE);
     EXPECT_EQ(Run({ "200" }), 0);
-    EXPECT_TRUE(fReachedLoop);
-    EXPECT_EQ(boxes, std::vector<std::string> { "Couldn't open 'ttyNoSuchPort'" });
+    EXPECT_TRUE(run.fReachedLoop);
+    EXPECT_EQ(run.texts(), std::vector<std::string> { "Couldn't open 'ttyNoSuchPort'" });
     const std::string saved = Read();
     EXPECT_TRUE(saved.starts_with("# mine\n[Pelmar]\nDevice = \"ttyNoSuchPort\"\n")) << saved;
     EXPECT_NE(saved.find("\nPresentationParameters = hex 01 00 00 00 00 00 00 00 C8 00 00 00 50 "
@@ -117,9 +102,8 @@ TEST_F(ProfileAtStartup, NoArgumentsOrARejectedOneWriteNothing)
         SCOPED_TRACE(args.empty() ? "no arguments" : args.back());
         Write(PROFILE);
         const ino_t inode = Inode();
-        fReachedLoop = false;
         EXPECT_EQ(Run(args), 0);
-        EXPECT_TRUE(fReachedLoop);
+        EXPECT_TRUE(run.fReachedLoop);
         EXPECT_EQ(Read(), PROFILE);
         EXPECT_EQ(Inode(), inode) << "the file was not rewritten";
     }

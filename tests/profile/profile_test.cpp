@@ -75,14 +75,8 @@ protected:
         program = name;
         app.pszProgram = program.c_str();
     }
-    void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
-    std::string Read() const
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void Write(const std::string& text) const { testsupport::WriteFile(file, text); }
+    std::string Read() const { return testsupport::ReadFile(file); }
     Settings Loaded() const
     {
         return { app.pszDevice ? app.pszDevice : "<unset>",

@@ -37,14 +37,8 @@ protected:
         return false;
     }
 
-    void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
-    std::string Read() const
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void Write(const std::string& text) const { testsupport::WriteFile(file, text); }
+    std::string Read() const { return testsupport::ReadFile(file); }
     ino_t Inode() const
     {
         struct stat st = {};

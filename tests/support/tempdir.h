@@ -1,4 +1,5 @@
-// A fresh directory under /tmp for one test, removed with everything in it afterwards.
+// A fresh directory under /tmp for one test, removed with everything in it afterwards, and
+// whole-file reads and writes for the files tests put there.
 #pragma once
 
 #include <filesystem>
@@ -18,5 +19,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The file's bytes, or an empty string when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 
 } // namespace testsupport

@@ -27,14 +27,8 @@ protected:
     }
     void TearDown() override { PrfSetBeforeRenameHook({}); }
 
-    void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-    std::string Read() const
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void Write(const std::string& text) { testsupport::WriteFile(file, text); }
+    std::string Read() const { return testsupport::ReadFile(file); }
     ino_t Inode() const
     {
         struct stat st = {};

@@ -1,6 +1,7 @@
 // The log's store and cursor, and the interpretation of incoming text into it.
 #include "view/logbuffer.h"
 
+#include "view/logline.h"
 #include "view/scrolldata.h"
 
 #include "platform/pm/pmwin.h"
@@ -114,7 +115,8 @@ ULONG QueryLogText(PAPPDATA pAppData, ULONG ulRow, ULONG ulFirstCol, PCH pchBuff
         if (pAppData->apszLines && ulRow < pAppData->PresentationParameters.ulLines
             && ulFirstCol < ulWidth) {
             PCSZ pszLine = pAppData->apszLines[ulRow];
-            const ULONG cchLine = ULONG(strnlen(pszLine, ulWidth));
+            const void* pvEnd = std::memchr(pszLine, 0, ulWidth);
+            const ULONG cchLine = pvEnd ? ULONG(static_cast<PCSZ>(pvEnd) - pszLine) : ulWidth;
             if (cchLine > ulFirstCol) {
                 cch = std::min(cchLine - ulFirstCol, cchBuffer - 1);
                 std::memcpy(pchBuffer, pszLine + ulFirstCol, cch);

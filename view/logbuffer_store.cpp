@@ -1,7 +1,9 @@
 // Creating, replacing and releasing the log's line store.
 #include "view/logbuffer.h"
 
+
 #include "app/report.h"
+#include "view/logline.h"
 
 #include "platform/pm/pmwin.h"
 
@@ -108,7 +110,7 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         const ULONG ulKept = std::min(ulOldLines, ulLines);
         for (ULONG i = 0; i < ulKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            const size_t cch = strnlen(apszOld[i], std::min(ulOldWidth, ulWidth));
+            const size_t cch = LineLength(apszOld[i], std::min(ulOldWidth, ulWidth));
             std::memcpy(apszNew[i], apszOld[i], cch);
         }
         pAppData->apszLines = apszNew;

@@ -1,7 +1,6 @@
 // Creating, replacing and releasing the log's line store.
 #include "view/logbuffer.h"
 
-
 #include "app/report.h"
 #include "view/logline.h"
 

@@ -37,28 +37,30 @@ ULONG ToNumber(PCSZ psz)
     return fNegative ? ULONG(0u - ULONG(value)) : ULONG(value);
 }
 
+// Converts one argument; a value outside ulMin ... ulMax is reported with the usage message.
+bool TakeArgument(PCSZ pszArg, ULONG ulMin, ULONG ulMax, ULONG& ulValue)
+{
+    ulValue = ToNumber(pszArg);
+    if (ulValue >= ulMin && ulValue <= ulMax)
+        return true;
+    ReportError(USAGE, PROGRAM_NAME);
+    return false;
+}
+
 } // namespace
 
 bool ParseCommandLine(int argc, char** argv, PAPPDATA pAppData)
 {
-    bool fStored = false;
+    ULONG ulValue = 0;
     if (argc >= 2) {
-        const ULONG ulLines = ToNumber(argv[1]);
-        if (ulLines < MIN_LINES || ulLines > MAX_LINES) {
-            ReportError(USAGE, PROGRAM_NAME);
+        if (!TakeArgument(argv[1], MIN_LINES, MAX_LINES, ulValue))
             return false;
-        }
-        pAppData->PresentationParameters.ulLines = ulLines;
-        fStored = true;
+        pAppData->PresentationParameters.ulLines = ulValue;
     }
     if (argc >= 3) {
-        const ULONG ulWidth = ToNumber(argv[2]);
-        if (ulWidth < MIN_WIDTH || ulWidth > MAX_WIDTH) {
-            ReportError(USAGE, PROGRAM_NAME);
+        if (!TakeArgument(argv[2], MIN_WIDTH, MAX_WIDTH, ulValue))
             return false;
-        }
-        pAppData->PresentationParameters.ulWidth = ulWidth;
-        return true;
+        pAppData->PresentationParameters.ulWidth = ulValue;
     }
-    return fStored;
+    return argc >= 2;
 }

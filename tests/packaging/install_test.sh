@@ -172,6 +172,17 @@ run_installed() {
         command -v $tool >/dev/null || die "$tool is missing (scripts/setup.sh installs it)"
     done
     chmod 755 "$tmp"
+    cd "$tmp"
+    # A ThreadSanitizer build reads its suppressions as the user it runs as, who may not reach
+    # the source tree.
+    case ${TSAN_OPTIONS:-} in
+    *suppressions=*)
+        suppressions=$(printf '%s' "$TSAN_OPTIONS" | sed 's/.*suppressions=\([^:]*\).*/\1/')
+        cp "$suppressions" "$tmp/tsan.supp" && chmod 644 "$tmp/tsan.supp"
+        TSAN_OPTIONS=$(printf '%s' "$TSAN_OPTIONS" | sed "s|suppressions=[^:]*|suppressions=$tmp/tsan.supp|")
+        export TSAN_OPTIONS
+        ;;
+    esac
     home="$tmp/home"
     config="$home/.config/pelmar"
     mkdir -p "$config" "$home/runtime"

@@ -131,16 +131,21 @@ check_package() {
     [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
 
     if command -v desktop-file-validate >/dev/null; then
-        out=$(desktop-file-validate "$root/usr/share/applications/pelmar.desktop" 2>&1) \
-            && [ -z "$out" ] || fail "desktop-file-validate: $out"
+        if ! out=$(desktop-file-validate "$root/usr/share/applications/pelmar.desktop" 2>&1) \
+            || [ -n "$out" ]; then
+            fail "desktop-file-validate: $out"
+        fi
     else
         fail "desktop-file-validate is missing (scripts/setup.sh installs desktop-file-utils)"
     fi
 
     if command -v man >/dev/null; then
         for page in pelmar pelmar-sim; do
-            out=$(MANWIDTH=80 man -l --warnings "$root/usr/share/man/man1/$page.1.gz" 2>&1 >"$tmp/$page.txt") \
-                && [ -z "$out" ] || fail "man $page: $out"
+            page_file="$root/usr/share/man/man1/$page.1.gz"
+            if ! out=$(MANWIDTH=80 man -l --warnings "$page_file" 2>&1 >"$tmp/$page.txt") \
+                || [ -n "$out" ]; then
+                fail "man $page: $out"
+            fi
             grep -q '^SYNOPSIS' "$tmp/$page.txt" || fail "man $page shows no SYNOPSIS"
         done
     else

@@ -29,5 +29,23 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
+# `make install` puts the program, its desktop entry, icon, manual pages and README under
+# PREFIX (inside DESTDIR when given); `make package` builds the Debian package in build-package/.
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install package
+
+install: build
+	@echo "== Installing into $(DESTDIR)$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: setup
+	@echo "== Building the Debian package in build-package/"
+	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF >/dev/null
+	@cmake --build build-package -j $(JOBS)
+	@cd build-package && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
+	@echo "== $$(ls build-package/pelmar_*.deb)"
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-bench build-package

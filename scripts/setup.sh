@@ -9,6 +9,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat
+  dpkg-dev file desktop-file-utils man-db lintian
 "
 
 missing=""

@@ -54,22 +54,9 @@ QString MenuText(PCSZ psz)
 QIcon BuildIcon(const ICONRES& res)
 {
     QImage image(int(res.cx), int(res.cy), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    for (ULONG y = 0; y < res.cy; ++y) {
-        PCSZ row = res.ppszRows[y];
-        for (ULONG x = 0; row && x < res.cx && row[x]; ++x) {
-            const char c = row[x];
-            int index = -1;
-            if (c >= '0' && c <= '9')
-                index = c - '0';
-            else if (c >= 'A' && c <= 'F')
-                index = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f')
-                index = c - 'a' + 10;
-            if (index >= 0)
-                image.setPixel(int(x), int(y), 0xFF000000u | (res.pPalette[index] & 0xFFFFFFu));
-        }
-    }
+    for (ULONG y = 0; y < res.cy; ++y)
+        for (ULONG x = 0; x < res.cx; ++x)
+            image.setPixel(int(x), int(y), PmQueryIconPixel(&res, x, y));
     return QIcon(QPixmap::fromImage(image));
 }
 

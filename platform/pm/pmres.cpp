@@ -2,6 +2,7 @@
 // translation that WinGetMsg and WinPeekMsg apply.
 #include "platform/pm/pmstate.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -118,4 +119,28 @@ BOOL PmAddAccelTable(const ACCELTABLERES* pTable)
 BOOL PmAddIcon(const ICONRES* pIcon)
 {
     return pm::Store(pm::Res().icons, pIcon);
+}
+
+const ICONRES* PmQueryIcon(ULONG idResource)
+{
+    return pm::IconResource(idResource);
+}
+
+ULONG PmQueryIconPixel(const ICONRES* pIcon, ULONG x, ULONG y)
+{
+    if (!pIcon || x >= pIcon->cx || y >= pIcon->cy || !pIcon->ppszRows[y])
+        return 0;
+    // A short row is blank beyond its end.
+    PCSZ row = pIcon->ppszRows[y];
+    if (std::strlen(row) <= x)
+        return 0;
+    const char c = row[x];
+    int index = -1;
+    if (c >= '0' && c <= '9')
+        index = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        index = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        index = c - 'a' + 10;
+    return index < 0 ? 0 : 0xFF000000u | (pIcon->pPalette[index] & 0xFFFFFFu);
 }

@@ -42,3 +42,10 @@ struct ICONRES {
 BOOL PmAddMenu(const MENURES* pMenu);
 BOOL PmAddAccelTable(const ACCELTABLERES* pTable);
 BOOL PmAddIcon(const ICONRES* pIcon);
+
+// The icon handed over under this id, or nullptr. Any thread.
+const ICONRES* PmQueryIcon(ULONG idResource);
+
+// One pixel of the icon as 0xAARRGGBB: opaque in its palette colour, or 0 (transparent) for a
+// blank, a character that is no palette index, or a place outside the picture.
+ULONG PmQueryIconPixel(const ICONRES* pIcon, ULONG x, ULONG y);

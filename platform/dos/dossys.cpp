@@ -118,6 +118,11 @@ int Fchmod(int fd, unsigned mode)
     return Retry([&] { return ::fchmod(fd, mode_t(mode)); });
 }
 
+int Fchown(int fd, long uid, long gid)
+{
+    return Retry([&] { return ::fchown(fd, uid_t(uid), gid_t(gid)); });
+}
+
 int Mkostemp(char* pszTemplate, int flags)
 {
     return Retry([&] { return ::mkostemp(pszTemplate, flags); });

@@ -30,6 +30,8 @@ int Stat(const char* pszPath, struct stat* pst);
 int Lstat(const char* pszPath, struct stat* pst);
 int Fsync(int fd);
 int Fchmod(int fd, unsigned mode);
+// uid or gid -1 leaves that one as it is.
+int Fchown(int fd, long uid, long gid);
 int Mkostemp(char* pszTemplate, int flags);
 int Mkdir(const char* pszPath, unsigned mode);
 int Rename(const char* pszFrom, const char* pszTo);

@@ -35,6 +35,9 @@ Seam& TheSeam()
     return *pSeam;
 }
 
+// Long enough for a command line at 2400 bit/s; the window thread waits for it.
+constexpr int BREAK_DRAIN_MS = 500;
+
 // ---- Packets --------------------------------------------------------------------------------
 
 ULONG GetULong(const BYTE* pb)
@@ -296,6 +299,9 @@ APIRET GetBitRate(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbDat
 
 APIRET SetBreak(doshandle::Handle& h, bool fOn, BYTE* pData, ULONG cbData, PULONG pcbData)
 {
+    // The break's own flushes follow it anyway; what a held line cannot send is discarded first.
+    if (fOn)
+        dostty::DrainOrDiscardOutput(h.fd, BREAK_DRAIN_MS);
     if (dossys::Ioctl(h.fd, fOn ? TIOCSBRK : TIOCCBRK, nullptr) != 0)
         return ERROR_GEN_FAILURE;
     // The COM error word: no line errors are tracked.
@@ -424,4 +430,5 @@ void DosTestReset()
     seam.observer = nullptr;
     seam.failures.clear();
     seam.reportedBuffering = -1;
+    dostty::SetStuckOutput(0);
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -143,6 +144,11 @@ int Unlink(const char* pszPath)
     return Retry([&] { return ::unlink(pszPath); });
 }
 
+int Link(const char* pszFrom, const char* pszTo)
+{
+    return Retry([&] { return ::link(pszFrom, pszTo); });
+}
+
 bool Getcwd(std::string& strDir)
 {
     char sz[PATH_MAX];
@@ -182,6 +188,16 @@ int DrainEventFd(int fd)
 long GetTid()
 {
     return long(::syscall(SYS_gettid));
+}
+
+long GetPid()
+{
+    return long(::getpid());
+}
+
+bool ProcessExists(long pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int GetPriority(long tid)

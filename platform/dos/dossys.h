@@ -36,6 +36,7 @@ int Mkostemp(char* pszTemplate, int flags);
 int Mkdir(const char* pszPath, unsigned mode);
 int Rename(const char* pszFrom, const char* pszTo);
 int Unlink(const char* pszPath);
+int Link(const char* pszFrom, const char* pszTo);
 bool Getcwd(std::string& strDir);
 bool Realpath(const char* pszPath, std::string& strResolved);
 // A non-blocking, close-on-exec eventfd.
@@ -45,6 +46,9 @@ int SignalEventFd(int fd);
 // Takes an eventfd's count back to 0.
 int DrainEventFd(int fd);
 long GetTid();
+long GetPid();
+// Whether the process exists (kill with signal 0; a process of another user counts).
+bool ProcessExists(long pid);
 int GetPriority(long tid);
 int SetPriority(long tid, int nice);
 // Sleeps the whole time, also across interruptions.

@@ -34,5 +34,15 @@ void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc);
 // nonzero: a UART with a FIFO, 0: none); -1 asks the driver again.
 void DosTestSetReportedBuffering(int bits);
 
+// The directory where exclusive opens take their UUCP lock files (/run/lock), and the lock
+// file's name for a device name.
+void DosTestSetLockDirectory(const std::string& strDir);
+std::string DosTestLockFileName(PCSZ pszName);
+
+// Makes every tty's output queue report cb bytes that never drain until the next output
+// flush, as a line with CTS held off would; the count that is left.
+void DosTestSetStuckOutput(ULONG cb);
+ULONG DosTestStuckOutput();
+
 // Removes the observer and every failure and override.
 void DosTestReset();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr USHORT WRITE_TIMEOUT = 300; // hundredths of a second: about 3 s
-constexpr USHORT READ_TIMEOUT = 100; // about 1 s
 
 constexpr BYTE BUFFERING_MASK = 0x18; // bits 3-4 of fbTimeout
 constexpr BYTE BUFFERING_OFF = 0x08;

@@ -5,6 +5,7 @@
 #include "app/appdata.h"
 
 inline constexpr HFILE HFILE_INVALID = HFILE(-1);
+inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 
 // Opens pszDevice for reading and writing, exclusively. Returns the handle, or HFILE_INVALID
 // after reporting "Couldn't open '%s'". Does not store the handle.

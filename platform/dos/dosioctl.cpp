@@ -431,4 +431,5 @@ void DosTestReset()
     seam.failures.clear();
     seam.reportedBuffering = -1;
     dostty::SetStuckOutput(0);
+    DosTestSetReadObserver({});
 }

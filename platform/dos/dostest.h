@@ -26,6 +26,10 @@ struct DosIoctlRecord {
 // Called on the calling thread after every DosDevIOCtl request. An empty function: none.
 void DosTestSetIoctlObserver(std::function<void(const DosIoctlRecord&)> observer);
 
+// Called on the reading thread after every DosRead with its handle, result and count. An empty
+// function: none.
+void DosTestSetReadObserver(std::function<void(HFILE hFile, APIRET rc, ULONG cbRead)> observer);
+
 // Makes requests of this category and function fail with rc without reaching the driver;
 // rc 0 lets them through again.
 void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc);

@@ -34,6 +34,10 @@ void DosTestSetReadObserver(std::function<void(HFILE hFile, APIRET rc, ULONG cbR
 // rc 0 lets them through again.
 void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc);
 
+// Makes setting DTR or RTS inside ASYNC_SETDCBINFO fail with rc, as a driver that refuses the
+// modem lines would; rc 0 lets them through again.
+void DosTestFailModemLines(APIRET rc);
+
 // Bits 3-7 of fbTimeout that ASYNC_GETDCBINFO reports, whatever the driver offers (bits 3-4
 // nonzero: a UART with a FIFO, 0: none); -1 asks the driver again.
 void DosTestSetReportedBuffering(int bits);

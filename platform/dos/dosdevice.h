@@ -79,6 +79,12 @@ static_assert(sizeof(DCBINFO) == 11);
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
     ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 
+// The group whose members may read and write the device's node (named as for DosOpen), and
+// whether this process is one of them. Returns 0, ERROR_FILE_NOT_FOUND for a node that is not
+// there, ERROR_ACCESS_DENIED when the node's group may not read and write it, or
+// ERROR_BUFFER_OVERFLOW when the name does not fit cbGroup bytes; *pfMember is then unchanged.
+APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMember);
+
 // Closes the handle; a DosRead waiting on it in another thread fails at once. Output the line
 // has not sent gets a short time (half a second) to drain and is then discarded.
 APIRET DosClose(HFILE hFile);

@@ -218,6 +218,26 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
     return NO_ERROR;
 }
 
+APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMember)
+{
+    if (!pszName || !pszGroup || cbGroup == 0 || !pfMember)
+        return ERROR_INVALID_PARAMETER;
+    struct stat st { };
+    if (dossys::Stat(DevicePath(pszName).c_str(), &st) != 0)
+        return ErrorFromErrno(errno, false) == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED
+                                                                   : ERROR_FILE_NOT_FOUND;
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return ERROR_ACCESS_DENIED;
+    std::string strGroup;
+    if (!dossys::GroupName(long(st.st_gid), strGroup))
+        strGroup = std::to_string(st.st_gid);
+    if (strGroup.size() >= cbGroup)
+        return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(pszGroup, strGroup.c_str(), strGroup.size() + 1);
+    *pfMember = dossys::InGroup(long(st.st_gid)) ? TRUE : FALSE;
+    return NO_ERROR;
+}
+
 void DosReleaseDeviceLocks()
 {
     dosclaim::ReleaseAll();

@@ -1,11 +1,13 @@
 #include "platform/dos/dossys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dossys {
 
@@ -193,6 +196,36 @@ long GetTid()
 long GetPid()
 {
     return long(::getpid());
+}
+
+bool InGroup(long gid)
+{
+    if (long(::getegid()) == gid)
+        return true;
+    const int cGroups = ::getgroups(0, nullptr);
+    if (cGroups <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(cGroups));
+    const int c = ::getgroups(cGroups, groups.data());
+    return c > 0 && std::find(groups.begin(), groups.begin() + c, gid_t(gid)) != groups.begin() + c;
+}
+
+bool GroupName(long gid, std::string& strName)
+{
+    std::vector<char> buffer(1024);
+    for (;;) {
+        group gr {};
+        group* pgr = nullptr;
+        const int rc = ::getgrgid_r(gid_t(gid), &gr, buffer.data(), buffer.size(), &pgr);
+        if (rc == ERANGE && buffer.size() < 1024 * 1024) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != 0 || pgr == nullptr)
+            return false;
+        strName = gr.gr_name;
+        return true;
+    }
 }
 
 bool ProcessExists(long pid)

@@ -47,6 +47,10 @@ int SignalEventFd(int fd);
 int DrainEventFd(int fd);
 long GetTid();
 long GetPid();
+// Whether the process's effective or supplementary groups hold gid.
+bool InGroup(long gid);
+// The group's name, false when it has none.
+bool GroupName(long gid, std::string& strName);
 // Whether the process exists (kill with signal 0; a process of another user counts).
 bool ProcessExists(long pid);
 int GetPriority(long tid);

@@ -327,7 +327,9 @@ TEST_F(Link, AFailedOpenAfterARunningReaderLeavesNoLink)
     EXPECT_EQ(app.hCom, 0u);
     EXPECT_EQ(app.tidReader.load(), TID_NONE);
     EXPECT_EQ(DosWaitThread(&tidOld, DCWW_NOWAIT), 0u);
-    EXPECT_EQ(Texts(), std::vector<std::string> { "Couldn't open 'ttyPelmarMissing'" });
+    EXPECT_EQ(Texts(),
+        std::vector<std::string> { "Couldn't open 'ttyPelmarMissing'\n"
+                                   "No such device: is the adapter plugged in?" });
 }
 
 TEST_F(Link, StopLinkClosesAndWaitsForTheReader)

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::ExclusiveFlag;
 using testsupport::PtyPair;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -42,19 +43,6 @@ std::string LockText(long pid)
     char sz[16];
     std::snprintf(sz, sizeof sz, "%10ld\n", pid);
     return sz;
-}
-
-// The tty's exclusive flag, seen through a descriptor of the test's own (root opens a flagged
-// tty); -1 when it cannot be seen.
-int ExclusiveFlag(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int fExcl = -1;
-    if (fd >= 0 && ::ioctl(fd, TIOCGEXCL, &fExcl) != 0)
-        fExcl = -1;
-    if (fd >= 0)
-        ::close(fd);
-    return fExcl;
 }
 
 // Another program that runs until the test lets it end.

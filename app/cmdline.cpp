@@ -19,29 +19,28 @@ bool IsSpace(char ch)
 }
 
 // Decimal conversion as the C library's does it: leading blanks, an optional sign, the digits up
-// to the first other character, 0 without digits. A negative value wraps to a large unsigned one,
-// and a value beyond 32 bits saturates, so both fail any range test.
-ULONG ToNumber(PCSZ psz)
+// to the first other character, 0 without digits. A value beyond 32 bits saturates, so it fails
+// any range test. A minus sign is refused outright: wrapped around, some negative values
+// (-4294967096) would land back in range.
+bool ToNumber(PCSZ psz, ULONG& ulValue)
 {
     while (IsSpace(*psz))
         ++psz;
-    bool fNegative = false;
-    if (*psz == '+' || *psz == '-')
-        fNegative = *psz++ == '-';
+    if (*psz == '-')
+        return false;
+    if (*psz == '+')
+        ++psz;
     uint64_t value = 0;
-    for (; *psz >= '0' && *psz <= '9'; ++psz) {
+    for (; *psz >= '0' && *psz <= '9' && value <= 0xFFFFFFFFu; ++psz)
         value = value * 10 + ULONG(*psz - '0');
-        if (value > 0xFFFFFFFFu)
-            return 0xFFFFFFFFu;
-    }
-    return fNegative ? ULONG(0u - ULONG(value)) : ULONG(value);
+    ulValue = value > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(value);
+    return true;
 }
 
 // Converts one argument; a value outside ulMin ... ulMax is reported with the usage message.
 bool TakeArgument(PCSZ pszArg, ULONG ulMin, ULONG ulMax, ULONG& ulValue)
 {
-    ulValue = ToNumber(pszArg);
-    if (ulValue >= ulMin && ulValue <= ulMax)
+    if (ToNumber(pszArg, ulValue) && ulValue >= ulMin && ulValue <= ulMax)
         return true;
     ReportError(USAGE, PROGRAM_NAME);
     return false;

@@ -4,6 +4,8 @@
 #include "platform/prf/prf.h"
 #include "profile/profilepath.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -20,7 +22,6 @@ constexpr PCSZ DEFAULT_DEVICE = "COM2";
 constexpr PCSZ DEFAULT_INITSTRING = "XZzA1";
 constexpr PCSZ DEFAULT_FONT = "10.System Monospaced";
 
-constexpr ULONG CCHVALUE = 260; // a stored string yields at most 259 characters
 constexpr ULONG RC_NO_PROFILE = 2;
 
 constexpr LINESPEED DEFAULT_LINESPEED = { 19200, 0 };
@@ -28,13 +29,18 @@ constexpr LINECONTROL DEFAULT_LINECONTROL = { 8, 0, 2, 0 };
 constexpr DCBPARAMETERS DEFAULT_DCBPARAMETERS = { 1, 0, 1, 8, 16 };
 constexpr PRESENTATIONPARAMETERS DEFAULT_PRESENTATIONPARAMETERS = { 1, 0, 500, 100 };
 
-// The key's value, or the default when the key is missing; an empty stored value stays empty.
+// The key's value, whole however long, or the default when the key is missing; an empty stored
+// value stays empty.
 void QueryString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PSZ& pszField)
 {
-    char szValue[CCHVALUE];
-    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, szValue, sizeof szValue);
+    ULONG cbStored = 0;
+    if (PrfQueryProfileSize(hini, pszApp, pszKey, &cbStored) != TRUE)
+        cbStored = 0;
+    // One more than the stored size: a block read as text may lack its NUL.
+    std::string value(std::max<size_t>(cbStored + 1, std::strlen(pszDefault) + 1), '\0');
+    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, value.data(), ULONG(value.size()));
     FreeString(pszField);
-    pszField = CopyString(szValue);
+    pszField = CopyString(value.c_str());
 }
 
 // A block is taken only when it is stored with exactly its own size; anything else leaves no

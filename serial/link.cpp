@@ -3,11 +3,13 @@
 
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dossem.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
 
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -17,6 +19,23 @@ namespace {
 constexpr ULONG READER_STACK = 8192;
 constexpr LONG READER_PRIORITY_DELTA = 15;
 constexpr UCHAR CR = 0x0D;
+constexpr auto READ_TIME = std::chrono::milliseconds(READ_TIMEOUT * 10);
+
+// Posted by StopLink once it has closed the handle, so that a reader waiting out an empty read
+// ends at once. Created with the first reader; reset for each new one.
+HEV g_hevStop = 0;
+
+// A file or /dev/null answers a read with 0 bytes at once; the reader waits out the rest of the
+// read time-out instead of asking again about a thousand times a second.
+void WaitOutEmptyRead(std::chrono::steady_clock::time_point tRead)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        tRead + READ_TIME - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+        DosWaitEventSem(g_hevStop, ULONG(left.count()));
+    else
+        DosSleep(1);
+}
 
 void PostChar(HWND hwnd, UCHAR ch)
 {
@@ -31,6 +50,8 @@ void StopLink(PAPPDATA pAppData)
     TID tid = pAppData->tidReader;
     if (pAppData->hCom != 0)
         DosClose(pAppData->hCom);
+    if (g_hevStop != 0)
+        DosPostEventSem(g_hevStop);
     if (tid != TID_NONE)
         DosWaitThread(&tid, DCWW_WAIT); // TID_FAILED is no thread and returns at once
     // Only now: the reader takes hCom afresh for every read.
@@ -50,6 +71,11 @@ ULONG StartLink(PAPPDATA pAppData)
         return 0;
     pAppData->hCom = hf;
 
+    ULONG cPosts = 0;
+    if (g_hevStop == 0)
+        DosCreateEventSem(nullptr, &g_hevStop, 0, FALSE);
+    else
+        DosResetEventSem(g_hevStop, &cPosts);
     TID tid = BeginThread(ReaderThread, READER_STACK, pAppData);
     pAppData->tidReader = tid;
     if (tid == TID_FAILED) {
@@ -92,12 +118,13 @@ void ReaderThread(void* pv)
     if (pBuffer) {
         for (;;) {
             ULONG cbRead = 0;
+            const auto tRead = std::chrono::steady_clock::now();
             if (DosRead(pAppData->hCom, pBuffer.get(), cbBuffer, &cbRead) != NO_ERROR)
                 break;
             if (cbRead > 0)
                 AppendText(pAppData, pBuffer.get(), cbRead);
             else
-                DosSleep(1);
+                WaitOutEmptyRead(tRead);
         }
     }
     pBuffer.reset();

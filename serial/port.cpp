@@ -7,16 +7,17 @@
 #include "platform/dos/dosthread.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr USHORT WRITE_TIMEOUT = 300; // hundredths of a second: about 3 s
-constexpr USHORT READ_TIMEOUT = 100; // about 1 s
 
 constexpr BYTE BUFFERING_MASK = 0x18; // bits 3-4 of fbTimeout
 constexpr BYTE BUFFERING_OFF = 0x08;
 constexpr BYTE BUFFERING_ON = 0x10;
 constexpr BYTE TX_LOAD_16 = 0x80;
+constexpr ULONG CCHGROUP = 64;
 
 // Bits 5-6 of fbTimeout: the receive trigger level; anything but 1, 4 or 8 is fourteen.
 BYTE RxTriggerBits(ULONG ulRxTrigger)
@@ -38,6 +39,33 @@ PCSZ DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
+// Why the device could not be opened, in words a user can act on; empty when there is nothing
+// useful to say.
+std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
+{
+    switch (rc) {
+    case ERROR_SHARING_VIOLATION:
+        return "The device is in use by another program";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+    case ERROR_NOT_READY:
+        return "No such device: is the adapter plugged in?";
+    case ERROR_ACCESS_DENIED: {
+        char szGroup[CCHGROUP] = "";
+        BOOL fMember = TRUE;
+        if (DosQueryDeviceGroup(pszDevice, szGroup, sizeof szGroup, &fMember) == NO_ERROR
+            && !fMember)
+            return FormatReport("Permission denied: your user is not in the group '%s' "
+                                "(sudo adduser $USER %s, then log in again)",
+                { szGroup, szGroup });
+        return "Permission denied";
+    }
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 HFILE OpenPort(PAPPDATA pAppData)
@@ -48,7 +76,12 @@ HFILE OpenPort(PAPPDATA pAppData)
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
     if (rc != NO_ERROR) {
-        ReportError("Couldn't open '%s'", DeviceName(pAppData));
+        // The message stays as it was; a second line says why, where that helps.
+        const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc);
+        if (strReason.empty())
+            ReportError("Couldn't open '%s'", DeviceName(pAppData));
+        else
+            ReportError("Couldn't open '%s'\n%s", DeviceName(pAppData), strReason.c_str());
         return HFILE_INVALID;
     }
     return hf;

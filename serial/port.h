@@ -5,9 +5,11 @@
 #include "app/appdata.h"
 
 inline constexpr HFILE HFILE_INVALID = HFILE(-1);
+inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 
 // Opens pszDevice for reading and writing, exclusively. Returns the handle, or HFILE_INVALID
-// after reporting "Couldn't open '%s'". Does not store the handle.
+// after reporting "Couldn't open '%s'" with a second line that says why (a missing adapter,
+// a group the user is not in, another program holding the port). Does not store the handle.
 HFILE OpenPort(PAPPDATA pAppData);
 
 // Writes the device control block (time-outs, handshakes, buffering) and the line control.

@@ -71,12 +71,28 @@ static_assert(sizeof(DCBINFO) == 11);
 
 // Opens a file or device. A name "COMn" (any case) is /dev/ttyS(n-1), a name with '/' a path,
 // any other name /dev/NAME. OPEN_SHARE_DENYREADWRITE opens exclusively: a second open of the
-// same device, by this process or another, fails. Returns 0 and the handle, or an error number.
+// same device, by this process or another, fails, and so does the open of a port that another
+// program marked exclusive or holds a UUCP lock file of (/run/lock/LCK..ttyUSB0); the open takes
+// that lock itself where the directory lets it. Returns 0 and the handle, or an error number:
+// ERROR_SHARING_VIOLATION for a device in use, ERROR_ACCESS_DENIED, ERROR_OPEN_FAILED or
+// ERROR_PATH_NOT_FOUND for a missing one.
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+    ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 
-// Closes the handle; a DosRead waiting on it in another thread fails at once.
+// The group whose members may read and write the device's node (named as for DosOpen), and
+// whether this process is one of them. Returns 0, ERROR_FILE_NOT_FOUND for a node that is not
+// there, ERROR_ACCESS_DENIED when the node's group may not read and write it, or
+// ERROR_BUFFER_OVERFLOW when the name does not fit cbGroup bytes; *pfMember is then unchanged.
+APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMember);
+
+// Closes the handle; a DosRead waiting on it in another thread fails at once. Output the line
+// has not sent gets a short time (half a second) to drain and is then discarded.
 APIRET DosClose(HFILE hFile);
+
+// Gives up what this process holds of the devices it opened exclusively: clears their exclusive
+// flags and removes their lock files, leaving the handles open. For every way out of the
+// process: it runs by itself at exit(), and a signal handler may call it (async-signal-safe).
+void DosReleaseDeviceLocks();
 
 // The handle's type (HANDTYPE_*) and device attribute word.
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
@@ -91,6 +107,5 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
 
 // A device request of category 0x01 (serial driver) or 0x0B (general) with its parameter and
 // data packets. Returns 0 or an error number; unknown requests fail with ERROR_BAD_COMMAND.
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                   PULONG pcbDataLen);
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+    PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);

@@ -1,13 +1,17 @@
 #include "platform/dos/doshandle.h"
 
+#include "platform/dos/dosclaim.h"
 #include "platform/dos/dossys.h"
+#include "platform/dos/dostty.h"
 
-#include <sys/ioctl.h>
 #include <unordered_map>
 
 namespace doshandle {
 
 namespace {
+
+// Long enough for a command line at 2400 bit/s, short enough not to hold a restart.
+constexpr int CLOSE_DRAIN_MS = 500;
 
 struct Table {
     std::mutex mutex;
@@ -24,23 +28,25 @@ Table& TheTable()
 
 } // namespace
 
-Handle::Handle(int fdIn, int wakeFdIn, int settingsFdIn, ULONG typeIn, bool isTtyIn,
-    bool exclusiveIn, std::string sysfsDirIn)
+Handle::Handle(int fdIn, int wakeFdIn, int settingsFdIn, ULONG typeIn, bool isTtyIn, int iClaimIn,
+    std::string sysfsDirIn)
     : fd(fdIn)
     , wakeFd(wakeFdIn)
     , settingsFd(settingsFdIn)
     , type(typeIn)
     , isTty(isTtyIn)
-    , exclusive(exclusiveIn)
+    , iClaim(iClaimIn)
     , sysfsDir(std::move(sysfsDirIn))
 {
 }
 
 Handle::~Handle()
 {
+    if (isTty)
+        dostty::DrainOrDiscardOutput(fd, CLOSE_DRAIN_MS);
     // A tty keeps TIOCEXCL after the last close, and the next opener would be refused.
-    if (isTty && exclusive)
-        dossys::Ioctl(fd, TIOCNXCL, nullptr);
+    if (iClaim >= 0)
+        dosclaim::Release(iClaim);
     dossys::Close(fd);
     dossys::Close(wakeFd);
     dossys::Close(settingsFd);

@@ -12,9 +12,10 @@
 namespace doshandle {
 
 struct Handle {
-    Handle(int fd, int wakeFd, int settingsFd, ULONG type, bool isTty, bool exclusive,
+    Handle(int fd, int wakeFd, int settingsFd, ULONG type, bool isTty, int iClaim,
         std::string sysfsDir);
-    ~Handle(); // clears TIOCEXCL where it was set, then closes the descriptors
+    // Gives unsent output a short time, releases the claim, then closes the descriptors.
+    ~Handle();
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
@@ -23,7 +24,7 @@ struct Handle {
     const int settingsFd; // signalled when the device control block changes
     const ULONG type; // HANDTYPE_*
     const bool isTty;
-    const bool exclusive;
+    const int iClaim; // the exclusive claim on the tty (flag and lock file), -1 for none
     const std::string sysfsDir; // the tty's sysfs folder, empty when it has none
     std::atomic<bool> closed { false };
 

@@ -27,6 +27,7 @@ struct Seam {
     std::function<void(const DosIoctlRecord&)> observer;
     std::map<std::pair<ULONG, ULONG>, APIRET> failures;
     int reportedBuffering = -1;
+    APIRET modemLineFailure = 0;
 };
 
 Seam& TheSeam()
@@ -34,6 +35,9 @@ Seam& TheSeam()
     static Seam* pSeam = new Seam;
     return *pSeam;
 }
+
+// Long enough for a command line at 2400 bit/s; the window thread waits for it.
+constexpr int BREAK_DRAIN_MS = 500;
 
 // ---- Packets --------------------------------------------------------------------------------
 
@@ -111,6 +115,12 @@ BYTE BufferingBits(const doshandle::Handle& h, BYTE fbStored)
 // A pty has no modem lines; that is no failure of the request.
 APIRET SetModemLine(int fd, int line, bool fOn)
 {
+    {
+        Seam& seam = TheSeam();
+        std::lock_guard lock(seam.mutex);
+        if (seam.modemLineFailure != NO_ERROR)
+            return seam.modemLineFailure;
+    }
     if (dossys::Ioctl(fd, fOn ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY
         || errno == EINVAL)
         return NO_ERROR;
@@ -168,6 +178,36 @@ APIRET GetDcbInfo(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbDat
     return NO_ERROR;
 }
 
+// The line as it stood before a change of the device control block, put back when a step of
+// the change fails, so that the line is never left half changed (CRTSCTS on, RTS not).
+struct LineState {
+    termios t {};
+    int modemLines = 0;
+    bool fModemLines = false; // a pty has none
+    serial_rs485 rs485 {};
+    bool fRs485 = false;
+
+    bool Save(int fd)
+    {
+        fModemLines = dossys::Ioctl(fd, TIOCMGET, &modemLines) == 0;
+        fRs485 = dossys::Ioctl(fd, TIOCGRS485, &rs485) == 0;
+        return dostty::TcGetAttr(fd, &t) == 0;
+    }
+    APIRET Restore(int fd, APIRET rc)
+    {
+        dostty::TcSetAttr(fd, t);
+        if (fModemLines) {
+            int lines = modemLines & (TIOCM_DTR | TIOCM_RTS);
+            int off = ~modemLines & (TIOCM_DTR | TIOCM_RTS);
+            dossys::Ioctl(fd, TIOCMBIS, &lines);
+            dossys::Ioctl(fd, TIOCMBIC, &off);
+        }
+        if (fRs485)
+            dossys::Ioctl(fd, TIOCSRS485, &rs485);
+        return rc;
+    }
+};
+
 APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
 {
     if (!pParams || cbParams < sizeof(DCBINFO))
@@ -178,9 +218,10 @@ APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
     const bool fHandshake
         = (dcb.fbCtlHndShake & MODE_CTS_HANDSHAKE) || rtsMode == MODE_RTS_HANDSHAKE;
 
-    termios t {};
-    if (dostty::TcGetAttr(h.fd, &t) != 0)
+    LineState before;
+    if (!before.Save(h.fd))
         return ERROR_GEN_FAILURE;
+    termios t = before.t;
     dostty::SetHardwareHandshake(t, fHandshake);
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     if (dcb.fbFlowReplace & 0x01)
@@ -191,20 +232,20 @@ APIRET SetDcbInfo(doshandle::Handle& h, const BYTE* pParams, ULONG cbParams)
     t.c_cc[VSTOP] = cc_t(dcb.bXOFFChar);
     termios back {};
     if (dostty::TcSetAttr(h.fd, t) != 0 || dostty::TcGetAttr(h.fd, &back) != 0)
-        return ERROR_GEN_FAILURE;
+        return before.Restore(h.fd, ERROR_GEN_FAILURE);
     if (dostty::HasHardwareHandshake(back) != fHandshake)
-        return ERROR_INVALID_PARAMETER;
+        return before.Restore(h.fd, ERROR_INVALID_PARAMETER);
 
     // DTR off (00) is the only mode that drops it; input handshake on DTR has no Linux
     // counterpart, so it leaves DTR on.
     if (APIRET rc = SetModemLine(h.fd, TIOCM_DTR, (dcb.fbCtlHndShake & 0x03) != 0))
-        return rc;
+        return before.Restore(h.fd, rc);
     const bool fToggle = rtsMode == MODE_TRANSMIT_TOGGLE && SetTransmitToggle(h.fd, true);
     if (rtsMode != MODE_TRANSMIT_TOGGLE)
         SetTransmitToggle(h.fd, false);
     if (rtsMode != MODE_RTS_HANDSHAKE && !fToggle) {
         if (APIRET rc = SetModemLine(h.fd, TIOCM_RTS, rtsMode != 0))
-            return rc;
+            return before.Restore(h.fd, rc);
     }
 
     // The trigger level is a property of the UART; setting it needs write access to sysfs,
@@ -296,6 +337,9 @@ APIRET GetBitRate(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbDat
 
 APIRET SetBreak(doshandle::Handle& h, bool fOn, BYTE* pData, ULONG cbData, PULONG pcbData)
 {
+    // The break's own flushes follow it anyway; what a held line cannot send is discarded first.
+    if (fOn)
+        dostty::DrainOrDiscardOutput(h.fd, BREAK_DRAIN_MS);
     if (dossys::Ioctl(h.fd, fOn ? TIOCSBRK : TIOCCBRK, nullptr) != 0)
         return ERROR_GEN_FAILURE;
     // The COM error word: no line errors are tracked.
@@ -410,6 +454,13 @@ void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc)
         seam.failures.erase({ category, function });
 }
 
+void DosTestFailModemLines(APIRET rc)
+{
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.modemLineFailure = rc;
+}
+
 void DosTestSetReportedBuffering(int bits)
 {
     Seam& seam = TheSeam();
@@ -424,4 +475,7 @@ void DosTestReset()
     seam.observer = nullptr;
     seam.failures.clear();
     seam.reportedBuffering = -1;
+    seam.modemLineFailure = NO_ERROR;
+    dostty::SetStuckOutput(0);
+    DosTestSetReadObserver({});
 }

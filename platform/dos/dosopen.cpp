@@ -2,6 +2,7 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dostest.h"
 
+#include "platform/dos/dosclaim.h"
 #include "platform/dos/doshandle.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
@@ -133,12 +134,24 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         return ERROR_INVALID_PARAMETER;
 
     const std::string path = DevicePath(pszFileName);
+    const ULONG share = fsOpenMode & 0x70;
+    const bool fExclusive = share == OPEN_SHARE_DENYREADWRITE;
+    // Opening a port raises its modem lines, so a port another program has locked is refused
+    // before it is touched.
+    struct stat stPath { };
+    if (fExclusive && dossys::Stat(path.c_str(), &stPath) == 0 && S_ISCHR(stPath.st_mode)
+        && dosclaim::LockedByOther(path))
+        return ERROR_SHARING_VIOLATION;
+
     const bool fExisted = dossys::Access(path.c_str(), F_OK) == 0;
     int fd = dossys::Open(path.c_str(), flags, 0666);
     if (fd < 0)
         return ErrorFromErrno(errno, !fCreate);
 
-    auto fail = [fd](APIRET rc) {
+    int iClaim = -1;
+    auto fail = [fd, &iClaim](APIRET rc) {
+        if (iClaim >= 0)
+            dosclaim::Release(iClaim);
         dossys::Close(fd);
         return rc;
     };
@@ -147,9 +160,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         return fail(ErrorFromErrno(errno, true));
 
     // flock stops a second opener in this process and in any other, root included; it comes
-    // before TIOCEXCL so that a refused open never touches the owner's flag.
-    const ULONG share = fsOpenMode & 0x70;
-    const bool fExclusive = share == OPEN_SHARE_DENYREADWRITE;
+    // before the claim so that a refused open never touches the owner's flag or lock.
     if (share != OPEN_SHARE_DENYNONE && share != 0) {
         if (dossys::Flock(fd, (fExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
             return fail(
@@ -159,15 +170,13 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     termios t {};
     const bool fTty = S_ISCHR(st.st_mode) && dostty::TcGetAttr(fd, &t) == 0;
     if (fTty) {
-        if (fExclusive)
-            dossys::Ioctl(fd, TIOCEXCL, nullptr);
-        dostty::MakeRaw(t);
-        if (dostty::TcSetAttr(fd, t) != 0) {
-            APIRET rc = ErrorFromErrno(errno, true);
-            if (fExclusive)
-                dossys::Ioctl(fd, TIOCNXCL, nullptr);
-            return fail(rc);
+        if (fExclusive) {
+            if (const APIRET rc = dosclaim::Claim(fd, path, iClaim); rc != NO_ERROR)
+                return fail(rc);
         }
+        dostty::MakeRaw(t);
+        if (dostty::TcSetAttr(fd, t) != 0)
+            return fail(ErrorFromErrno(errno, true));
     }
 
     int wakeFd = dossys::EventFd();
@@ -176,8 +185,6 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         APIRET rc = ErrorFromErrno(errno, true);
         if (wakeFd >= 0)
             dossys::Close(wakeFd);
-        if (fTty && fExclusive)
-            dossys::Ioctl(fd, TIOCNXCL, nullptr);
         return fail(rc);
     }
     std::string sysfsDir;
@@ -185,7 +192,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
             + std::to_string(minor(st.st_rdev));
     auto handle = std::make_shared<doshandle::Handle>(
-        fd, wakeFd, settingsFd, TypeOf(st), fTty, fExclusive, std::move(sysfsDir));
+        fd, wakeFd, settingsFd, TypeOf(st), fTty, iClaim, std::move(sysfsDir));
     if (fTty)
         handle->dcb = InitialDcb(t);
     *phf = doshandle::Add(std::move(handle));
@@ -211,7 +218,52 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
     return NO_ERROR;
 }
 
+APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMember)
+{
+    if (!pszName || !pszGroup || cbGroup == 0 || !pfMember)
+        return ERROR_INVALID_PARAMETER;
+    struct stat st { };
+    if (dossys::Stat(DevicePath(pszName).c_str(), &st) != 0)
+        return ErrorFromErrno(errno, false) == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED
+                                                                   : ERROR_FILE_NOT_FOUND;
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return ERROR_ACCESS_DENIED;
+    std::string strGroup;
+    if (!dossys::GroupName(long(st.st_gid), strGroup))
+        strGroup = std::to_string(st.st_gid);
+    if (strGroup.size() >= cbGroup)
+        return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(pszGroup, strGroup.c_str(), strGroup.size() + 1);
+    *pfMember = dossys::InGroup(long(st.st_gid)) ? TRUE : FALSE;
+    return NO_ERROR;
+}
+
+void DosReleaseDeviceLocks()
+{
+    dosclaim::ReleaseAll();
+}
+
 std::string DosTestDevicePath(PCSZ pszName)
 {
     return DevicePath(pszName);
+}
+
+void DosTestSetLockDirectory(const std::string& strDir)
+{
+    dosclaim::SetLockDirectory(strDir);
+}
+
+std::string DosTestLockFileName(PCSZ pszName)
+{
+    return dosclaim::LockFileName(DevicePath(pszName));
+}
+
+void DosTestSetStuckOutput(ULONG cb)
+{
+    dostty::SetStuckOutput(cb);
+}
+
+ULONG DosTestStuckOutput()
+{
+    return ULONG(dostty::StuckOutput());
 }

@@ -1,17 +1,22 @@
 // DosRead and DosWrite: poll(2) on the descriptor and on the handle's wake-up eventfd, so that
 // DosClose in another thread ends a wait at once.
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dostest.h"
 
 #include "platform/dos/doshandle.h"
 #include "platform/dos/dossys.h"
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <poll.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::mutex g_observerMutex;
+std::function<void(HFILE, APIRET, ULONG)> g_readObserver;
 
 enum class Wait { Ready, TimedOut, Closed, Settings, Failed };
 
@@ -116,12 +121,8 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
     }
 }
 
-} // namespace
-
-APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
+APIRET Read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
 {
-    if (!pcbActual || (!pBuffer && cbRead))
-        return ERROR_INVALID_PARAMETER;
     *pcbActual = 0;
     doshandle::Ref h = doshandle::Find(hFile);
     if (!h)
@@ -130,6 +131,29 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
         return NO_ERROR;
     BYTE* pb = static_cast<BYTE*>(pBuffer);
     return h->isTty ? ReadTty(*h, pb, cbRead, pcbActual) : ReadStream(*h, pb, cbRead, pcbActual);
+}
+
+} // namespace
+
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
+{
+    if (!pcbActual || (!pBuffer && cbRead))
+        return ERROR_INVALID_PARAMETER;
+    const APIRET rc = Read(hFile, pBuffer, cbRead, pcbActual);
+    std::function<void(HFILE, APIRET, ULONG)> observer;
+    {
+        std::lock_guard lock(g_observerMutex);
+        observer = g_readObserver;
+    }
+    if (observer)
+        observer(hFile, rc, *pcbActual);
+    return rc;
+}
+
+void DosTestSetReadObserver(std::function<void(HFILE, APIRET, ULONG)> observer)
+{
+    std::lock_guard lock(g_observerMutex);
+    g_readObserver = std::move(observer);
 }
 
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual)

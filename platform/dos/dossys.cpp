@@ -1,13 +1,16 @@
 #include "platform/dos/dossys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dossys {
 
@@ -118,6 +122,11 @@ int Fchmod(int fd, unsigned mode)
     return Retry([&] { return ::fchmod(fd, mode_t(mode)); });
 }
 
+int Fchown(int fd, long uid, long gid)
+{
+    return Retry([&] { return ::fchown(fd, uid_t(uid), gid_t(gid)); });
+}
+
 int Mkostemp(char* pszTemplate, int flags)
 {
     return Retry([&] { return ::mkostemp(pszTemplate, flags); });
@@ -136,6 +145,11 @@ int Rename(const char* pszFrom, const char* pszTo)
 int Unlink(const char* pszPath)
 {
     return Retry([&] { return ::unlink(pszPath); });
+}
+
+int Link(const char* pszFrom, const char* pszTo)
+{
+    return Retry([&] { return ::link(pszFrom, pszTo); });
 }
 
 bool Getcwd(std::string& strDir)
@@ -177,6 +191,46 @@ int DrainEventFd(int fd)
 long GetTid()
 {
     return long(::syscall(SYS_gettid));
+}
+
+long GetPid()
+{
+    return long(::getpid());
+}
+
+bool InGroup(long gid)
+{
+    if (long(::getegid()) == gid)
+        return true;
+    const int cGroups = ::getgroups(0, nullptr);
+    if (cGroups <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(cGroups));
+    const int c = ::getgroups(cGroups, groups.data());
+    return c > 0 && std::find(groups.begin(), groups.begin() + c, gid_t(gid)) != groups.begin() + c;
+}
+
+bool GroupName(long gid, std::string& strName)
+{
+    std::vector<char> buffer(1024);
+    for (;;) {
+        group gr {};
+        group* pgr = nullptr;
+        const int rc = ::getgrgid_r(gid_t(gid), &gr, buffer.data(), buffer.size(), &pgr);
+        if (rc == ERANGE && buffer.size() < 1024 * 1024) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != 0 || pgr == nullptr)
+            return false;
+        strName = gr.gr_name;
+        return true;
+    }
+}
+
+bool ProcessExists(long pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int GetPriority(long tid)

@@ -30,10 +30,13 @@ int Stat(const char* pszPath, struct stat* pst);
 int Lstat(const char* pszPath, struct stat* pst);
 int Fsync(int fd);
 int Fchmod(int fd, unsigned mode);
+// uid or gid -1 leaves that one as it is.
+int Fchown(int fd, long uid, long gid);
 int Mkostemp(char* pszTemplate, int flags);
 int Mkdir(const char* pszPath, unsigned mode);
 int Rename(const char* pszFrom, const char* pszTo);
 int Unlink(const char* pszPath);
+int Link(const char* pszFrom, const char* pszTo);
 bool Getcwd(std::string& strDir);
 bool Realpath(const char* pszPath, std::string& strResolved);
 // A non-blocking, close-on-exec eventfd.
@@ -43,6 +46,13 @@ int SignalEventFd(int fd);
 // Takes an eventfd's count back to 0.
 int DrainEventFd(int fd);
 long GetTid();
+long GetPid();
+// Whether the process's effective or supplementary groups hold gid.
+bool InGroup(long gid);
+// The group's name, false when it has none.
+bool GroupName(long gid, std::string& strName);
+// Whether the process exists (kill with signal 0; a process of another user counts).
+bool ProcessExists(long pid);
 int GetPriority(long tid);
 int SetPriority(long tid, int nice);
 // Sleeps the whole time, also across interruptions.

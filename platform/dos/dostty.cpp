@@ -1,12 +1,29 @@
 #include "platform/dos/dostty.h"
 
+#include "platform/dos/dossys.h"
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <sys/ioctl.h>
 
 namespace dostty {
 
 namespace {
 
 constexpr tcflag_t FORMAT_BITS = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+constexpr unsigned long DRAIN_POLL_MS = 5;
+
+std::atomic<unsigned long> g_cbStuck { 0 };
+
+// Bytes written and not yet sent; 0 where the driver cannot tell (a pty).
+unsigned long OutputQueued(int fd)
+{
+    if (unsigned long cb = g_cbStuck.load())
+        return cb;
+    int cb = 0;
+    return dossys::Ioctl(fd, TIOCOUTQ, &cb) == 0 && cb > 0 ? (unsigned long)(cb) : 0;
+}
 
 } // namespace
 
@@ -28,7 +45,32 @@ int TcFlush(int fd, int queue)
 {
     int rc;
     while ((rc = ::tcflush(fd, queue)) == -1 && errno == EINTR) { }
+    if (rc == 0 && (queue == TCOFLUSH || queue == TCIOFLUSH))
+        g_cbStuck = 0;
     return rc;
+}
+
+bool DrainOrDiscardOutput(int fd, int msMax)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msMax);
+    while (OutputQueued(fd) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            TcFlush(fd, TCOFLUSH);
+            return false;
+        }
+        dossys::SleepMs(DRAIN_POLL_MS);
+    }
+    return true;
+}
+
+void SetStuckOutput(unsigned long cb)
+{
+    g_cbStuck = cb;
+}
+
+unsigned long StuckOutput()
+{
+    return g_cbStuck;
 }
 
 void MakeRaw(termios& t)

@@ -12,6 +12,16 @@ int TcGetAttr(int fd, termios* pt);
 int TcSetAttr(int fd, const termios& t); // at once
 int TcFlush(int fd, int queue);
 
+// Gives the output queue at most msMax to drain, then discards what is left. A line whose
+// handshake holds the output (CTS held off, a stalled adapter) would otherwise hold a break,
+// which waits for the queue without a limit, and a close, which waits up to the driver's
+// closing_wait (30 s for a UART). Returns whether the queue drained by itself.
+bool DrainOrDiscardOutput(int fd, int msMax);
+
+// Test seam: the output queue reports cb bytes that never drain, until it is flushed.
+void SetStuckOutput(unsigned long cb);
+unsigned long StuckOutput();
+
 // Raw bytes in both directions, no modem control lines, the receiver on. VMIN 1 makes an empty
 // non-blocking read fail with EAGAIN, so that a read of 0 bytes means a hang-up.
 void MakeRaw(termios& t);

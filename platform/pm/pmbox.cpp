@@ -4,8 +4,11 @@
 #include "platform/pm/pmtest.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +16,33 @@ namespace {
 
 PmMessageBoxHook g_boxHook;
 PmAlarmHook g_alarmHook;
+
+// The box's label wraps only between words and grows to fit the widest word, so a word wider
+// than the box (a long path) would run past its edge. Such a word gets a zero-width space after
+// each character, which lets it break anywhere; the width is the one the box wraps its text at.
+QString BreakWideWords(const QString& text, const QFont& font)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int cxWrap = std::min(screen ? screen->availableGeometry().width() / 2 : 500, 500);
+    const QFontMetrics fm(font);
+    QString out;
+    qsizetype iWord = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        const QString word = text.mid(iWord, i - iWord);
+        if (fm.horizontalAdvance(word) > cxWrap) {
+            for (const QChar ch : word)
+                out += QString(ch) + QChar(0x200B);
+        } else {
+            out += word;
+        }
+        if (i < text.size())
+            out += text[i];
+        iWord = i + 1;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -59,6 +89,7 @@ ULONG WinMessageBox(
         Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
         QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    box.setText(BreakWideWords(box.text(), box.font()));
     box.setWindowModality(Qt::ApplicationModal);
     if (flStyle & MB_SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

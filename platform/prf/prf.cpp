@@ -35,6 +35,21 @@ bool ValidNames(PCSZ pszApp, PCSZ pszKey)
     return pszApp != nullptr && pszKey != nullptr;
 }
 
+// The stored value, or nullptr; g_mutex is held.
+const prf::Value* FindValue(HINI hini, PCSZ pszApp, PCSZ pszKey)
+{
+    OpenProfile* pProfile = Find(hini);
+    return pProfile != nullptr && ValidNames(pszApp, pszKey)
+        ? prf::FindProfileValue(pProfile->text, pszApp, pszKey)
+        : nullptr;
+}
+
+// A string's stored bytes include its terminating NUL.
+ULONG StoredSize(const prf::Value& value)
+{
+    return ULONG(value.bytes.size() + (value.fString ? 1 : 0));
+}
+
 BOOL Store(HINI hini, PCSZ pszApp, PCSZ pszKey, const prf::Value* pValue)
 {
     std::lock_guard lock(g_mutex);
@@ -104,30 +119,33 @@ ULONG PrfQueryProfileString(
     return ULONG(cch + 1);
 }
 
+BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulDataLength)
+{
+    if (pulDataLength == nullptr)
+        return FALSE;
+    std::lock_guard lock(g_mutex);
+    const prf::Value* pValue = FindValue(hini, pszApp, pszKey);
+    *pulDataLength = pValue != nullptr ? StoredSize(*pValue) : 0;
+    return pValue != nullptr ? TRUE : FALSE;
+}
+
 BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength)
 {
     if (pulBufferLength == nullptr)
         return FALSE;
     std::lock_guard lock(g_mutex);
-    OpenProfile* pProfile = Find(hini);
-    const prf::Value* pValue = pProfile != nullptr && ValidNames(pszApp, pszKey)
-        ? prf::FindProfileValue(pProfile->text, pszApp, pszKey)
-        : nullptr;
-    if (pValue == nullptr) {
+    const prf::Value* pValue = FindValue(hini, pszApp, pszKey);
+    if (pValue == nullptr || pValue->fString) {
         *pulBufferLength = 0;
         return FALSE;
     }
-    // A string's bytes include its terminating NUL.
-    const size_t cbStored = pValue->bytes.size() + (pValue->fString ? 1 : 0);
     const ULONG cbBuffer = *pulBufferLength;
-    *pulBufferLength = ULONG(cbStored);
+    *pulBufferLength = StoredSize(*pValue);
     if (pBuffer == nullptr)
         return TRUE; // the caller asked for the size only
-    if (cbStored > cbBuffer)
+    if (*pulBufferLength > cbBuffer)
         return FALSE;
     std::memcpy(pBuffer, pValue->bytes.data(), pValue->bytes.size());
-    if (pValue->fString)
-        static_cast<char*>(pBuffer)[pValue->bytes.size()] = '\0';
     return TRUE;
 }
 

@@ -13,12 +13,18 @@ HINI PrfOpenProfile(HAB hab, PCSZ pszFileName);
 BOOL PrfCloseProfile(HINI hini);
 
 // Copies the string value (or pszDefault when the key is missing) into pBuffer, cut to
-// cchBufferMax - 1 characters and a NUL. Returns the length copied including the NUL.
+// cchBufferMax - 1 characters and a NUL; a block reads as its bytes up to the first NUL.
+// Returns the length copied including the NUL.
 ULONG PrfQueryProfileString(
     HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer, ULONG cchBufferMax);
 
-// Copies a stored value's bytes (a string's bytes include its NUL) and sets *pulBufferLength to
-// the stored length. Returns FALSE for a missing key or a value larger than the buffer.
+// Sets *pulDataLength to the size of the stored value (a string's includes its NUL). Returns
+// FALSE for a missing key.
+BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulDataLength);
+
+// Copies a stored byte block and sets *pulBufferLength to its length (pBuffer null: the length
+// only). Returns FALSE for a missing key, a value larger than the buffer, or a value the file
+// holds as text: a string where a block belongs (a hand-edited "9600") is no block.
 BOOL PrfQueryProfileData(
     HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength);
 

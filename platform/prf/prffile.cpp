@@ -50,6 +50,18 @@ void SyncDirectory(const std::string& strDir)
     }
 }
 
+// The new file takes the old one's owner and group where this process may give them, so that
+// a save by another user (root, say) leaves the file to its owner. An ordinary user can only
+// pass on a group of their own, and otherwise the file becomes theirs, as an editor's would.
+void KeepOwner(int fd, const std::string& strTarget)
+{
+    struct stat st = {};
+    if (dossys::Stat(strTarget.c_str(), &st) != 0)
+        return;
+    if (dossys::Fchown(fd, long(st.st_uid), long(st.st_gid)) != 0)
+        dossys::Fchown(fd, -1, long(st.st_gid));
+}
+
 } // namespace
 
 int ReadOrCreateFile(const std::string& strName, std::string& strText, mode_t& mode)
@@ -105,6 +117,7 @@ int ReplaceFile(const std::string& strName, const std::string& strText, mode_t m
 
     if (int error = WriteAll(fd, strText); error != 0)
         return FailWith(error, fd, strTemp);
+    KeepOwner(fd, strTarget);
     if (dossys::Fchmod(fd, mode) != 0 || dossys::Fsync(fd) != 0)
         return FailWith(errno, fd, strTemp);
     if (dossys::Close(fd) != 0)

@@ -13,7 +13,8 @@ namespace prf {
 int ReadOrCreateFile(const std::string& strName, std::string& strText, mode_t& mode);
 
 // Replaces the file's contents: writes a temporary file in the same directory, syncs it, gives
-// it the permission bits and renames it over the file (a symbolic link is followed, so the
+// it the permission bits (and the old file's owner and group where this process may) and renames
+// it over the file (a symbolic link is followed, so the
 // link stays). A file the user may not write is refused (EACCES). Returns 0 or an errno value;
 // on failure the file is as it was and the temporary file is gone.
 int ReplaceFile(const std::string& strName, const std::string& strText, mode_t mode);

@@ -7,6 +7,8 @@ namespace prf {
 
 namespace {
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 bool IsBlank(char ch)
 {
     return ch == ' ' || ch == '\t';
@@ -40,7 +42,8 @@ void AppendHexByte(std::string& out, unsigned char byte)
 }
 
 // Reads a quoted text at the start of sv (which begins with '"') and removes it from sv.
-// Strings hold no NUL, so \x00 is not understood.
+// A backslash that starts no escape stands for itself, as a hand-written path expects; strings
+// hold no NUL, so \x00 is not understood.
 std::optional<std::string> ReadQuoted(std::string_view& sv)
 {
     std::string out;
@@ -48,30 +51,44 @@ std::optional<std::string> ReadQuoted(std::string_view& sv)
     for (; i < sv.size() && sv[i] != '"'; ++i) {
         if (sv[i] == '\0')
             return std::nullopt;
-        if (sv[i] != '\\') {
+        if (sv[i] != '\\' || i + 1 >= sv.size()) {
             out += sv[i];
             continue;
         }
-        if (i + 1 >= sv.size())
-            return std::nullopt;
-        const char chEscape = sv[++i];
+        const char chEscape = sv[i + 1];
         if (chEscape == '\\' || chEscape == '"') {
             out += chEscape;
-        } else if (chEscape == 'x' && i + 2 < sv.size() && HexDigit(sv[i + 1]) >= 0
-            && HexDigit(sv[i + 2]) >= 0) {
-            const char ch = char(HexDigit(sv[i + 1]) * 16 + HexDigit(sv[i + 2]));
+            ++i;
+        } else if (chEscape == 'x' && i + 3 < sv.size() && HexDigit(sv[i + 2]) >= 0
+            && HexDigit(sv[i + 3]) >= 0) {
+            const char ch = char(HexDigit(sv[i + 2]) * 16 + HexDigit(sv[i + 3]));
             if (ch == '\0')
                 return std::nullopt;
             out += ch;
-            i += 2;
+            i += 3;
         } else {
-            return std::nullopt;
+            out += '\\';
         }
     }
     if (i >= sv.size())
         return std::nullopt;
     sv.remove_prefix(i + 1);
     return out;
+}
+
+bool StartsComment(std::string_view sv, size_t i)
+{
+    return (sv[i] == ';' || sv[i] == '#') && (i == 0 || IsBlank(sv[i - 1]));
+}
+
+// What follows a value: nothing, or a comment, which is kept with the blanks before it.
+bool ReadComment(std::string_view rest, std::string& strComment)
+{
+    const std::string_view text = Trim(rest);
+    if (!text.empty() && text.front() != ';' && text.front() != '#')
+        return false;
+    strComment = text.empty() ? std::string() : std::string(rest);
+    return true;
 }
 
 // A name: quoted, or the trimmed text up to (not including) one of the stop characters.
@@ -91,32 +108,47 @@ std::optional<std::string> ReadName(std::string_view& sv, std::string_view stops
     return std::string(name);
 }
 
-std::optional<Value> ReadValue(std::string_view sv)
+// A value: a quoted string, a block "hex 01 02", or the bare text up to a comment.
+std::optional<Value> ReadValue(std::string_view sv, std::string& strComment)
 {
     sv = Trim(sv);
     Value value;
     if (!sv.empty() && sv.front() == '"') {
         auto text = ReadQuoted(sv);
-        if (!text || !Trim(sv).empty())
+        if (!text || !ReadComment(sv, strComment))
             return std::nullopt;
         value.fString = true;
         value.bytes = std::move(*text);
         return value;
     }
-    if (!sv.starts_with("hex"))
-        return std::nullopt;
-    sv.remove_prefix(3);
-    while (!sv.empty()) {
-        if (!IsBlank(sv.front()))
-            return std::nullopt;
-        sv = Trim(sv);
-        if (sv.empty())
-            break;
-        if (sv.size() < 2 || HexDigit(sv[0]) < 0 || HexDigit(sv[1]) < 0)
-            return std::nullopt;
-        value.bytes += char(HexDigit(sv[0]) * 16 + HexDigit(sv[1]));
-        sv.remove_prefix(2);
+    if (sv.starts_with("hex") && (sv.size() == 3 || IsBlank(sv[3]))) {
+        sv.remove_prefix(3);
+        while (!sv.empty()) {
+            const std::string_view rest = sv;
+            sv = Trim(sv);
+            if (sv.empty())
+                break;
+            if (sv.front() == ';' || sv.front() == '#') {
+                strComment = std::string(rest);
+                break;
+            }
+            if (sv.size() < 2 || HexDigit(sv[0]) < 0 || HexDigit(sv[1]) < 0
+                || (sv.size() > 2 && !IsBlank(sv[2])))
+                return std::nullopt;
+            value.bytes += char(HexDigit(sv[0]) * 16 + HexDigit(sv[1]));
+            sv.remove_prefix(2);
+        }
+        return value;
     }
+    size_t cch = 0;
+    while (cch < sv.size() && !StartsComment(sv, cch))
+        ++cch;
+    const std::string_view text = Trim(sv.substr(0, cch));
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    strComment = std::string(sv.substr(text.size()));
+    value.fString = true;
+    value.bytes = std::string(text);
     return value;
 }
 
@@ -139,12 +171,14 @@ void ParseLine(Line& line, const std::optional<std::string>& currentApp)
     auto key = ReadName(sv, "=");
     if (!key || sv.empty() || sv.front() != '=')
         return;
-    auto value = ReadValue(sv.substr(1));
-    if (!value)
-        return;
-    line.kind = LineKind::Entry;
     line.strApp = *currentApp;
     line.strKey = std::move(*key);
+    auto value = ReadValue(sv.substr(1), line.strComment);
+    if (!value) {
+        line.kind = LineKind::Unreadable;
+        return;
+    }
+    line.kind = LineKind::Entry;
     line.value = std::move(*value);
 }
 
@@ -198,12 +232,17 @@ std::string FormatLine(const Line& line)
         return line.strRaw;
     if (line.kind == LineKind::Section)
         return '[' + FormatName(line.strApp) + ']';
-    return FormatName(line.strKey) + " = " + FormatValue(line.value);
+    return FormatName(line.strKey) + " = " + FormatValue(line.value) + line.strComment;
+}
+
+bool IsLineOf(const Line& line, LineKind kind, std::string_view app, std::string_view key)
+{
+    return line.kind == kind && line.strApp == app && line.strKey == key;
 }
 
 bool IsEntryOf(const Line& line, std::string_view app, std::string_view key)
 {
-    return line.kind == LineKind::Entry && line.strApp == app && line.strKey == key;
+    return IsLineOf(line, LineKind::Entry, app, key);
 }
 
 } // namespace
@@ -211,12 +250,22 @@ bool IsEntryOf(const Line& line, std::string_view app, std::string_view key)
 ProfileText ParseProfileText(std::string_view text)
 {
     ProfileText profile;
+    // Some editors begin a UTF-8 file with the mark, which would hide the first line.
+    if (text.starts_with(BYTE_ORDER_MARK)) {
+        profile.fByteOrderMark = true;
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    const size_t iFirstFeed = text.find('\n');
+    if (iFirstFeed != std::string_view::npos && iFirstFeed > 0 && text[iFirstFeed - 1] == '\r')
+        profile.strLineEnd = "\r\n";
+
     std::optional<std::string>
         currentApp; // entries before the first application are not understood
     while (!text.empty()) {
         const size_t cch = std::min(text.find('\n'), text.size());
         Line line;
         line.strRaw = std::string(text.substr(0, cch));
+        line.fLineFeed = cch < text.size();
         text.remove_prefix(std::min(cch + 1, text.size()));
         ParseLine(line, currentApp);
         if (line.kind == LineKind::Section)
@@ -228,10 +277,11 @@ ProfileText ParseProfileText(std::string_view text)
 
 std::string FormatProfileText(const ProfileText& profile)
 {
-    std::string text;
+    std::string text = profile.fByteOrderMark ? std::string(BYTE_ORDER_MARK) : std::string();
     for (const Line& line : profile.lines) {
         text += FormatLine(line);
-        text += '\n';
+        // A verbatim line keeps its own end (a CR stays in strRaw).
+        text += line.fVerbatim && line.fLineFeed ? std::string_view("\n") : profile.strLineEnd;
     }
     return text;
 }
@@ -251,8 +301,9 @@ bool SetProfileValue(
 {
     auto& lines = profile.lines;
     if (pValue == nullptr) {
-        const auto removed
-            = std::erase_if(lines, [&](const Line& line) { return IsEntryOf(line, app, key); });
+        const auto removed = std::erase_if(lines, [&](const Line& line) {
+            return IsEntryOf(line, app, key) || IsLineOf(line, LineKind::Unreadable, app, key);
+        });
         return removed != 0;
     }
 
@@ -263,6 +314,16 @@ bool SetProfileValue(
             return false;
         found->value = *pValue;
         found->fVerbatim = false;
+        return true;
+    }
+    // The user's line for the key that could not be read gives way to the value, so that the
+    // file does not hold two lines for it.
+    const auto unreadable = std::find_if(lines.begin(), lines.end(),
+        [&](const Line& line) { return IsLineOf(line, LineKind::Unreadable, app, key); });
+    if (unreadable != lines.end()) {
+        unreadable->kind = LineKind::Entry;
+        unreadable->value = *pValue;
+        unreadable->fVerbatim = false;
         return true;
     }
 
@@ -287,8 +348,11 @@ bool SetProfileValue(
         return true;
     }
 
-    if (!lines.empty() && !Trim(FormatLine(lines.back())).empty())
-        lines.push_back(Line {}); // a blank line between applications
+    if (!lines.empty() && !Trim(FormatLine(lines.back())).empty()) {
+        Line blank; // between applications
+        blank.fLineFeed = false;
+        lines.push_back(std::move(blank));
+    }
     Line header;
     header.kind = LineKind::Section;
     header.fVerbatim = false;

@@ -26,7 +26,6 @@ void PrintTo(const CommandLineCase& c, std::ostream* os)
     *os << c.name;
 }
 
-
 class CommandLine : public testsupport::PmFixture,
                     public ::testing::WithParamInterface<CommandLineCase> { };
 
@@ -75,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
             "HeightTooLarge", { "10000", "50" }, false, true, PROFILE_LINES, PROFILE_WIDTH },
         CommandLineCase {
             "NegativeHeight", { "-5", "50" }, false, true, PROFILE_LINES, PROFILE_WIDTH },
+        CommandLineCase { "NegativeHeightThatWrapsIntoRange", { "-4294967096" }, false, true,
+            PROFILE_LINES, PROFILE_WIDTH },
+        CommandLineCase { "NegativeWidthThatWrapsIntoRange", { "200", " -4294967246" }, false, true,
+            200, PROFILE_WIDTH },
+        CommandLineCase { "MinusZero", { "-0" }, false, true, PROFILE_LINES, PROFILE_WIDTH },
         CommandLineCase {
             "HeightNotANumber", { "abc", "50" }, false, true, PROFILE_LINES, PROFILE_WIDTH },
         CommandLineCase {

@@ -48,7 +48,8 @@ TEST_F(Startup, ShowsTheTitledFrameWithBothScrollBarsAndEndsWithZeroWhenClosed)
     EXPECT_TRUE(fVertBar);
     EXPECT_TRUE(fHorzBar);
     ASSERT_EQ(program.boxes.size(), 1u);
-    EXPECT_EQ(program.boxes[0].text, "Couldn't open 'ttyNoSuchPort'");
+    EXPECT_EQ(program.boxes[0].text,
+        "Couldn't open 'ttyNoSuchPort'\nNo such device: is the adapter plugged in?");
     EXPECT_TRUE(program.boxes[0].fFrameVisible) << "the link starts after the frame is shown";
 }
 

@@ -150,9 +150,18 @@ TEST_F(SettingsFile, LoadTakesEachKeyOrItsDefault)
                 s.device = "ttyUSB0";
                 s.font = "12.Courier";
             } },
-        { "a 300-character string reads as its first 259",
-            "[Pelmar]\nInitstring = \"" + std::string(300, 'x') + "\"\n",
-            [](Settings& s) { s.initString = std::string(259, 'x'); } },
+        { "long strings read whole",
+            "[Pelmar]\nInitstring = \"" + std::string(300, 'x') + "\"\nDevice = /dev/"
+                + std::string(306, 'd') + "\n",
+            [](Settings& s) {
+                s.initString = std::string(300, 'x');
+                s.device = "/dev/" + std::string(306, 'd');
+            } },
+        { "a text where a block belongs", "[Pelmar]\nLineSpeed = \"9600\"\n", [](Settings&) {} },
+        { "a bare value with a comment", "[Pelmar]\nDevice = /dev/ttyUSB0 ; the adapter\n",
+            [](Settings& s) { s.device = "/dev/ttyUSB0"; } },
+        { "a byte-order mark", "\xEF\xBB\xBF[Pelmar]\r\nDevice = \"ttyUSB0\"\r\n",
+            [](Settings& s) { s.device = "ttyUSB0"; } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -218,17 +227,19 @@ TEST_F(SettingsFile, SaveRightAfterLoadWritesBackWhatWasReadPlusTheMissingDefaul
 
 TEST_F(SettingsFile, ACorruptedFileLoadsWithDefaultsAndKeepsWhatItCouldNotRead)
 {
-    const std::vector<std::string> damaged = {
+    const std::vector<std::string> kept = {
         "garbage without any equals sign",
-        "LineSpeed = hex 00 4",
-        "LineControl = hex 08 00 02 0",
         std::string("\x00\x01\xFF\xFE binary \x7F junk", 18),
-        "Initstring = \"unterminated",
         "[broken section",
     };
+    const std::vector<std::string> unreadable = {
+        "LineSpeed = hex 00 4",
+        "LineControl = hex 08 00 02 0",
+        "Initstring = \"unterminated",
+    };
     std::string text = "[Pelmar]\nDevice = \"ttyUSB1\"\n";
-    for (const auto& line : damaged)
-        text += line + "\n";
+    for (size_t i = 0; i < kept.size(); ++i)
+        text += kept[i] + "\n" + unreadable[i] + "\n";
     Write(text);
 
     ASSERT_EQ(LoadProfile(&app), 0u);
@@ -236,16 +247,62 @@ TEST_F(SettingsFile, ACorruptedFileLoadsWithDefaultsAndKeepsWhatItCouldNotRead)
     expected.device = "ttyUSB1";
     ExpectSettings(Loaded(), expected);
 
+    // Lines of no key are kept; an unreadable line of a key gives way to the saved value, so
+    // that no key has two lines.
     EXPECT_EQ(SaveProfile(&app), 0u);
     const std::string saved = Read();
     size_t iFrom = 0;
-    for (const auto& line : damaged) {
+    for (const auto& line : kept) {
         const size_t i = saved.find("\n" + line + "\n", iFrom);
         EXPECT_NE(i, std::string::npos) << "line lost: " << line;
         iFrom = i == std::string::npos ? iFrom : i + 1;
     }
+    for (const auto& line : unreadable)
+        EXPECT_EQ(saved.find("\n" + line + "\n"), std::string::npos) << "line kept: " << line;
+    for (PCSZ pszKey : { "Device", "Initstring", "LineSpeed", "LineControl", "DcbParameters",
+             "PresentationParameters", "Font" }) {
+        size_t c = 0;
+        for (size_t i = saved.find(std::string("\n") + pszKey + " ="); i != std::string::npos;
+             i = saved.find(std::string("\n") + pszKey + " =", i + 1))
+            ++c;
+        EXPECT_EQ(c, 1u) << pszKey << " in\n" << saved;
+    }
     ASSERT_EQ(LoadProfile(&app), 0u);
     ExpectSettings(Loaded(), expected);
+    EXPECT_TRUE(messages.empty());
+}
+
+// A file an editor saved, with a mark, CR LF, a bare value, a comment and a block given as text:
+// the save keeps what the user wrote and leaves one line per key.
+TEST_F(SettingsFile, AHandEditedFileIsSavedInItsOwnStyle)
+{
+    const std::string longName = "/dev/" + std::string(306, 'd');
+    Write("\xEF\xBB\xBF[Pelmar]\r\n"
+          "Device = "
+        + longName
+        + " ; my adapter\r\n"
+          "LineSpeed = \"9600\"\r\n");
+    ASSERT_EQ(LoadProfile(&app), 0u);
+    EXPECT_EQ(app.pszDevice, longName);
+    EXPECT_EQ(app.LineSpeed.ulBitRate, 19200u);
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    EXPECT_EQ(Read(),
+        "\xEF\xBB\xBF[Pelmar]\r\n"
+        "Device = "
+            + longName
+            + " ; my adapter\r\n"
+              "LineSpeed = hex 00 4B 00 00 00\r\n"
+              "Initstring = \"XZzA1\"\r\n"
+              "LineControl = hex 08 00 02 00\r\n"
+              "DcbParameters = hex 01 00 00 00 00 00 00 00 01 00 00 00 08 00 00 00 10 00 00 00\r\n"
+              "PresentationParameters = hex 01 00 00 00 00 00 00 00 F4 01 00 00 64 00 00 00\r\n"
+              "Font = \"10.System Monospaced\"\r\n");
+
+    FreeString(app.pszDevice);
+    app.pszDevice = CopyString((longName + "2").c_str());
+    EXPECT_EQ(SaveProfile(&app), 0u);
+    EXPECT_NE(Read().find("\r\nDevice = \"" + longName + "2\" ; my adapter\r\n"), std::string::npos)
+        << "a long name is saved whole";
     EXPECT_TRUE(messages.empty());
 }
 

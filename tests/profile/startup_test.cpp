@@ -79,7 +79,9 @@ TEST_F(ProfileAtStartup, AValidHeightRewritesTheProfile)
     Write(PROFILE);
     EXPECT_EQ(Run({ "200" }), 0);
     EXPECT_TRUE(run.fReachedLoop);
-    EXPECT_EQ(run.texts(), std::vector<std::string> { "Couldn't open 'ttyNoSuchPort'" });
+    EXPECT_EQ(run.texts(),
+        std::vector<std::string> {
+            "Couldn't open 'ttyNoSuchPort'\nNo such device: is the adapter plugged in?" });
     const std::string saved = Read();
     EXPECT_TRUE(saved.starts_with("# mine\n[Pelmar]\nDevice = \"ttyNoSuchPort\"\n")) << saved;
     EXPECT_NE(saved.find("\nPresentationParameters = hex 01 00 00 00 00 00 00 00 C8 00 00 00 50 "

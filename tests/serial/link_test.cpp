@@ -10,6 +10,7 @@
 #include "serial/port.h"
 #include "support/pm_fixture.h"
 #include "support/pty.h"
+#include "support/tempdir.h"
 #include "view/logbuffer.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,44 @@ TEST_F(Link, ARegularFileStartsTheReaderWithoutConfiguration)
     ::unlink(achName);
 }
 
+// A file answers every read at its end with 0 bytes at once. The reader waits out the rest of
+// the read time-out (about 1 s) before it reads again, and a stop still ends that wait at once.
+TEST_F(Link, AnEmptyReadIsWaitedOutAndAStopEndsTheWait)
+{
+    testsupport::TempDir tmp { "pelmar-link" };
+    const std::string file = (tmp.path() / "device").string();
+    testsupport::WriteFile(file, "x\r");
+    SetDevice(file);
+    struct Read {
+        ULONG cb;
+        std::chrono::steady_clock::time_point time;
+    };
+    std::mutex mutex;
+    std::vector<Read> reads;
+    DosTestSetReadObserver([&](HFILE, APIRET rc, ULONG cb) {
+        std::lock_guard lock(mutex);
+        if (rc == NO_ERROR)
+            reads.push_back({ cb, std::chrono::steady_clock::now() });
+    });
+    auto Reads = [&] {
+        std::lock_guard lock(mutex);
+        return reads;
+    };
+    ASSERT_EQ(StartLink(&app), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return Reads().size() >= 3; }));
+    std::vector<Read> seen = Reads();
+    EXPECT_EQ(seen[0].cb, 2u);
+    EXPECT_EQ(seen[1].cb, 0u);
+    EXPECT_EQ(seen[2].cb, 0u);
+    EXPECT_GE(seen[2].time - seen[1].time, 900ms) << "the empty read was read again at once";
+
+    StopLink(&app);
+    const auto stopped = std::chrono::steady_clock::now();
+    seen = Reads();
+    EXPECT_LT(stopped - seen.back().time, 900ms) << "the stop waited for the time-out";
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The stop step closes the handle; the reader's pending read must end at once, not after the
 // read time-out, which is set to a minute here so that waiting for it cannot pass.
 TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
@@ -288,7 +327,9 @@ TEST_F(Link, AFailedOpenAfterARunningReaderLeavesNoLink)
     EXPECT_EQ(app.hCom, 0u);
     EXPECT_EQ(app.tidReader.load(), TID_NONE);
     EXPECT_EQ(DosWaitThread(&tidOld, DCWW_NOWAIT), 0u);
-    EXPECT_EQ(Texts(), std::vector<std::string> { "Couldn't open 'ttyPelmarMissing'" });
+    EXPECT_EQ(Texts(),
+        std::vector<std::string> { "Couldn't open 'ttyPelmarMissing'\n"
+                                   "No such device: is the adapter plugged in?" });
 }
 
 TEST_F(Link, StopLinkClosesAndWaitsForTheReader)

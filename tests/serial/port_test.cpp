@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -265,16 +270,82 @@ TEST_F(Port, SetLineSpeedReportsAFailure)
 
 // ---- Opening --------------------------------------------------------------------------------
 
-TEST_F(Port, OpenFailuresShowTheNameAsGiven)
+// The first line is the name as given; a second says why, in words a user can act on. The
+// permission cases run as user nobody, whom neither the group dialout nor root's files admit.
+TEST_F(Port, AFailedOpenSaysWhy)
 {
-    Open();
-    EXPECT_EQ(OpenPort(&app), HFILE_INVALID) << "the device is already open";
-    FreeString(app.pszDevice);
-    app.pszDevice = CopyString("ttyPelmarMissing");
-    EXPECT_EQ(OpenPort(&app), HFILE_INVALID);
-    EXPECT_EQ(Texts(),
-        (std::vector<std::string> {
-            "Couldn't open '" + pty.slavePath() + "'", "Couldn't open 'ttyPelmarMissing'" }));
+    constexpr uid_t NOBODY = 65534;
+    testsupport::TempDir tmp { "pelmar-open" };
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string dialoutFile = (tmp.path() / "dialout").string();
+    const std::string ownerFile = (tmp.path() / "owner").string();
+    testsupport::WriteFile(dialoutFile, "");
+    testsupport::WriteFile(ownerFile, "");
+    ASSERT_EQ(::chown(dialoutFile.c_str(), 0, 20), 0);
+    ASSERT_EQ(::chmod(dialoutFile.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(ownerFile.c_str(), 0600), 0);
+    testsupport::PtyPair dialoutPty;
+    ASSERT_EQ(::chown(dialoutPty.slavePath().c_str(), 0, 20), 0);
+    ASSERT_EQ(::chmod(dialoutPty.slavePath().c_str(), 0660), 0);
+    const std::string notInDialout = "Permission denied: your user is not in the group 'dialout' "
+                                     "(sudo adduser $USER dialout, then log in again)";
+    struct Row {
+        const char* name;
+        std::string device;
+        bool fAsNobody;
+        std::string reason;
+    };
+    const Row rows[] = {
+        { "a missing adapter", "ttyPelmarMissing", false,
+            "No such device: is the adapter plugged in?" },
+        { "a missing path", "/dev/serial/by-id/pelmar-missing", false,
+            "No such device: is the adapter plugged in?" },
+        { "a port in use", pty.slavePath(), false, "The device is in use by another program" },
+        { "a port of a group the user is not in", dialoutPty.slavePath(), true, notInDialout },
+        { "a file of a group the user is not in", dialoutFile, true, notInDialout },
+        { "a file only its owner may open", ownerFile, true, "Permission denied" },
+    };
+    Open(); // holds the pty
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreeString(app.pszDevice);
+        app.pszDevice = CopyString(row.device.c_str());
+        std::string shown;
+        if (!row.fAsNobody) {
+            boxes.clear();
+            EXPECT_EQ(OpenPort(&app), HFILE_INVALID);
+            ASSERT_EQ(boxes.size(), 1u);
+            shown = boxes[0].text;
+        } else {
+            if (::geteuid() != 0)
+                GTEST_SKIP() << "only root can run a case as user nobody";
+            int afd[2];
+            ASSERT_EQ(::pipe(afd), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(afd[0]);
+                if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+                    ::_exit(3);
+                boxes.clear();
+                if (OpenPort(&app) != HFILE_INVALID || boxes.size() != 1)
+                    ::_exit(4);
+                const std::string& text = boxes[0].text;
+                ::_exit(::write(afd[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 5);
+            }
+            ::close(afd[1]);
+            char ach[1024];
+            ssize_t cb;
+            while ((cb = ::read(afd[0], ach, sizeof ach)) > 0)
+                shown.append(ach, size_t(cb));
+            ::close(afd[0]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        }
+        EXPECT_EQ(shown, "Couldn't open '" + row.device + "'\n" + row.reason);
+    }
 }
 
 // ---- The highest bit rate -------------------------------------------------------------------

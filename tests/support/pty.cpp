@@ -96,6 +96,17 @@ PtyLine PtyPair::line() const
         (t.c_cflag & CSTOPB) != 0, (t.c_cflag & CRTSCTS) != 0 };
 }
 
+int ExclusiveFlag(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fExcl = -1;
+    if (fd >= 0 && ::ioctl(fd, TIOCGEXCL, &fExcl) != 0)
+        fExcl = -1;
+    if (fd >= 0)
+        ::close(fd);
+    return fExcl;
+}
+
 DeviceLink::DeviceLink()
 {
     char achTemplate[] = "/tmp/pelmar-dev-XXXXXX";

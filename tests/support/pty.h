@@ -44,6 +44,10 @@ private:
     std::string m_slavePath;
 };
 
+// The tty's exclusive flag (TIOCGEXCL), seen through a descriptor of the caller's own (root
+// opens a flagged tty); -1 when it cannot be seen.
+int ExclusiveFlag(const std::string& path);
+
 // A symbolic link in a fresh temporary folder, removed with the folder at the end: a device name
 // that stays the same while the pty behind it is replaced, like an adapter plugged in again.
 class DeviceLink {

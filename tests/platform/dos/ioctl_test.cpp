@@ -197,3 +197,61 @@ TEST_F(SerialRequests, SeamReportsBufferingRecordsAndFails)
     DosTestReset();
     EXPECT_EQ(GetDcb().fbTimeout & 0xF8, 0);
 }
+
+// DTR or RTS refused after the handshake was changed: the line is left as it was, not with
+// CTS handshake on and the rest of the block unapplied.
+TEST_F(SerialRequests, ADcbChangeThatFailsHalfwayLeavesTheLineAsItWas)
+{
+    const DCBINFO before = GetDcb();
+    ASSERT_FALSE(pty.line().fHardwareHandshake);
+    DCBINFO dcb = before;
+    dcb.usWriteTimeout = 300;
+    dcb.usReadTimeout = 100;
+    dcb.fbCtlHndShake = MODE_DTR_CONTROL | MODE_CTS_HANDSHAKE;
+    dcb.fbTimeout = MODE_WAIT_READ_TIMEOUT;
+    dcb.bXONChar = 0x01;
+    DosTestFailModemLines(ERROR_GEN_FAILURE);
+    EXPECT_EQ(Set(ASYNC_SETDCBINFO, &dcb, sizeof dcb), ERROR_GEN_FAILURE);
+    EXPECT_FALSE(pty.line().fHardwareHandshake) << "the handshake stayed changed";
+    const DCBINFO after = GetDcb();
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0) << "the block changed";
+
+    DosTestFailModemLines(NO_ERROR);
+    EXPECT_EQ(Set(ASYNC_SETDCBINFO, &dcb, sizeof dcb), 0u);
+    EXPECT_TRUE(pty.line().fHardwareHandshake);
+    EXPECT_EQ(GetDcb().bXONChar, 0x01);
+}
+
+// Output a held line cannot send (the peer reads nothing, the driver reports bytes queued that
+// never go) is discarded before the break and before the close, which would otherwise wait for
+// it without a limit.
+TEST_F(SerialRequests, OutputALineCannotSendIsDiscardedBeforeTheBreakAndTheClose)
+{
+    DCBINFO dcb = GetDcb();
+    dcb.usWriteTimeout = 10;
+    ASSERT_EQ(Set(ASYNC_SETDCBINFO, &dcb, sizeof dcb), 0u);
+    const std::string block(1024 * 1024, 'x');
+    ULONG cb = 0;
+    ASSERT_EQ(DosWrite(hf, block.data(), ULONG(block.size()), &cb), ERROR_WRITE_FAULT)
+        << "the pty's buffer is full";
+
+    DosTestSetStuckOutput(100);
+    ULONG cbQueuedAtBreak = 99;
+    DosTestSetIoctlObserver([&](const DosIoctlRecord& r) {
+        if (r.function == ASYNC_SETBREAKON)
+            cbQueuedAtBreak = DosTestStuckOutput();
+    });
+    USHORT usError = 0;
+    EXPECT_EQ(Get(ASYNC_SETBREAKON, &usError, 2), 0u);
+    EXPECT_EQ(cbQueuedAtBreak, 0u) << "the output was still queued at the break";
+    EXPECT_EQ(Get(ASYNC_SETBREAKOFF, &usError, 2), 0u);
+
+    DosTestSetStuckOutput(100);
+    ASSERT_EQ(DosClose(hf), 0u);
+    EXPECT_EQ(DosTestStuckOutput(), 0u) << "the close left the output queued";
+    ULONG ulAction = 0;
+    EXPECT_EQ(
+        DosOpen(pty.slavePath().c_str(), &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+            OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr),
+        0u);
+}

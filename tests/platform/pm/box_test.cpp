@@ -4,6 +4,7 @@
 #include "support/pm_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -90,6 +91,52 @@ TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
     EXPECT_EQ(s_caption, QStringLiteral("Caption"));
     EXPECT_TRUE(s_lookRight) << "a modal warning box on top, with one OK button";
     WinDestroyWindow(s_hwnd);
+}
+
+} // namespace
+
+namespace {
+
+// A word wider than the box, such as a long path, wraps inside the box instead of running past
+// its edge; the text reads the same.
+TEST_F(Box, AWordWiderThanTheBoxWraps)
+{
+    PmSetMessageBoxHook({});
+    const std::string path = "/" + std::string(300, 'd') + "/ttyUSB0";
+    const std::string text = "Couldn't open '" + path + "'\nsecond line";
+    struct Seen {
+        QString text;
+        int cxLabel = 0;
+        int cxText = 0;
+        int cyLabel = 0;
+        int cyLine = 0;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                if (label) {
+                    seen.text = label->text().remove(QChar(0x200B));
+                    seen.cxLabel = label->width();
+                    seen.cxText
+                        = label->fontMetrics().horizontalAdvance(QString::fromStdString(path));
+                    seen.cyLabel = label->height();
+                    seen.cyLine = label->fontMetrics().lineSpacing();
+                }
+                box->accept();
+            }
+    });
+    QTimer::singleShot(5000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->reject();
+    });
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Pelmar", 0,
+        MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    EXPECT_EQ(seen.text.toStdString(), text);
+    EXPECT_GT(seen.cxText, 2 * seen.cxLabel) << "the path is wider than the box";
+    EXPECT_LE(seen.cxLabel, 600) << "the box grew to the word's width";
+    EXPECT_GE(seen.cyLabel, 4 * seen.cyLine) << "the path did not wrap";
 }
 
 } // namespace

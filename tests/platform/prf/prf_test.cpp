@@ -36,7 +36,7 @@ protected:
         return st.st_ino;
     }
 
-    // The stored value as a block, or nothing when the key is missing.
+    // The stored value as a block, or nothing when the key is missing or holds text.
     std::optional<std::string> QueryData(HINI hini, PCSZ pszApp, PCSZ pszKey)
     {
         char buffer[1024];
@@ -44,6 +44,19 @@ protected:
         if (!PrfQueryProfileData(hini, pszApp, pszKey, buffer, &cb))
             return std::nullopt;
         return std::string(buffer, cb);
+    }
+    // The stored value as "block <bytes>" or "text <text>", or nothing when the key is missing.
+    std::optional<std::string> Query(HINI hini, PCSZ pszApp, PCSZ pszKey)
+    {
+        if (auto block = QueryData(hini, pszApp, pszKey))
+            return "block " + *block;
+        ULONG cb = 0;
+        if (!PrfQueryProfileSize(hini, pszApp, pszKey, &cb))
+            return std::nullopt;
+        std::string text(cb, '\0');
+        EXPECT_EQ(PrfQueryProfileString(hini, pszApp, pszKey, "", text.data(), cb), cb);
+        text.pop_back();
+        return "text " + text;
     }
 
     testsupport::TempDir tmp { "pelmar-prf" };
@@ -92,7 +105,7 @@ TEST_F(ProfileService, ReadsAFileWrittenByHand)
     EXPECT_EQ(PrfQueryProfileString(hini, "Pelmar", "Device", "x", sz, sizeof sz), 5u);
     EXPECT_STREQ(sz, "COM2");
     EXPECT_EQ(QueryData(hini, "Pelmar", "LineSpeed"), Block({ 0x80, 0x25, 0, 0, 7 }));
-    EXPECT_EQ(QueryData(hini, "Pelmar", "Initstring"), std::string("a\\b\"c\x7f", 6) + '\0');
+    EXPECT_EQ(Query(hini, "Pelmar", "Initstring"), "text a\\b\"c\x7f");
     EXPECT_EQ(QueryData(hini, "Pelmar", "Empty"), "");
     PrfQueryProfileString(hini, "Other app", "Device", "x", sz, sizeof sz);
     EXPECT_STREQ(sz, "ttyUSB0");
@@ -123,11 +136,11 @@ TEST_F(ProfileService, EveryByteAndAwkwardNameSurvivesARoundTrip)
     hini = PrfOpenProfile(0, file.c_str());
     ASSERT_NE(hini, 0u);
     EXPECT_EQ(QueryData(hini, "Pelmar", "Bytes"), allBytes);
-    EXPECT_EQ(QueryData(hini, "Pelmar", "Text"), allText + '\0');
+    EXPECT_EQ(Query(hini, "Pelmar", "Text"), "text " + allText);
     for (const auto& name : names) {
         SCOPED_TRACE("name '" + name + "'");
-        EXPECT_EQ(QueryData(hini, name.c_str(), name.c_str()), "app " + name + '\0');
-        EXPECT_EQ(QueryData(hini, "Pelmar", name.c_str()), "key " + name + '\0');
+        EXPECT_EQ(Query(hini, name.c_str(), name.c_str()), "text app " + name);
+        EXPECT_EQ(Query(hini, "Pelmar", name.c_str()), "text key " + name);
     }
     PrfCloseProfile(hini);
 
@@ -139,8 +152,8 @@ TEST_F(ProfileService, EveryByteAndAwkwardNameSurvivesARoundTrip)
         EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << int(static_cast<unsigned char>(ch));
 }
 
-// Lines that are not understood read as missing keys and are kept as they are.
-TEST_F(ProfileService, DamagedEntriesReadAsMissing)
+// Values as a user writes them by hand; lines that are not understood read as missing keys.
+TEST_F(ProfileService, ReadsValuesAsWrittenByHand)
 {
     struct Row {
         const char* name;
@@ -150,32 +163,60 @@ TEST_F(ProfileService, DamagedEntriesReadAsMissing)
     const Row rows[] = {
         { "truncated hex", "K = hex 00 4", std::nullopt },
         { "bad hex digit", "K = hex 0G", std::nullopt },
-        { "hex without blank", "K = hex00", std::nullopt },
         { "three digits", "K = hex 000", std::nullopt },
-        { "lower case hex", "K = hex 0a ff", Block({ 0x0A, 0xFF }) },
+        { "lower case hex", "K = hex 0a ff", "block " + Block({ 0x0A, 0xFF }) },
+        { "hex with a comment", "K = hex 01 02 ; two bytes", "block " + Block({ 1, 2 }) },
         { "unterminated string", "K = \"abc", std::nullopt },
-        { "unknown escape", "K = \"a\\qb\"", std::nullopt },
-        { "short escape", "K = \"\\x4\"", std::nullopt },
         { "NUL escape", "K = \"a\\x00b\"", std::nullopt },
         { "text after value", "K = \"x\" y", std::nullopt },
-        { "bare value", "K = COM2", std::nullopt },
         { "no equals sign", "K \"x\"", std::nullopt },
         { "comment", "# K = \"x\"", std::nullopt },
-        { "raw bytes in quotes", "K = \"\xC3\xA4\"", std::string("\xC3\xA4") + '\0' },
         { "binary junk", std::string("\x01\x02\xFF K = \x00\x7F", 8), std::nullopt },
+        { "unknown escape stands for itself", "K = \"C:\\temp\\q\\x4\"", "text C:\\temp\\q\\x4" },
+        { "raw bytes in quotes", "K = \"\xC3\xA4\"", "text \xC3\xA4" },
+        { "quoted with a comment", "K = \"x\" ; mine", "text x" },
+        { "quoted with a comment at once", "K = \"x\";mine", "text x" },
+        { "bare value", "K = /dev/ttyUSB0", "text /dev/ttyUSB0" },
+        { "bare value with blanks", "K =   two words  ", "text two words" },
+        { "bare value with a comment", "K = /dev/ttyUSB0 # the adapter", "text /dev/ttyUSB0" },
+        { "bare value with a semicolon comment", "K = COM2\t; old", "text COM2" },
+        { "a semicolon inside a bare value", "K = a;b#c", "text a;b#c" },
+        { "a bare value that looks like hex", "K = hex00", "text hex00" },
+        { "nothing after the equals sign", "K =", "text " },
+        { "only a comment", "K = ; nothing yet", "text " },
+        { "a bare NUL", std::string("K = a\0b", 7), std::nullopt },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Write(std::string("[A]\n") + row.line + "\n");
         const HINI hini = PrfOpenProfile(0, file.c_str());
         ASSERT_NE(hini, 0u);
-        EXPECT_EQ(QueryData(hini, "A", "K"), row.value);
+        EXPECT_EQ(Query(hini, "A", "K"), row.value);
         EXPECT_TRUE(PrfCloseProfile(hini));
     }
 
     Write("K = \"before any application\"\n[A]\n");
     const HINI hini = PrfOpenProfile(0, file.c_str());
-    EXPECT_EQ(QueryData(hini, "A", "K"), std::nullopt);
+    EXPECT_EQ(Query(hini, "A", "K"), std::nullopt);
+    PrfCloseProfile(hini);
+}
+
+// A string where a block belongs is no block, so a caller's default applies.
+TEST_F(ProfileService, TextIsNoBlock)
+{
+    Write("[Pelmar]\nLineSpeed = \"9600\"\nBare = 9600\n");
+    const HINI hini = PrfOpenProfile(0, file.c_str());
+    ASSERT_NE(hini, 0u);
+    for (PCSZ pszKey : { "LineSpeed", "Bare" }) {
+        SCOPED_TRACE(pszKey);
+        BYTE block[5] = {};
+        ULONG cb = sizeof block;
+        EXPECT_FALSE(PrfQueryProfileData(hini, "Pelmar", pszKey, block, &cb));
+        EXPECT_EQ(cb, 0u);
+        EXPECT_EQ(block[0], 0);
+        EXPECT_TRUE(PrfQueryProfileSize(hini, "Pelmar", pszKey, &cb));
+        EXPECT_EQ(cb, 5u);
+    }
     PrfCloseProfile(hini);
 }
 
@@ -207,9 +248,8 @@ TEST_F(ProfileService, ChangesLeaveEveryOtherLineAsItWas)
         "[Pelmar]\n"
         "Device = \"ttyUSB0\"\n"
         "; the port\n"
-        "LineSpeed = hex 00 4\n"
-        "Odd   =   \"kept\"   \n"
         "LineSpeed = hex 00 4B 00 00 00\n"
+        "Odd   =   \"kept\"   \n"
         "\n"
         "# next application\n"
         "[Other]\n"
@@ -220,6 +260,80 @@ TEST_F(ProfileService, ChangesLeaveEveryOtherLineAsItWas)
               "\n"
               "[Third]\n"
               "Key = \"new\"\n");
+}
+
+// What editors leave in a file survives a write: the UTF-8 mark, the line-end style and a
+// comment after a changed value.
+TEST_F(ProfileService, AWriteKeepsTheMarkTheLineEndsAndComments)
+{
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const Row rows[] = {
+        { "byte-order mark", mark + "[Pelmar]\nDevice = \"COM1\"\n",
+            mark + "[Pelmar]\nDevice = \"COM3\"\nNew = \"n\"\n" },
+        { "CR LF", "[Pelmar]\r\nDevice = \"COM1\"\r\n# end\r\n",
+            "[Pelmar]\r\nDevice = \"COM3\"\r\nNew = \"n\"\r\n# end\r\n" },
+        { "CR LF without a final line end", "[Pelmar]\r\nDevice = \"COM1\"",
+            "[Pelmar]\r\nDevice = \"COM3\"\r\nNew = \"n\"\r\n" },
+        { "mark and CR LF, application added", mark + "# mine\r\n",
+            mark + "# mine\r\n\r\n[Pelmar]\r\nDevice = \"COM3\"\r\nNew = \"n\"\r\n" },
+        { "LF with one CR LF line", "[Pelmar]\nA = \"x\"\r\nDevice = \"COM1\"\n",
+            "[Pelmar]\nA = \"x\"\r\nDevice = \"COM3\"\nNew = \"n\"\n" },
+        { "comment after a bare value", "[Pelmar]\nDevice = COM1   ; my adapter\n",
+            "[Pelmar]\nDevice = \"COM3\"   ; my adapter\nNew = \"n\"\n" },
+        { "an unreadable line of the key gives way", "[Pelmar]\nDevice = \"COM1\nNext = \"x\"\n",
+            "[Pelmar]\nDevice = \"COM3\"\nNext = \"x\"\nNew = \"n\"\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write(row.before);
+        const HINI hini = PrfOpenProfile(0, file.c_str());
+        ASSERT_NE(hini, 0u);
+        PrfWriteProfileString(hini, "Pelmar", "Device", "COM3");
+        PrfWriteProfileString(hini, "Pelmar", "New", "n");
+        ASSERT_TRUE(PrfCloseProfile(hini));
+        EXPECT_EQ(Read(), row.after);
+    }
+}
+
+// A save by root, for instance a start with arguments, must not take the file from its owner.
+TEST_F(ProfileService, AWriteByAnotherUserLeavesTheFileToItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may replace a file of another user";
+    Write("[Pelmar]\nDevice = \"COM1\"\n");
+    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+
+    HINI hini = PrfOpenProfile(0, file.c_str());
+    ASSERT_NE(hini, 0u);
+    PrfWriteProfileString(hini, "Pelmar", "Device", "COM3");
+    ASSERT_TRUE(PrfCloseProfile(hini));
+    struct stat st = {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        hini = PrfOpenProfile(0, file.c_str());
+        char sz[16] = "";
+        PrfQueryProfileString(hini, "Pelmar", "Device", "", sz, sizeof sz);
+        _exit(hini != 0 && std::string(sz) == "COM3" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the owner cannot read it";
 }
 
 TEST_F(ProfileService, WritesBackOnlyWhatChanged)
@@ -273,8 +387,12 @@ TEST_F(ProfileService, QueriesHonourTheCallersBuffer)
     EXPECT_TRUE(PrfQueryProfileData(hini, "A", "Block", block, &cb));
     EXPECT_EQ(cb, 5u);
     cb = 0;
-    EXPECT_TRUE(PrfQueryProfileData(hini, "A", "Text", nullptr, &cb)) << "size query";
+    EXPECT_TRUE(PrfQueryProfileData(hini, "A", "Block", nullptr, &cb)) << "size query";
+    EXPECT_EQ(cb, 5u);
+    EXPECT_TRUE(PrfQueryProfileSize(hini, "A", "Text", &cb));
     EXPECT_EQ(cb, 7u);
+    EXPECT_FALSE(PrfQueryProfileSize(hini, "A", "Missing", &cb));
+    EXPECT_EQ(cb, 0u);
     cb = sizeof block;
     EXPECT_FALSE(PrfQueryProfileData(hini, "A", "Missing", block, &cb));
     EXPECT_FALSE(PrfQueryProfileData(hini, "Missing", "Block", block, &cb));

@@ -1,0 +1,87 @@
+#include "support/process.h"
+
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** pp = environ; *pp; ++pp)
+        envp.push_back(*pp); // the first setting of a name wins
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        // A server must not hold the test's output open, or a test that dies leaves ctest
+        // waiting for it.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+bool WaitForExit(pid_t pid, int* pStatus, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&] { return waitpid(pid, pStatus, WNOHANG) == pid; }, timeout);
+}
+
+XServer::XServer()
+{
+    // Xvfb picks a free display itself and writes its number to the pipe, so that tests running
+    // side by side never share a server.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return;
+    }
+    m_pid = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+        "-nolisten", "tcp" });
+    close(fds[1]);
+    std::string number;
+    pollfd pfd { fds[0], POLLIN, 0 };
+    char c;
+    while (m_pid > 0 && poll(&pfd, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        ADD_FAILURE() << "Xvfb did not start";
+    else
+        m_display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    kill();
+}
+
+void XServer::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+} // namespace testsupport

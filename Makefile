@@ -1,5 +1,6 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
-# `make test` builds and runs every test. Both install what is missing first.
+# `make test` builds and runs every test. Both install what is missing first, and every target
+# treats warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -12,7 +13,7 @@ setup:
 
 build: setup
 	@echo "== Building in $(BUILD)/"
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DPELMAR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -25,7 +26,7 @@ test: build
 
 bench: setup
 	@echo "== Building the benchmarks in build-bench/"
-	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON >/dev/null
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON -DPELMAR_WERROR=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 

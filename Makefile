@@ -1,9 +1,10 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
-# `make test` builds and runs every test. Both install what is missing first, and every target
-# treats warnings as errors.
+# `make test` builds and runs every test, `make fuzz` builds the fuzzers and runs each for
+# FUZZ_SECONDS. All of them install what is missing first and treat warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 30
 
 .PHONY: run test bench setup build clean
 
@@ -30,5 +31,13 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
+.PHONY: fuzz
+fuzz: setup
+	@echo "== Building the fuzzers in build-fuzz/"
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPELMAR_SANITIZER=address -DPELMAR_FUZZERS=ON -DPELMAR_TESTS=OFF -DPELMAR_WERROR=ON >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-bench build-release build-clang build-fuzz

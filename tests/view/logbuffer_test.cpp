@@ -20,7 +20,7 @@ std::string Repeat(char ch, size_t n)
 }
 
 // "r7": the text of line 7 of NumberedLines. Built by appending, because g++ 12 at -O3 warns
-// (-Wrestrict, a false positive inside libstdc++) on LineName(i).
+// (-Wrestrict, a false positive inside libstdc++) on "r" + std::to_string(i).
 std::string LineName(ULONG i)
 {
     std::string name(1, 'r');

@@ -4,11 +4,11 @@
 // value is in range.
 #include "app/cmdline.h"
 
+#include "fuzz/require.h"
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -21,14 +21,6 @@ constexpr ULONG PROFILE_WIDTH = 100;
 
 int cBoxes = 0;
 bool fUsageShown = false;
-
-void Require(bool fHolds, const char* pszWhat)
-{
-    if (!fHolds) {
-        std::fprintf(stderr, "command line: %s\n", pszWhat);
-        std::abort();
-    }
-}
 
 // The value of an argument made only of decimal digits, or nothing for any other argument.
 std::optional<uint64_t> PlainNumber(const std::string& arg)

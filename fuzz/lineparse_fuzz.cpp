@@ -3,21 +3,13 @@
 // with the standard conversion where it applies; a choice agrees with the number it spells.
 #include "sim/lineparse.h"
 
+#include "fuzz/require.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
-
-void Require(bool fHolds, const char* pszWhat)
-{
-    if (!fHolds) {
-        std::fprintf(stderr, "line parser: %s\n", pszWhat);
-        std::abort();
-    }
-}
 
 bool IsLetter(char c)
 {

@@ -11,12 +11,12 @@
 //   other: append the next (byte) bytes as one block
 #include "view/logbuffer.h"
 
+#include "fuzz/require.h"
 #include "platform/pm/pmwin.h"
 #include "view/scrolldata.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,14 +33,6 @@ LONG lDrawFirst = 0;
 ULONG ulDrawLast = 0;
 ULONG cScrolled = 0;
 bool fDrawn = false;
-
-void Require(bool fHolds, const char* pszWhat)
-{
-    if (!fHolds) {
-        std::fprintf(stderr, "log store: %s\n", pszWhat);
-        std::abort();
-    }
-}
 
 // The terminal view's part: settle the cursor on UM_RESIZED, note the append notices.
 MRESULT ViewProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

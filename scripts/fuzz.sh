@@ -23,11 +23,13 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
     corpus="$build/fuzz/corpus/$name"
     findings="$build/fuzz/findings"
     mkdir -p "$corpus" "$findings"
+    # The corpora: the working one first (libFuzzer adds to it), then the seeds, if any.
+    set -- "$corpus"
+    [ -d "$source/fuzz/corpus/$name" ] && set -- "$@" "$source/fuzz/corpus/$name"
     echo "== fuzzing $name for $seconds s"
     status=0
     "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/$name-" "$corpus" "$source/fuzz/corpus/$name" \
-        >"$build/fuzz/$name.log" 2>&1 || status=$?
+        -artifact_prefix="$findings/$name-" "$@" >"$build/fuzz/$name.log" 2>&1 || status=$?
     grep -E '^stat::number_of_executed_units|^Done ' "$build/fuzz/$name.log" || true
     if [ $status -ne 0 ]; then
         tail -n 60 "$build/fuzz/$name.log"

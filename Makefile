@@ -1,8 +1,10 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
-# `make test` builds and runs every test. Both install what is missing first.
+# `make test` builds and runs every test, `make fuzz` builds the fuzzers and runs each for
+# FUZZ_SECONDS. All of them install what is missing first and treat warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 30
 
 .PHONY: run test bench setup build clean
 
@@ -12,7 +14,7 @@ setup:
 
 build: setup
 	@echo "== Building in $(BUILD)/"
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DPELMAR_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -25,7 +27,7 @@ test: build
 
 bench: setup
 	@echo "== Building the benchmarks in build-bench/"
-	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON >/dev/null
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON -DPELMAR_WERROR=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
@@ -47,5 +49,13 @@ package: setup
 	@cd build-package && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
 	@echo "== $$(ls build-package/pelmar_*.deb)"
 
+.PHONY: fuzz
+fuzz: setup
+	@echo "== Building the fuzzers in build-fuzz/"
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPELMAR_SANITIZER=address -DPELMAR_FUZZERS=ON -DPELMAR_TESTS=OFF -DPELMAR_WERROR=ON >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-bench build-package
+	rm -rf $(BUILD) build-asan build-tsan build-bench build-release build-clang build-fuzz build-package

@@ -26,10 +26,12 @@ sim_pid=""
 pelmar_pid=""
 xvfb_pid=""
 
-# True while process $1 runs. kill -0 alone would also be true for a child that has ended but
-# has not been waited for yet.
+# True while process $1 runs: its state can be read and it is not a zombie. kill -0 alone would
+# also be true for a child that has ended but has not been waited for yet, and a process whose
+# entry has gone (reaped meanwhile) has ended too.
 alive() {
-    [ -r "/proc/$1/stat" ] && ! sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'
+    alive_state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$alive_state" ] && [ "$alive_state" != Z ] && [ "$alive_state" != X ]
 }
 
 # Ends one process started here: SIGTERM, then SIGKILL if it is still there after 5 s.

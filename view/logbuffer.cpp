@@ -12,6 +12,7 @@
 
 ULONG ulCurRow = 0;
 ULONG ulCurCol = 0;
+ULONG ulTopSlot = 0;
 
 std::recursive_mutex& LogMutex()
 {
@@ -21,16 +22,14 @@ std::recursive_mutex& LogMutex()
 
 namespace {
 
-// The rotation proper; the caller holds the lock.
+// The rotation proper; the caller holds the lock. The oldest row's slot becomes the newest
+// row's once the top has moved past it.
 void RotateLines(PAPPDATA pAppData)
 {
-    PSZ* apsz = pAppData->apszLines;
     const ULONG ulLines = pAppData->PresentationParameters.ulLines;
-    PSZ pszOldest = apsz[0];
-    std::memmove(apsz, apsz + 1, (ulLines - 1) * sizeof(PSZ));
-    apsz[ulLines - 1] = pszOldest;
     // Byte ulWidth is 0 in every line already.
-    std::memset(pszOldest, 0, pAppData->PresentationParameters.ulWidth);
+    std::memset(pAppData->apszLines[ulTopSlot], 0, pAppData->PresentationParameters.ulWidth);
+    ulTopSlot = ulTopSlot + 1 < ulLines ? ulTopSlot + 1 : 0;
 }
 
 } // namespace
@@ -38,8 +37,7 @@ void RotateLines(PAPPDATA pAppData)
 void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
 {
     std::lock_guard lock(LogMutex());
-    PSZ* const apsz = pAppData->apszLines;
-    if (!apsz)
+    if (!pAppData->apszLines)
         return;
     // The geometry changes only under the lock, so it holds for the whole block.
     const ULONG ulLines = pAppData->PresentationParameters.ulLines;
@@ -48,7 +46,7 @@ void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
     ULONG cDropped = 0;
     ULONG ulRow = ulCurRow;
     ULONG ulCol = ulCurCol;
-    PSZ pszLine = apsz[ulRow];
+    PSZ pszLine = LineOfRow(pAppData, ulRow);
 
     const auto lineBreak = [&] {
         ulCol = 0;
@@ -57,7 +55,7 @@ void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
             ++cDropped;
             ulRow = ulLines - 1;
         }
-        pszLine = apsz[ulRow];
+        pszLine = LineOfRow(pAppData, ulRow);
     };
 
     const auto* pbText = static_cast<const BYTE*>(pb);
@@ -114,9 +112,8 @@ ULONG QueryLogText(PAPPDATA pAppData, ULONG ulRow, ULONG ulFirstCol, PCH pchBuff
         const ULONG ulWidth = pAppData->PresentationParameters.ulWidth;
         if (pAppData->apszLines && ulRow < pAppData->PresentationParameters.ulLines
             && ulFirstCol < ulWidth) {
-            PCSZ pszLine = pAppData->apszLines[ulRow];
-            const void* pvEnd = std::memchr(pszLine, 0, ulWidth);
-            const ULONG cchLine = pvEnd ? ULONG(static_cast<PCSZ>(pvEnd) - pszLine) : ulWidth;
+            PCSZ pszLine = LineOfRow(pAppData, ulRow);
+            const ULONG cchLine = LineLength(pszLine, ulWidth);
             if (cchLine > ulFirstCol) {
                 cch = std::min(cchLine - ulFirstCol, cchBuffer - 1);
                 std::memcpy(pchBuffer, pszLine + ulFirstCol, cch);
@@ -135,6 +132,7 @@ void ClearLog(HWND hwndView)
     PAPPDATA pAppData = pScrollData->pAppData;
     {
         std::lock_guard lock(LogMutex());
+        // Every row is emptied, so the ring's order does not matter here.
         if (pAppData->apszLines) {
             for (ULONG i = 0; i < pAppData->PresentationParameters.ulLines; ++i)
                 pAppData->apszLines[i][0] = 0;

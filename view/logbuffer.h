@@ -13,6 +13,11 @@
 // safe, and it gives the view the notices in the order in which the store was changed,
 // whichever thread changed it. The reader never sends. ulLines and ulWidth change only on the
 // window thread, so the window thread may read them without the lock.
+//
+// AppData.apszLines holds the ulLines line buffers as a ring, not in row order: dropping the
+// oldest row moves the ring's top instead of every pointer, so a dropped line costs the same
+// in any size of log. Only the store's own files know the order; rows are read through
+// QueryLogText.
 #pragma once
 
 #include "app/appdata.h"

@@ -70,6 +70,7 @@ void CreateLogStore(PAPPDATA pAppData)
     }
     std::lock_guard lock(LogMutex());
     pAppData->apszLines = apsz;
+    ulTopSlot = 0;
     ulCurRow = 0;
     ulCurCol = 0;
 }
@@ -109,10 +110,12 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         const ULONG ulKept = std::min(ulOldLines, ulLines);
         for (ULONG i = 0; i < ulKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            const size_t cch = LineLength(apszOld[i], std::min(ulOldWidth, ulWidth));
-            std::memcpy(apszNew[i], apszOld[i], cch);
+            PCSZ pszOld = LineOfRow(pAppData, i);
+            std::memcpy(apszNew[i], pszOld, LineLength(pszOld, std::min(ulOldWidth, ulWidth)));
         }
+        // The new store holds its rows in order.
         pAppData->apszLines = apszNew;
+        ulTopSlot = 0;
         pp.ulLines = ulLines;
         pp.ulWidth = ulWidth;
 

@@ -87,7 +87,11 @@ protected:
         }
         return fDone;
     }
-    std::string Row(ULONG row) const { return app.apszLines[row]; }
+    std::string Row(ULONG row)
+    {
+        char buffer[LOG_WIDTH_MAX + 1];
+        return std::string(buffer, QueryLogText(&app, row, 0, buffer, sizeof buffer));
+    }
 
     std::vector<DosIoctlRecord> Records()
     {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,23 @@ std::string Repeat(char ch, size_t n)
     return std::string(n, ch);
 }
 
+// "r7": the text of line 7 of NumberedLines. Built by appending, because g++ 12 at -O3 warns
+// (-Wrestrict, a false positive inside libstdc++) on "r" + std::to_string(i).
+std::string LineName(ULONG i)
+{
+    std::string name(1, 'r');
+    name += std::to_string(i);
+    return name;
+}
+
 // "r0\r", "r1\r", ... up to rN - 1: one short line in each of the first n rows.
 std::string NumberedLines(ULONG n)
 {
     std::string text;
-    for (ULONG i = 0; i < n; ++i)
-        text += "r" + std::to_string(i) + "\r";
+    for (ULONG i = 0; i < n; ++i) {
+        text += LineName(i);
+        text += '\r';
+    }
     return text;
 }
 
@@ -135,14 +147,34 @@ class LogBuffer : public LogFixture { };
 TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
 {
     Prepare(NumberedLines(499)); // rows 0 ... 498, cursor on the last row
-    PSZ pszOldest = app->apszLines[0];
+    const std::set<PSZ> buffersBefore(app->apszLines, app->apszLines + Lines());
     Append(app.get(), "last\r");
     EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(498, 499)));
     EXPECT_EQ(Row(app.get(), 0), "r1");
     EXPECT_EQ(Row(app.get(), 497), "r498");
     EXPECT_EQ(Row(app.get(), 498), "last");
     EXPECT_EQ(Row(app.get(), 499), "");
-    EXPECT_EQ(app->apszLines[499], pszOldest);
+    EXPECT_EQ(std::set<PSZ>(app->apszLines, app->apszLines + Lines()), buffersBefore);
+    ExpectStoreSound();
+}
+
+// The ring's top wraps round the array many times; rows still read oldest first, and a resize
+// in between puts them back in order.
+TEST_F(LogBuffer, RowsStayInOrderWhileTheRingWrapsAndAfterResizing)
+{
+    Prepare(NumberedLines(1234)); // rows hold r735 ... r1233 and an empty last row
+    for (ULONG i = 0; i < 499; ++i)
+        ASSERT_EQ(Row(app.get(), i), LineName(735 + i)) << "row " << i;
+    EXPECT_EQ(Row(app.get(), 499), "");
+
+    ResizeLog(app.get(), 300, 100);
+    // The view rotated once after the copy of rows 0 ... 299.
+    for (ULONG i = 0; i < 299; ++i)
+        ASSERT_EQ(Row(app.get(), i), LineName(736 + i)) << "row " << i;
+    Prepare(NumberedLines(301)); // r0 on row 299, then 301 drops
+    EXPECT_EQ(Row(app.get(), 0), "r2");
+    EXPECT_EQ(Row(app.get(), 298), "r300");
+    EXPECT_EQ(Row(app.get(), 299), "");
     ExpectStoreSound();
 }
 
@@ -242,7 +274,7 @@ TEST_F(LogBuffer, ShrinkingKeepsTheOldestRows)
     ResizeLog(app.get(), 100, 100);
     ASSERT_EQ(rowsSeen.size(), 100u);
     for (ULONG i = 0; i < 100; ++i)
-        EXPECT_EQ(rowsSeen[i], "r" + std::to_string(i));
+        EXPECT_EQ(rowsSeen[i], LineName(i));
     // ResizeLog leaves the cursor to the view, which finds it beyond the end.
     EXPECT_EQ(cursorSeen, (Cursor { 499, 0 }));
     // The view rotated once and put the cursor at the start of the empty last row.

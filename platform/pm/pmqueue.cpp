@@ -1,6 +1,7 @@
 // Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
+#include "platform/pm/pmloop.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -47,25 +48,6 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     g_lastQtRun = g_clock.elapsed();
 }
 
-// Takes the first posted message whose window still exists. WM_QUIT (hwnd 0) always counts.
-bool TakePosted(QMSG* pqmsg, bool remove)
-{
-    PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    while (!q.msgs.empty()) {
-        const QMSG& m = q.msgs.front();
-        if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
-            q.msgs.pop_front();
-            continue;
-        }
-        *pqmsg = m;
-        if (remove)
-            q.msgs.pop_front();
-        return true;
-    }
-    return false;
-}
-
 bool QueueEmpty()
 {
     PostQueue& q = Queue();
@@ -96,6 +78,24 @@ bool NextMessage(QMSG* pqmsg, bool remove)
 }
 
 } // namespace
+
+bool TakePosted(QMSG* pqmsg, bool remove)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    while (!q.msgs.empty()) {
+        const QMSG& m = q.msgs.front();
+        if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
+            q.msgs.pop_front();
+            continue;
+        }
+        *pqmsg = m;
+        if (remove)
+            q.msgs.pop_front();
+        return true;
+    }
+    return false;
+}
 
 PostQueue& Queue()
 {
@@ -141,48 +141,6 @@ void AllowPostsTo(HWND hwnd)
     q.live.insert(hwnd);
 }
 
-void EnterNestedLoop()
-{
-    ++g_layer->nestedLoops;
-    // Messages that were already queued when the loop started produce no wake-up of their own.
-    if (auto* d = QAbstractEventDispatcher::instance())
-        d->wakeUp();
-}
-
-void LeaveNestedLoop()
-{
-    --g_layer->nestedLoops;
-}
-
-void DispatchForNestedLoop()
-{
-    if (!g_layer || g_layer->nestedLoops == 0)
-        return;
-    QMSG m;
-    for (;;) {
-        {
-            // WM_QUIT stays queued for the main loop, and so does everything behind it.
-            PostQueue& q = Queue();
-            std::lock_guard lock(q.mutex);
-            if (!q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT)
-                break;
-        }
-        if (!TakePosted(&m, true))
-            break;
-        TranslateAccelerator(&m);
-        WinDispatchMsg(g_layer->hab, &m);
-        if (!g_layer)
-            return;
-    }
-    // One round of paints; a window that stays invalid waits for the next round.
-    std::vector<HWND> invalid;
-    for (auto& [hwnd, w] : g_layer->windows)
-        if (!w->invalid.isEmpty())
-            invalid.push_back(hwnd);
-    for (HWND hwnd : invalid)
-        WinSendMsg(hwnd, WM_PAINT, 0, 0);
-}
-
 } // namespace pm
 
 using namespace pm;
@@ -207,8 +165,7 @@ HAB WinInitialize(ULONG)
     g_clock.start();
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-        g_app, [] { DispatchForNestedLoop(); });
+    InstallNestedLoopPump();
     return g_layer->hab;
 }
 

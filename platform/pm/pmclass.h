@@ -50,6 +50,10 @@ struct ClassDescriptor {
     // nullptr: the common record's text is all there is.
     void (*setText)(Window& w, std::string_view text) = nullptr;
     std::string (*queryText)(const Window& w) = nullptr;
+    // Presentation parameter id of w, its own or inherited, has changed (a control applies its
+    // font or colours to its widget), just before w receives WM_PRESPARAMCHANGED. May be
+    // nullptr.
+    void (*presParamChanged)(Window& w, ULONG id) = nullptr;
     // Whether the program paints windows of this class itself, through WM_PAINT into their
     // current pixels; system controls paint themselves through Qt.
     bool paintedByProgram = false;

@@ -47,6 +47,7 @@ struct Window {
     QRegion invalid; // widget coordinates (top-left origin)
     QPointer<QWidget> widget;
     bool destroying = false;
+    std::map<ULONG, std::string> presParams; // the window's own presentation parameters
     std::unique_ptr<ClassData> data; // what the class keeps beside this record
 };
 

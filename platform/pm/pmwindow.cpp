@@ -1,5 +1,6 @@
 // The window and class tables: creation, destruction, lookup, subclassing, window words, text,
 // visibility, invalid regions and the default window procedure.
+#include "platform/pm/pmpres.h"
 #include "platform/pm/pmqt.h"
 #include "platform/pm/pmrect.h"
 #include "platform/pm/pmstate.h"
@@ -101,7 +102,7 @@ BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo)
 }
 
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-    LONG cx, LONG cy, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData, PVOID)
+    LONG cx, LONG cy, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData, PVOID pPresParams)
 {
     if (!OnWindowThread() || !pszClass)
         return 0;
@@ -128,6 +129,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w.id = id;
     w.text = pszName ? pszName : "";
     w.cbWindowData = cls->second.cbWindowData;
+    if (pPresParams && !LoadPresParams(w, static_cast<const PRESPARAMS*>(pPresParams)))
+        return 0;
 
     const HWND hwnd = w.hwnd;
     layer->windows.emplace(hwnd, std::move(owned));

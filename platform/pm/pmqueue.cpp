@@ -2,6 +2,7 @@
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmloop.h"
+#include "platform/pm/pmps.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -48,24 +49,6 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     g_lastQtRun = g_clock.elapsed();
 }
 
-bool QueueEmpty()
-{
-    PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    return q.msgs.empty();
-}
-
-bool TakePaint(QMSG* pqmsg)
-{
-    for (auto& [hwnd, w] : g_layer->windows) {
-        if (!w->invalid.isEmpty() && !w->destroying) {
-            *pqmsg = QMSG { hwnd, WM_PAINT, 0, 0, MsgTime(), { 0, 0 }, 0 };
-            return true;
-        }
-    }
-    return false;
-}
-
 // One message if there is one: posted first, then a paint.
 bool NextMessage(QMSG* pqmsg, bool remove)
 {
@@ -74,10 +57,29 @@ bool NextMessage(QMSG* pqmsg, bool remove)
             TranslateAccelerator(pqmsg);
         return true;
     }
-    return TakePaint(pqmsg);
+    return TakePaint(pqmsg, false);
 }
 
 } // namespace
+
+bool QueueEmpty()
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    return q.msgs.empty();
+}
+
+bool TakePaint(QMSG* pqmsg, bool overdueOnly)
+{
+    for (auto& [hwnd, w] : g_layer->windows) {
+        if (!w->destroying && (overdueOnly ? PaintOverdue(*w) : !w->invalid.isEmpty())) {
+            PaintHandedOut(*w);
+            *pqmsg = QMSG { hwnd, WM_PAINT, 0, 0, MsgTime(), { 0, 0 }, 0 };
+            return true;
+        }
+    }
+    return false;
+}
 
 bool TakePosted(QMSG* pqmsg, bool remove)
 {
@@ -186,6 +188,7 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EndPainting();
     ClearResources();
     delete g_app;
     g_app = nullptr;

@@ -45,6 +45,8 @@ struct Window {
     ULONG cbWindowData = 0;
     PVOID pUser = nullptr; // window word QWL_USER
     QRegion invalid; // widget coordinates (top-left origin)
+    ULONG msInvalidSince = 0; // MsgTime() when the region last became non-empty
+    bool shown = false; // has been shown at least once
     QPointer<QWidget> widget;
     bool destroying = false;
     std::map<ULONG, std::string> presParams; // the window's own presentation parameters
@@ -97,6 +99,13 @@ ULONG MsgTime();
 // Takes the first posted message whose window still exists (WM_QUIT, hwnd 0, always counts);
 // with remove it leaves the queue. False when there is none.
 bool TakePosted(QMSG* pqmsg, bool remove);
+
+// Whether no message is posted.
+bool QueueEmpty();
+
+// A WM_PAINT for the first window, in creation order, that waits for one; with overdueOnly only
+// for one that has waited a display frame. False when there is none.
+bool TakePaint(QMSG* pqmsg, bool overdueOnly);
 
 // Removes every queued message for hwnd and forbids new posts to it.
 void ForgetQueuedFor(HWND hwnd);

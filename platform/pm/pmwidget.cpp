@@ -10,33 +10,7 @@
 namespace pm {
 
 namespace {
-
 constexpr const char* kHwndProperty = "pmHwnd";
-
-bool BuildClient(Window& w, Window* parent, const CreateParams& params)
-{
-    auto* widget = new PmWidget(w.hwnd, parent ? parent->widget.data() : nullptr);
-    w.widget = widget;
-    if (!(parent && parent->desc == &FrameClass() && w.id == FID_CLIENT)) {
-        // PM gives y from the bottom of the parent; a frame lays out its client itself.
-        const int parentHeight = parent && parent->widget ? parent->widget->height() : 0;
-        widget->setGeometry(params.x, parent ? parentHeight - params.y - params.cy : params.y,
-            params.cx, params.cy);
-    }
-    return true;
-}
-
-} // namespace
-
-const ClassDescriptor& ClientClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.build = BuildClient;
-        d.paintedByProgram = true;
-        return d;
-    }();
-    return desc;
 }
 
 void TagWidget(QWidget* w, HWND hwnd)

@@ -1,10 +1,11 @@
-// The window services the program calls, all in one: queue and messages, windows and classes,
-// the frame, scroll bars, the keyboard, painting, presentation parameters, the alarm and the
-// message box.
+// The window and graphics services the program calls, all in one: queue and messages, windows
+// and classes, the frame, scroll bars, the keyboard, painting and graphics, presentation
+// parameters, the alarm and the message box.
 #pragma once
 
 #include "platform/pm/pmbox.h"
 #include "platform/pm/pmframe.h"
+#include "platform/pm/pmgpi.h"
 #include "platform/pm/pmkbd.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"

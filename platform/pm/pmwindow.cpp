@@ -1,8 +1,8 @@
 // The window and class tables: creation, destruction, lookup, subclassing, window words, text,
 // visibility, invalid regions and the default window procedure.
 #include "platform/pm/pmpres.h"
+#include "platform/pm/pmps.h"
 #include "platform/pm/pmqt.h"
-#include "platform/pm/pmrect.h"
 #include "platform/pm/pmstate.h"
 
 #include <atomic>
@@ -188,15 +188,19 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     if (!w || !w->widget)
         return FALSE;
     w->widget->setVisible(fShow != FALSE);
-    if (fShow && w->widget->isWindow()) {
-        // A program shows its main window to work in it: give it the keyboard.
-        w->widget->raise();
-        w->widget->activateWindow();
-    }
     if (fShow)
         w->flStyle |= WS_VISIBLE;
     else
         w->flStyle &= ~WS_VISIBLE;
+    if (fShow && w->widget->isWindow()) {
+        // A program shows its main window to work in it: give it the keyboard.
+        w->widget->raise();
+        w->widget->activateWindow();
+        if (!w->shown) {
+            w->shown = true;
+            PutOnScreen(hwnd);
+        }
+    }
     return TRUE;
 }
 
@@ -285,21 +289,6 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer)
     return LONG(n);
 }
 
-BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren)
-{
-    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
-    if (!w || !w->widget)
-        return FALSE;
-    const QRect whole(0, 0, std::max(w->widget->width(), 1), std::max(w->widget->height(), 1));
-    const QRect r = prcl ? QtRect(*prcl, w->widget->height()).intersected(whole) : whole;
-    if (!r.isEmpty())
-        w->invalid += r;
-    if (fIncludeChildren)
-        for (HWND child : ChildrenOf(hwnd))
-            WinInvalidateRect(child, nullptr, TRUE);
-    return TRUE;
-}
-
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
 {
     Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
@@ -307,8 +296,11 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
         return 0;
     switch (msg) {
     case WM_PAINT:
-        w->invalid = QRegion();
+        SetInvalid(*w, QRegion());
         return 0;
+    case WM_CALCVALIDRECTS:
+        // PM's origin: the pixels keep the bottom-left corner.
+        return CVR_ALIGNLEFT | CVR_ALIGNBOTTOM;
     case WM_CLOSE:
         WinPostMsg(0, WM_QUIT, 0, 0);
         return 0;

@@ -20,8 +20,8 @@ protected:
     HWND Create(HWND owner, PVOID pPresParams = nullptr)
     {
         WinRegisterClass(hab, "PpTest", Proc, 0, 0);
-        return WinCreateWindow(owner ? owner : HWND_DESKTOP, "PpTest", "", 0, 0, 0, 10, 10,
-            owner, HWND_TOP, 1, nullptr, pPresParams);
+        return WinCreateWindow(owner ? owner : HWND_DESKTOP, "PpTest", "", 0, 0, 0, 10, 10, owner,
+            HWND_TOP, 1, nullptr, pPresParams);
     }
 
     static std::string Query(HWND hwnd, ULONG id, ULONG fs = 0)
@@ -63,16 +63,16 @@ TEST_F(PresParams, OwnValuesAreInheritedAndChangesReachEveryHeir)
 
     ULONG got = 0;
     ULONG id = 0;
-    EXPECT_EQ(WinQueryPresParam(grandchild, PP_FOREGROUNDCOLOR, PP_BACKGROUNDCOLOR, &id,
-                  sizeof got, &got, 0),
+    EXPECT_EQ(WinQueryPresParam(
+                  grandchild, PP_FOREGROUNDCOLOR, PP_BACKGROUNDCOLOR, &id, sizeof got, &got, 0),
         sizeof got);
     EXPECT_EQ(id, PP_BACKGROUNDCOLOR) << "id2 answers when id1 is set nowhere";
     EXPECT_EQ(got, yellow);
-    EXPECT_EQ(WinQueryPresParam(own, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof got, &got, 0),
-        sizeof got);
+    EXPECT_EQ(
+        WinQueryPresParam(own, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof got, &got, 0), sizeof got);
     EXPECT_EQ(got, blue);
-    EXPECT_EQ(WinQueryPresParam(plain, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof got, &got,
-                  QPP_NOSEARCH),
+    EXPECT_EQ(
+        WinQueryPresParam(plain, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof got, &got, QPP_NOSEARCH),
         0u);
 
     s_notices.clear();

@@ -6,10 +6,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace pm {
 
 namespace {
+
+// Posted messages are dispatched for this long at a time; then Qt has its turn (timers,
+// input, repaints), or a flood of posts would starve it.
+constexpr qint64 kSliceMs = 4;
 
 bool QuitIsNext()
 {
@@ -18,20 +23,34 @@ bool QuitIsNext()
     return !q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT;
 }
 
-// Runs posted messages and paints while a nested Qt loop waits.
-void DispatchForNestedLoop()
+// One slice of posted messages and paints, run each time the nested loop is about to wait.
+void PumpSlice()
 {
     Layer* layer = State();
     if (!layer || layer->nestedLoops == 0)
         return;
+    QElapsedTimer slice;
+    slice.start();
     QMSG m;
-    // WM_QUIT stays queued for the main loop, and so does everything behind it.
-    while (!QuitIsNext() && TakePosted(&m, true)) {
-        TranslateAccelerator(&m);
-        WinDispatchMsg(layer->hab, &m);
+    for (;;) {
+        if (TakePaint(&m, true)) {
+            WinDispatchMsg(layer->hab, &m);
+        } else {
+            // WM_QUIT stays queued for the main loop, and so does everything behind it.
+            if (slice.elapsed() >= kSliceMs || QuitIsNext() || !TakePosted(&m, true))
+                break;
+            TranslateAccelerator(&m);
+            WinDispatchMsg(layer->hab, &m);
+        }
         layer = State();
         if (!layer)
             return;
+    }
+    if (!QueueEmpty() && !QuitIsNext()) {
+        // More is waiting: the loop must not block, only let Qt run once and come back.
+        if (auto* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
+        return;
     }
     // One round of paints; a window that stays invalid waits for the next round.
     std::vector<HWND> invalid;
@@ -62,7 +81,7 @@ NestedLoop::~NestedLoop()
 void InstallNestedLoopPump()
 {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-        QCoreApplication::instance(), [] { DispatchForNestedLoop(); });
+        QCoreApplication::instance(), [] { PumpSlice(); });
 }
 
 } // namespace pm

@@ -49,9 +49,12 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     g_lastQtRun = g_clock.elapsed();
 }
 
-// One message if there is one: posted first, then a paint.
+// One message if there is one: a paint that has waited a display frame, then posted messages,
+// then any paint.
 bool NextMessage(QMSG* pqmsg, bool remove)
 {
+    if (TakePaint(pqmsg, true))
+        return true;
     if (TakePosted(pqmsg, remove)) {
         if (remove)
             TranslateAccelerator(pqmsg);

@@ -5,10 +5,14 @@
 #include "platform/pm/pmwidget.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace pm {
 
@@ -32,6 +36,21 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
     QGridLayout* grid() const { return m_grid; }
+
+protected:
+    // The wheel over the client turns the frame's scroll bar, which tells the client as it
+    // does for any other line step.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const ULONG id
+            = std::abs(delta.x()) > std::abs(delta.y()) ? FID_HORZSCROLL : FID_VERTSCROLL;
+        QWidget* bar = WidgetOf(WinWindowFromID(hwnd(), id));
+        if (bar && bar->isEnabled())
+            QCoreApplication::sendEvent(bar, event);
+        else
+            event->ignore();
+    }
 
 private:
     QGridLayout* m_grid;

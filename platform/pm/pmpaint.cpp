@@ -261,6 +261,16 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren)
     return TRUE;
 }
 
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl)
+{
+    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w)
+        return FALSE;
+    if (prcl)
+        *prcl = PmBoundingRect(w->invalid, w->widget ? w->widget->height() : 0);
+    return w->invalid.isEmpty() ? FALSE : TRUE;
+}
+
 BOOL WinUpdateWindow(HWND hwnd)
 {
     Window* w = OnWindowThread() ? Find(hwnd) : nullptr;

@@ -46,6 +46,10 @@ BOOL WinReleasePS(HPS hps);
 // fIncludeChildren also invalidates the children.
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 
+// Stores the bounding rectangle of the window's invalid region in *prcl (when given). Returns
+// whether the window has an invalid region.
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
+
 // Sends the window (and then its children) its pending WM_PAINT at once, if it has one.
 BOOL WinUpdateWindow(HWND hwnd);
 

@@ -6,11 +6,29 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace pm {
 
 namespace {
 
 constexpr qreal kDefaultFrameMs = 1000.0 / 60;
+
+// What moving area by delta leaves uncovered: usually one strip along an edge.
+QRegion Uncovered(const QRect& area, QPoint delta)
+{
+    if (std::abs(delta.x()) >= area.width() || std::abs(delta.y()) >= area.height())
+        return area;
+    if (delta.x() == 0)
+        return delta.y() < 0
+            ? QRect(area.left(), area.bottom() + 1 + delta.y(), area.width(), -delta.y())
+            : QRect(area.left(), area.top(), area.width(), delta.y());
+    if (delta.y() == 0)
+        return delta.x() < 0
+            ? QRect(area.right() + 1 + delta.x(), area.top(), -delta.x(), area.height())
+            : QRect(area.left(), area.top(), delta.x(), area.height());
+    return QRegion(area) - QRegion(area.translated(delta));
+}
 
 qint64 FrameMs(const QWidget* widget)
 {
@@ -56,14 +74,15 @@ QRegion Canvas::resize(QSize size, ULONG cvr, QPoint* pOffset)
 void Canvas::fill(const QRect& r, const QRegion* clip, QRgb colour)
 {
     m_pending.fill(r, clip, colour, rect());
-    changed(clip ? *clip & r : QRegion(r & rect()));
+    changed(clip ? clip->boundingRect() & r : r);
 }
 
-void Canvas::text(QPoint topLeft, std::string_view bytes, std::shared_ptr<const GlyphSet> glyphs,
+QRect Canvas::text(QPoint topLeft, std::string_view bytes, std::shared_ptr<const GlyphSet> glyphs,
     const QRegion* clip)
 {
     const QRect cells = m_pending.text(topLeft, bytes, std::move(glyphs), clip, rect());
-    changed(clip ? *clip & cells : QRegion(cells & rect()));
+    changed(clip ? clip->boundingRect() & cells : cells);
+    return cells;
 }
 
 QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
@@ -72,7 +91,7 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     *pExact = true;
     if (moved.isEmpty() || delta.isNull())
         return QRegion();
-    const QRegion uncovered = QRegion(moved) - QRegion(moved.translated(delta));
+    const QRegion uncovered = Uncovered(moved, delta);
     if (moved == rect()) {
         // Recorded drawing moves along and the ring turns: no pixel is touched.
         m_pending.scroll(delta, rect());
@@ -86,11 +105,12 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     return uncovered;
 }
 
-void Canvas::changed(const QRegion& region)
+void Canvas::changed(const QRect& r)
 {
-    if (region.isEmpty())
+    const QRect changed = r & rect();
+    if (changed.isEmpty())
         return;
-    m_dirty += region;
+    m_dirty |= changed;
     if (!m_updateIssued && !m_frameTimer.isActive())
         scheduleUpdate();
 }
@@ -128,7 +148,8 @@ void Canvas::present(QPainter& p, const QRegion& region)
     m_pending.rasterise(m_surface);
     m_surface.present(p, region);
     // What changed after the update was asked for goes out with the next frame.
-    m_dirty -= region;
+    if ((QRegion(m_dirty) - region).isEmpty())
+        m_dirty = QRect();
     if (!m_dirty.isEmpty())
         scheduleUpdate();
 }

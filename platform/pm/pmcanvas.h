@@ -35,7 +35,8 @@ public:
     QRegion resize(QSize size, ULONG cvr, QPoint* pOffset);
 
     void fill(const QRect& r, const QRegion* clip, QRgb colour);
-    void text(QPoint topLeft, std::string_view bytes, std::shared_ptr<const GlyphSet> glyphs,
+    // Returns the cells of the text.
+    QRect text(QPoint topLeft, std::string_view bytes, std::shared_ptr<const GlyphSet> glyphs,
         const QRegion* clip);
 
     // Moves the pixels inside area by delta and fills what the move uncovers with the
@@ -43,8 +44,8 @@ public:
     // and area must be repainted.
     QRegion scroll(const QRect& area, QPoint delta, bool* pExact);
 
-    // The pixels of region have changed: the screen shows them by the next display frame.
-    void changed(const QRegion& region);
+    // The pixels of r have changed: the screen shows them by the next display frame.
+    void changed(const QRect& r);
 
     // Paints region of the window onto p (the widget's paint event), rasterising what is
     // recorded first.
@@ -66,7 +67,7 @@ private:
     QWidget* m_widget;
     Surface m_surface;
     DrawList m_pending;
-    QRegion m_dirty; // changed and not yet on the screen
+    QRect m_dirty; // changed and not yet on the screen
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     bool m_updateIssued = false; // update() called, paint event not yet there

@@ -11,13 +11,11 @@ namespace pm {
 
 namespace {
 
-// Whether an op confined to bounds and clip lies inside area (a rectangle, or the region).
-bool Inside(const QRect& bounds, const QRegion& clip, const QRect& area, const QRegion& areaClip)
+// Whether inner lies inside outer; inline, since a fill asks it of every recorded op.
+bool Contains(const QRect& outer, const QRect& inner)
 {
-    if (areaClip.isEmpty())
-        return area.contains(bounds);
-    const QRegion covered = clip.isEmpty() ? QRegion(bounds) : clip;
-    return (covered - areaClip).isEmpty();
+    return inner.left() >= outer.left() && inner.right() <= outer.right()
+        && inner.top() >= outer.top() && inner.bottom() <= outer.bottom();
 }
 
 } // namespace
@@ -28,12 +26,14 @@ void DrawList::add(Op op, const QRegion* clip, const QRect& window)
     op.bounds &= window;
     if (clip) {
         op.bounds &= clip->boundingRect();
-        if (clip->rectCount() > 1)
+        if (clip->rectCount() > 1) {
             op.clip = *clip & op.bounds;
+            op.clipped = true;
+        }
     }
-    if (op.bounds.isEmpty() || (clip && clip->rectCount() > 1 && op.clip.isEmpty()))
+    if (op.bounds.isEmpty() || (op.clipped && op.clip.isEmpty()))
         return;
-    op.cut = op.bounds != natural || !op.clip.isEmpty();
+    op.cut = op.bounds != natural || op.clipped;
     m_ops.push_back(std::move(op));
 }
 
@@ -48,8 +48,12 @@ void DrawList::fill(const QRect& r, const QRegion* clip, QRgb colour, const QRec
         return;
     const Op& filled = m_ops.back();
     const auto covered = [&](const Op& earlier) {
-        return &earlier != &filled
-            && Inside(earlier.bounds, earlier.clip, filled.bounds, filled.clip);
+        if (!Contains(filled.bounds, earlier.bounds))
+            return false;
+        if (!filled.clipped)
+            return true;
+        const QRegion area = earlier.clipped ? earlier.clip : QRegion(earlier.bounds);
+        return (area - filled.clip).isEmpty();
     };
     m_ops.erase(std::remove_if(m_ops.begin(), m_ops.end() - 1, covered), m_ops.end() - 1);
 }
@@ -74,9 +78,13 @@ void DrawList::scroll(QPoint delta, const QRect& window)
 {
     for (Op& op : m_ops) {
         const QRect moved = op.bounds.translated(delta);
-        op.bounds = moved & window;
         op.topLeft += delta;
-        if (!op.clip.isEmpty())
+        if (Contains(window, moved) && !op.clipped) {
+            op.bounds = moved;
+            continue;
+        }
+        op.bounds = moved & window;
+        if (op.clipped)
             op.clip = op.clip.translated(delta) & window;
         op.cut = op.cut || op.bounds != moved;
     }
@@ -94,7 +102,7 @@ void DrawList::rasterise(Surface& surface)
         for (const Op& op : m_ops) {
             if (op.cut) {
                 p.save();
-                if (op.clip.isEmpty())
+                if (!op.clipped)
                     p.setClipRect(op.bounds, Qt::IntersectClip);
                 else
                     p.setClipRegion(op.clip, Qt::IntersectClip);

@@ -42,7 +42,8 @@ public:
 private:
     struct Op {
         QRect bounds; // everything the op may change
-        QRegion clip; // empty: bounds is the clip; else the exact clip, inside bounds
+        bool clipped = false; // cut to clip, not just to bounds
+        QRegion clip; // the exact clip, inside bounds
         bool cut = false; // the op does not reach all of its natural extent
         QRgb colour = 0; // of a fill
         std::shared_ptr<const GlyphSet> glyphs; // of text

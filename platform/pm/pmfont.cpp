@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace pm {
@@ -104,6 +105,12 @@ FONTMETRICS MetricsOf(const QFont& font)
     return m;
 }
 
+std::map<std::string, QFont, std::less<>>& ResolvedFonts()
+{
+    static std::map<std::string, QFont, std::less<>> fonts;
+    return fonts;
+}
+
 bool Installed(const QStringList& families)
 {
     for (const QString& family : families)
@@ -112,18 +119,8 @@ bool Installed(const QStringList& families)
     return false;
 }
 
-} // namespace
-
-QFont DefaultTerminalFont()
+QFont ResolveNameSize(std::string_view nameSize)
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"), kDefaultPoints);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
-}
-
-QFont FontFromNameSize(std::string_view nameSize)
-{
-    nameSize = nameSize.substr(0, nameSize.find('\0'));
     int points = 0;
     const auto [end, ec]
         = std::from_chars(nameSize.data(), nameSize.data() + nameSize.size(), points);
@@ -147,6 +144,33 @@ QFont FontFromNameSize(std::string_view nameSize)
     font.setPointSize(points);
     font.setBold(bold);
     return font;
+}
+
+} // namespace
+
+QFont DefaultTerminalFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"), kDefaultPoints);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QFont FontFromNameSize(std::string_view nameSize)
+{
+    nameSize = nameSize.substr(0, nameSize.find('\0'));
+    // Asking fontconfig whether a face is installed is slow, and every presentation space
+    // needs its window's font.
+    auto& resolved = ResolvedFonts();
+    if (auto it = resolved.find(nameSize); it != resolved.end())
+        return it->second;
+    QFont font = ResolveNameSize(nameSize);
+    resolved.emplace(std::string(nameSize), font);
+    return font;
+}
+
+void ForgetResolvedFonts()
+{
+    ResolvedFonts().clear();
 }
 
 QFont FontOfWindow(HWND hwnd)
@@ -177,12 +201,8 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptlStart, LONG lCount, PCCH pchStri
         return GPI_ERROR;
     const std::shared_ptr<const GlyphSet>& glyphs = GlyphsOf(*ps, *canvas);
     const QPoint baseline = QtPoint(*pptlStart, canvas->rect().height());
-    const std::string_view bytes(pchString, size_t(lCount));
-    canvas->text(baseline - QPoint(0, glyphs->cell().ascent), bytes, glyphs,
-        ps->clipped ? &ps->clip : nullptr);
-    LONG width = 0;
-    for (char c : bytes)
-        width += glyphs->advance(static_cast<unsigned char>(c));
-    ps->current = POINTL { pptlStart->x + width, pptlStart->y };
+    const QRect cells = canvas->text(baseline - QPoint(0, glyphs->cell().ascent),
+        std::string_view(pchString, size_t(lCount)), glyphs, ps->clipped ? &ps->clip : nullptr);
+    ps->current = POINTL { pptlStart->x + cells.width(), pptlStart->y };
     return GPI_OK;
 }

@@ -18,6 +18,9 @@ QFont DefaultTerminalFont();
 // installed face gives the default terminal font.
 QFont FontFromNameSize(std::string_view nameSize);
 
+// Forgets the fonts named so far (before the application object goes).
+void ForgetResolvedFonts();
+
 // The font of a window's text: its PP_FONTNAMESIZE, own or inherited, else the terminal font.
 QFont FontOfWindow(HWND hwnd);
 

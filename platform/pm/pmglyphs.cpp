@@ -19,6 +19,19 @@ constexpr int kSlotsPerRow = 16;
 // Fonts and colours in use are few; a cache that outgrows this is started afresh.
 constexpr size_t kMaxCachedSets = 32;
 
+struct LastHit {
+    QFont font;
+    qreal dpr = 0;
+    QRgb colour = 0;
+    std::shared_ptr<const GlyphSet> set;
+};
+
+LastHit& Last()
+{
+    static LastHit last;
+    return last;
+}
+
 std::map<QString, std::shared_ptr<const GlyphSet>>& Cache()
 {
     static std::map<QString, std::shared_ptr<const GlyphSet>> cache;
@@ -69,16 +82,24 @@ GlyphSet::GlyphSet(const QFont& font, qreal dpr, QRgb colour)
 
 std::shared_ptr<const GlyphSet> GlyphSet::Get(const QFont& font, qreal dpr, QRgb colour)
 {
+    // Every presentation space asks again, mostly for what was asked last; a font's key is
+    // slow to build.
+    LastHit& last = Last();
+    if (last.set && last.font == font && last.dpr == dpr && last.colour == colour)
+        return last.set;
     const QString key = font.key() + QLatin1Char('/') + QString::number(dpr) + QLatin1Char('/')
         + QString::number(colour);
     auto& cache = Cache();
     auto it = cache.find(key);
-    if (it != cache.end())
+    if (it != cache.end()) {
+        last = { font, dpr, colour, it->second };
         return it->second;
+    }
     if (cache.size() >= kMaxCachedSets)
         cache.clear();
     auto set = std::make_shared<const GlyphSet>(font, dpr, colour);
     cache.emplace(key, set);
+    last = { font, dpr, colour, set };
     return set;
 }
 
@@ -106,6 +127,7 @@ QImage GlyphSet::cellImage(unsigned char byte) const
 void ClearGlyphCache()
 {
     Cache().clear();
+    Last() = LastHit();
 }
 
 } // namespace pm

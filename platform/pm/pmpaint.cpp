@@ -164,6 +164,7 @@ void EndPainting()
 {
     PresSpaces().clear();
     ClearGlyphCache();
+    ForgetResolvedFonts();
 }
 
 void PutOnScreen(HWND hwnd)
@@ -298,7 +299,11 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     bool exact = true;
     const QRegion uncovered = canvas->scroll(area, delta, &exact);
     // Whatever was waiting to be painted moved with the pixels.
-    QRegion invalid = (w->invalid - area) | ((w->invalid & area).translated(delta) & area);
+    QRegion invalid;
+    if (area == canvas->rect())
+        invalid = w->invalid.translated(delta) & area;
+    else
+        invalid = (w->invalid - area) | ((w->invalid & area).translated(delta) & area);
     if (fs & SW_INVALIDATERGN)
         invalid |= exact ? uncovered : QRegion(area);
     SetInvalid(*w, std::move(invalid));

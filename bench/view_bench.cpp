@@ -9,13 +9,14 @@
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
 
+#include "bench/received_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -32,21 +33,6 @@ MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (msg == UM_DRAWLINES)
         ++cDrawn;
     return pfnView(hwnd, msg, mp1, mp2);
-}
-
-std::string ReceivedLines(size_t cbTotal)
-{
-    std::mt19937 rng(2026);
-    std::uniform_int_distribution<int> length(20, 90);
-    std::uniform_int_distribution<int> printable(0x20, 0x7E);
-    std::string text;
-    text.reserve(cbTotal + 100);
-    while (text.size() < cbTotal) {
-        for (int n = length(rng); n > 0; --n)
-            text += char(printable(rng));
-        text += '\r';
-    }
-    return text;
 }
 
 // The frame and view as start-up makes them, shown, over a log of the given geometry.
@@ -96,8 +82,8 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
         const std::clock_t cpuStart = std::clock();
         std::thread reader([&] {
             for (size_t off = 0; off < text.size(); off += cbBlock)
-                AppendText(&terminal.app, text.data() + off,
-                    ULONG(std::min(cbBlock, text.size() - off)));
+                AppendText(
+                    &terminal.app, text.data() + off, ULONG(std::min(cbBlock, text.size() - off)));
         });
         QMSG qmsg;
         while (cDrawn < cBlocks && WinGetMsg(hab, &qmsg, 0, 0, 0))

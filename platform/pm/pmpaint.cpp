@@ -12,7 +12,6 @@
 
 #include <QEventLoop>
 #include <QPainter>
-#include <QPalette>
 #include <QTimer>
 #include <QWindow>
 

@@ -1,5 +1,5 @@
 // The window and class tables: creation, destruction, lookup, subclassing, window words, text,
-// visibility, invalid regions and the default window procedure.
+// visibility and the default window procedure.
 #include "platform/pm/pmpres.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmqt.h"

@@ -69,8 +69,9 @@ void BM_FirstFrameOnTheScreen(benchmark::State& state)
         return;
     }
     // The program's directory holds its profile, which names a pseudo-terminal as the device.
-    char dirTemplate[] = "/tmp/pelmar-firstframe-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(dirTemplate);
+    std::string dirTemplate
+        = (std::filesystem::temp_directory_path() / "pelmar-firstframe-XXXXXX").string();
+    const std::filesystem::path dir = mkdtemp(dirTemplate.data());
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);

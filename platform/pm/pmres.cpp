@@ -86,9 +86,9 @@ bool TranslateAccelerator(QMSG* pqmsg)
     if (fs & KC_KEYUP)
         return false;
     Window* frame = FrameOf(pqmsg->hwnd);
-    if (!frame || !frame->frame.idAccelTable)
+    if (!frame || !FrameAccelTable(*frame))
         return false;
-    const ACCELTABLERES* table = AccelResource(frame->frame.idAccelTable);
+    const ACCELTABLERES* table = AccelResource(FrameAccelTable(*frame));
     if (!table)
         return false;
     const USHORT ch = SHORT1FROMMP(pqmsg->mp2);
@@ -97,7 +97,8 @@ bool TranslateAccelerator(QMSG* pqmsg)
         const ACCELRES& a = table->pEntries[i];
         if (!Matches(a, fs, ch, vk))
             continue;
-        pqmsg->hwnd = frame->frame.hwndClient ? frame->frame.hwndClient : frame->hwnd;
+        const HWND hwndClient = FrameClient(*frame);
+        pqmsg->hwnd = hwndClient ? hwndClient : frame->hwnd;
         pqmsg->msg = WM_COMMAND;
         pqmsg->mp1 = MPFROMSHORT(a.cmd);
         pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);

@@ -9,11 +9,14 @@
 namespace testsupport {
 
 // Starts Xvfb on a display it picks itself, so that tests running side by side never share a
-// server, and points DISPLAY and QT_QPA_PLATFORM (xcb) at it until it goes; then the offscreen
-// platform is back.
+// server. For this process's own windows it points DISPLAY and QT_QPA_PLATFORM (xcb) at it until
+// it goes, and then the offscreen platform is back; a server only for child programs leaves the
+// environment alone (pass display() to them).
 class XServer {
 public:
-    XServer();
+    enum class For { ThisProcess, ChildProgramsOnly };
+
+    explicit XServer(For use = For::ThisProcess);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -21,8 +24,13 @@ public:
     // Whether the server runs; the reason it does not goes to why().
     bool running() const { return m_pid > 0 && !m_display.empty(); }
     const std::string& why() const { return m_why; }
+    const std::string& display() const { return m_display; }
+
+    // Ends the server at once (SIGKILL: the abrupt end a client may meet).
+    void kill();
 
 private:
+    For m_use;
     int m_pid = -1;
     std::string m_display;
     std::string m_why;

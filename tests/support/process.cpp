@@ -2,7 +2,6 @@
 
 #include "support/wait.h"
 
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

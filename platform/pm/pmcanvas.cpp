@@ -1,6 +1,8 @@
 // A painted window's pixels between the program's drawing calls and the screen.
 #include "platform/pm/pmcanvas.h"
 
+#include "platform/pm/pmprobe.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -65,7 +67,7 @@ qreal Canvas::devicePixelRatio() const
 QRegion Canvas::resize(QSize size, ULONG cvr, QPoint* pOffset)
 {
     // Whatever is recorded belongs to the old geometry.
-    m_pending.rasterise(m_surface);
+    rasterise();
     const QRegion lost = m_surface.resize(size, devicePixelRatio(), cvr, background(), pOffset);
     changed(rect());
     return lost;
@@ -96,13 +98,22 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
         // Recorded drawing moves along and the ring turns: no pixel is touched.
         m_pending.scroll(delta, rect());
     } else {
-        m_pending.rasterise(m_surface);
+        rasterise();
     }
     *pExact = m_surface.scroll(moved, delta);
     for (const QRect& r : uncovered)
         m_pending.fill(r, nullptr, background(), rect());
     changed(moved);
     return uncovered;
+}
+
+void Canvas::rasterise()
+{
+    if (const std::string_view text = ProbeText(); !text.empty()) {
+        if (const std::string_view drawn = m_pending.textContaining(text); !drawn.empty())
+            m_watched.assign(drawn);
+    }
+    m_pending.rasterise(m_surface);
 }
 
 void Canvas::changed(const QRect& r)
@@ -145,8 +156,10 @@ void Canvas::present(QPainter& p, const QRegion& region)
     m_updateIssued = false;
     m_sinceFrame.restart();
     ++m_screenUpdates;
-    m_pending.rasterise(m_surface);
+    rasterise();
     m_surface.present(p, region);
+    ProbeFramePresented(m_watched);
+    m_watched.clear();
     // What changed after the update was asked for goes out with the next frame.
     if ((QRegion(m_dirty) - region).isEmpty())
         m_dirty = QRect();
@@ -156,7 +169,7 @@ void Canvas::present(QPainter& p, const QRegion& region)
 
 QImage Canvas::snapshot()
 {
-    m_pending.rasterise(m_surface);
+    rasterise();
     return m_surface.snapshot();
 }
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -56,11 +57,15 @@ public:
 
     // How many times the screen has been given new pixels of this window.
     int screenUpdates() const { return m_screenUpdates; }
+    // Whether pixels have changed that the screen does not show yet.
+    bool updatePending() const { return !m_dirty.isEmpty(); }
 
     // The widget has been hidden or shown: screen updates start afresh.
     void restartUpdates();
 
 private:
+    // Draws what is recorded into the surface.
+    void rasterise();
     void scheduleUpdate();
     void issueUpdate();
 
@@ -72,6 +77,7 @@ private:
     QElapsedTimer m_sinceFrame;
     bool m_updateIssued = false; // update() called, paint event not yet there
     int m_screenUpdates = 0;
+    std::string m_watched; // drawing of the probe's text rasterised since the last frame
 };
 
 } // namespace pm

@@ -91,6 +91,16 @@ void DrawList::scroll(QPoint delta, const QRect& window)
     std::erase_if(m_ops, [](const Op& op) { return op.bounds.isEmpty(); });
 }
 
+std::string_view DrawList::textContaining(std::string_view text) const
+{
+    for (auto it = m_ops.rbegin(); it != m_ops.rend(); ++it) {
+        const std::string_view bytes(it->bytes);
+        if (const size_t at = bytes.find(text); at != std::string_view::npos)
+            return bytes.substr(at);
+    }
+    return {};
+}
+
 void DrawList::rasterise(Surface& surface)
 {
     if (m_ops.empty())

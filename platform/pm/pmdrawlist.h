@@ -36,6 +36,10 @@ public:
     // Draws everything recorded into surface, in order, and forgets it.
     void rasterise(Surface& surface);
 
+    // The bytes of the last recorded text that contains text, from there to its end; empty when
+    // none does.
+    std::string_view textContaining(std::string_view text) const;
+
     bool empty() const { return m_ops.empty(); }
     size_t size() const { return m_ops.size(); }
 

@@ -2,6 +2,7 @@
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmloop.h"
+#include "platform/pm/pmprobe.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
@@ -171,6 +172,7 @@ HAB WinInitialize(ULONG)
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
     InstallNestedLoopPump();
+    StartProbe();
     return g_layer->hab;
 }
 
@@ -191,6 +193,7 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    StopProbe();
     EndPainting();
     ClearResources();
     delete g_app;

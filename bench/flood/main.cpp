@@ -7,8 +7,8 @@
 //   line (a marker) has been put on the screen;
 // - Pelmar's CPU time for the flood, all threads;
 // - the worst answer to the user during the flood: every 50 ms a notch of the mouse wheel over
-//   the text (through the X server and Pelmar's message loop), timed until the frame that
-//   follows it is on the screen;
+//   the text back and one forth again (through the X server and Pelmar's message loop), each
+//   timed until the frame that follows it is on the screen;
 // - peak resident memory, and its growth over the flood;
 // and then a real line: 115200 bit/s of the same text in 1-byte and in 16-byte writes paced at
 // that rate (Pelmar's share of one core), and an idle link (CPU ticks in 10 s).
@@ -30,6 +30,7 @@
 #include <fstream>
 #include <optional>
 #include <spawn.h>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -46,6 +47,7 @@ constexpr size_t kFloodBytes = 10 * 1024 * 1024;
 constexpr double kLineBytesPerSecond = 115200.0 / 10; // 8 data bits, start and stop bit
 constexpr auto kSampleInterval = 50ms;
 constexpr auto kAnswerTimeout = 5s;
+constexpr auto kFloodTimeout = 30s;
 constexpr const char* kTitle = "Pelmar version 0.8 by Marlowin";
 constexpr const char* kMarker = "@@"; // begins every line the benchmark looks for on the screen
 
@@ -95,13 +97,30 @@ double MiB(double bytes)
     return bytes / (1024.0 * 1024.0);
 }
 
+// Ends the run; what was started is ended on the way out.
 [[noreturn]] void Fail(const std::string& why, const std::string& detail = {})
 {
-    std::fprintf(stderr, "flood_bench: %s\n", why.c_str());
-    if (!detail.empty())
-        std::fprintf(stderr, "%s\n", detail.c_str());
-    std::exit(1);
+    throw std::runtime_error(detail.empty() ? why : why + "\n" + detail);
 }
+
+// The private X server, for as long as the run lasts.
+class XServer {
+public:
+    XServer()
+        : m_pid(StartXvfb(&m_display))
+    {
+        if (m_pid <= 0)
+            Fail("Xvfb could not be started");
+    }
+    ~XServer() { StopXvfb(m_pid); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& display() const { return m_display; }
+
+private:
+    std::string m_display;
+    pid_t m_pid;
+};
 
 // The floor: cat drains a fresh pty into /dev/null while the same text is written to it.
 // Returns MiB/s, from the first byte written until cat has read the last.
@@ -194,16 +213,14 @@ public:
         std::thread writer([&] { start = m_line.writeAll(text, &ok); });
         std::optional<Clock::time_point> shown;
         for (auto next = since; !(shown = m_probe.waitText(end, since, 0ms));) {
-            if (Clock::now() - since > 60s)
+            if (Clock::now() - since > kFloodTimeout)
                 break;
             std::this_thread::sleep_until(next);
             next += kSampleInterval;
-            const auto t = Clock::now();
-            m_input.wheelUp();
-            const auto answered = m_probe.waitAnswer(t, kAnswerTimeout);
-            const auto took = answered ? *answered - t : Clock::duration(kAnswerTimeout);
-            run.worstAnswerMs = std::max(run.worstAnswerMs, Seconds(took) * 1000);
-            ++run.samples;
+            // Back and forth again: a notch back alone, turned just after the last line came,
+            // would keep that line from ever reaching the screen.
+            sample(&XInput::wheelUp, &run);
+            sample(&XInput::wheelDown, &run);
         }
         writer.join();
         const ProcessUsage after = usage();
@@ -214,6 +231,17 @@ public:
         run.peakMiB = after.peakKiB / 1024.0;
         run.growthMiB = (after.rssKiB - before.rssKiB) / 1024.0;
         return run;
+    }
+
+    // Turns the wheel and times how long the window takes to show the result.
+    void sample(void (XInput::*turn)(), FloodRun* pRun)
+    {
+        const auto t = Clock::now();
+        (m_input.*turn)();
+        const auto answered = m_probe.waitAnswer(t, kAnswerTimeout);
+        const auto took = answered ? *answered - t : Clock::duration(kAnswerTimeout);
+        pRun->worstAnswerMs = std::max(pRun->worstAnswerMs, Seconds(took) * 1000);
+        ++pRun->samples;
     }
 
     LineRun line(size_t cbWrite, double seconds)
@@ -358,51 +386,54 @@ Options ParseOptions(int argc, char** argv)
     return o;
 }
 
+void Run(const Options& options)
+{
+    const XServer server;
+    XInput input(server.display());
+    if (!input.ok())
+        Fail("no XTest on the X server " + server.display());
+    const std::string lines = ReceivedLines(kFloodBytes);
+    std::vector<SizeResult> results;
+    for (const Size size : { Size { 500, 100, 45 }, Size { 9999, 999, 60 } }) {
+        std::printf("== log %lu x %lu\n", size.ulLines, size.ulWidth);
+        SizeResult result { size, {}, {}, 0, 0 };
+        Session session(PELMAR_PROGRAM, server.display(), input, size);
+        for (int n = 1; n <= options.runs; ++n) {
+            const double floor = Floor(lines);
+            FloodRun run = session.flood(lines, n);
+            run.floorMiBs = floor;
+            std::printf("flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
+                        "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
+                n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs, run.cpuSeconds,
+                run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
+            result.floods.push_back(run);
+        }
+        for (const size_t cb : { size_t(1), size_t(16) }) {
+            result.lines.push_back(session.line(cb, options.lineSeconds));
+            std::printf("115200 bit/s in %zu-byte writes: %.2f %% of a core\n", cb,
+                result.lines.back().cpuShare * 100);
+        }
+        session.idle(options.idleSeconds, &result);
+        results.push_back(result);
+    }
+    bool met = true;
+    for (const SizeResult& r : results)
+        met = PrintResult(r) && met;
+    // A goal missed on a busy machine is a figure to look at, not a broken run.
+    if (!met)
+        std::printf("\nsome goals were missed (MISSED above)\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseOptions(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string display;
-    const pid_t xvfb = StartXvfb(&display);
-    if (xvfb <= 0)
-        Fail("Xvfb could not be started");
-    bool met = true;
-    {
-        XInput input(display);
-        if (!input.ok())
-            Fail("no XTest on the X server " + display);
-        const std::string lines = ReceivedLines(kFloodBytes);
-        std::vector<SizeResult> results;
-        for (const Size size : { Size { 500, 100, 45 }, Size { 9999, 999, 60 } }) {
-            std::printf("== log %lu x %lu\n", size.ulLines, size.ulWidth);
-            SizeResult result { size, {}, {}, 0, 0 };
-            Session session(PELMAR_PROGRAM, display, input, size);
-            for (int n = 1; n <= options.runs; ++n) {
-                const double floor = Floor(lines);
-                FloodRun run = session.flood(lines, n);
-                run.floorMiBs = floor;
-                std::printf("flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
-                            "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
-                    n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs,
-                    run.cpuSeconds, run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
-                result.floods.push_back(run);
-            }
-            for (const size_t cb : { size_t(1), size_t(16) }) {
-                result.lines.push_back(session.line(cb, options.lineSeconds));
-                std::printf("115200 bit/s in %zu-byte writes: %.2f %% of a core\n", cb,
-                    result.lines.back().cpuShare * 100);
-            }
-            session.idle(options.idleSeconds, &result);
-            results.push_back(result);
-        }
-        for (const SizeResult& r : results)
-            met = PrintResult(r) && met;
+    try {
+        Run(ParseOptions(argc, argv));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "flood_bench: %s\n", e.what());
+        return 1;
     }
-    StopXvfb(xvfb);
-    // A goal missed on a busy machine is a figure to look at, not a broken run.
-    if (!met)
-        std::printf("\nsome goals were missed (MISSED above)\n");
     return 0;
 }

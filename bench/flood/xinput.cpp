@@ -10,6 +10,7 @@
 namespace {
 
 constexpr unsigned kWheelUp = 4;
+constexpr unsigned kWheelDown = 5;
 
 // The window's title: _NET_WM_NAME (UTF-8) where set, else WM_NAME.
 std::string TitleOf(Display* display, Window window)
@@ -88,7 +89,17 @@ bool XInput::pointAtWindow(const std::string& title, std::chrono::milliseconds t
 
 void XInput::wheelUp()
 {
-    XTestFakeButtonEvent(m_display, kWheelUp, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, kWheelUp, False, CurrentTime);
+    click(kWheelUp);
+}
+
+void XInput::wheelDown()
+{
+    click(kWheelDown);
+}
+
+void XInput::click(unsigned button)
+{
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
 }

@@ -20,9 +20,13 @@ public:
     // middle. False when none comes within the time-out.
     bool pointAtWindow(const std::string& title, std::chrono::milliseconds timeout);
 
-    // One notch of the wheel towards the older text, handed to the server at once.
+    // One notch of the wheel towards the older text, or towards the newer, handed to the server
+    // at once.
     void wheelUp();
+    void wheelDown();
 
 private:
+    void click(unsigned button);
+
     _XDisplay* m_display = nullptr;
 };

@@ -315,6 +315,91 @@ TEST(DeviceRead, HangUpIsAnErrorNotZeroBytes)
     DosClose(hf);
 }
 
+// A tty is read a queueful ahead of small requests; what the requests take must still be the
+// stream, whole and in order.
+TEST(DeviceRead, SmallReadsTakeAStreamWholeAndInOrder)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string sent(20000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = char('A' + i * 7 % 53);
+    std::thread peer([&] { pty.send(sent); }); // more than the pty holds at once
+    std::string got;
+    char ach[7];
+    ULONG cb = 0;
+    while (got.size() < sent.size() && DosRead(hf, ach, sizeof ach, &cb) == 0 && cb > 0)
+        got.append(ach, cb);
+    peer.join();
+    EXPECT_TRUE(got == sent) << got.size() << " bytes arrived";
+    DosClose(hf);
+}
+
+// The break ends with an input flush, which must also drop what was read ahead of the program.
+TEST(DeviceRead, AnInputFlushAlsoDropsWhatWasReadAhead)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string old;
+    for (int i = 0; i < 500; ++i)
+        old += "before";
+    pty.send(old);
+    char ach[64];
+    ULONG cb = 0;
+    ASSERT_EQ(DosRead(hf, ach, 6, &cb), 0u);
+    EXPECT_EQ(std::string(ach, cb), "before");
+    ASSERT_EQ(
+        DosDevIOCtl(hf, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr),
+        0u);
+    pty.send("after");
+    std::string got;
+    ASSERT_TRUE(WaitUntil([&] {
+        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
+        got.append(ach, cb);
+        return got.size() >= 5;
+    }));
+    EXPECT_EQ(got, "after");
+    DosClose(hf);
+}
+
+// Bytes that come one at a time are handed over a display frame's worth at a time, not one by
+// one: every read costs two thread wake-ups.
+TEST(DeviceRead, ATrickleIsHandedOverInPieces)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string sent;
+    for (int i = 0; i < 150; ++i)
+        sent += char('a' + i % 26);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread peer([&] {
+        for (char c : sent) {
+            pty.send(std::string(1, c));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::string got;
+    int cReads = 0;
+    char ach[400];
+    ULONG cb = 0;
+    while (got.size() < sent.size() && DosRead(hf, ach, sizeof ach, &cb) == 0 && cb > 0) {
+        got.append(ach, cb);
+        ++cReads;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    peer.join();
+    EXPECT_EQ(got, sent);
+    // At most one read per 16 ms, and the first one at once.
+    EXPECT_LE(cReads, elapsed / 16ms + 2) << "in " << elapsed / 1ms << " ms";
+    DosClose(hf);
+}
+
 TEST(DeviceRead, FilesAndPipesReadToTheirEnd)
 {
     TempFile file("hello");

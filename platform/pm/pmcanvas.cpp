@@ -94,7 +94,8 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     if (moved.isEmpty() || delta.isNull())
         return QRegion();
     const QRegion uncovered = Uncovered(moved, delta);
-    if (moved == rect()) {
+    const bool whole = moved == rect();
+    if (whole) {
         // Recorded drawing moves along and the ring turns: no pixel is touched.
         m_pending.scroll(delta, rect());
     } else {
@@ -103,7 +104,16 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     *pExact = m_surface.scroll(moved, delta);
     for (const QRect& r : uncovered)
         m_pending.fill(r, nullptr, background(), rect());
-    changed(moved);
+    if (whole && *pExact && delta.x() == 0) {
+        // The screen's pixels move the same way with the next frame (on the X server, not
+        // through this process), so only what was not on the screen yet and the uncovered
+        // strip need new pixels there.
+        m_screenScroll += delta.y();
+        m_dirty = m_dirty.translated(delta) & rect();
+        changed(uncovered.boundingRect());
+    } else {
+        changed(moved);
+    }
     return uncovered;
 }
 
@@ -139,6 +149,14 @@ void Canvas::issueUpdate()
 {
     if (m_dirty.isEmpty())
         return;
+    if (m_screenScroll != 0) {
+        // Qt scrolls what the screen shows and asks for a paint of what that uncovers.
+        if (std::abs(m_screenScroll) < m_widget->height())
+            m_widget->scroll(0, m_screenScroll);
+        else
+            m_dirty = rect();
+        m_screenScroll = 0;
+    }
     m_widget->update(m_dirty);
     m_updateIssued = true;
 }
@@ -146,6 +164,9 @@ void Canvas::issueUpdate()
 void Canvas::restartUpdates()
 {
     m_updateIssued = false;
+    // What the screen showed before is gone or no longer in step.
+    m_screenScroll = 0;
+    m_dirty = rect();
     m_frameTimer.stop();
     if (!m_dirty.isEmpty())
         scheduleUpdate();
@@ -153,6 +174,12 @@ void Canvas::restartUpdates()
 
 void Canvas::present(QPainter& p, const QRegion& region)
 {
+    if (m_screenScroll != 0) {
+        // Qt paints before the screen's pixels were moved (an expose): they can no longer
+        // simply move, every pixel goes to the screen afresh.
+        m_screenScroll = 0;
+        m_dirty = rect();
+    }
     m_updateIssued = false;
     m_sinceFrame.restart();
     ++m_screenUpdates;

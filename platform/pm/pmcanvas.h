@@ -72,7 +72,8 @@ private:
     QWidget* m_widget;
     Surface m_surface;
     DrawList m_pending;
-    QRect m_dirty; // changed and not yet on the screen
+    QRect m_dirty; // changed and not yet on the screen, once the screen has scrolled too
+    int m_screenScroll = 0; // how far whole-window scrolls moved the pixels since the last frame
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     bool m_updateIssued = false; // update() called, paint event not yet there

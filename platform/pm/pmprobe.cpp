@@ -5,6 +5,7 @@
 #include "platform/pm/pmcanvas.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmstate.h"
+#include "platform/pm/pmwin.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,7 +28,9 @@ public:
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(0);
-        connect(&m_settle, &QTimer::timeout, this, [this] { inputHandled(); });
+        // Once Qt has handled the event: what it posted for the program is queued by then, and
+        // the marker goes behind it.
+        connect(&m_settle, &QTimer::timeout, this, [] { WinPostMsg(0, PROBE_MARKER, 0, 0); });
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -41,6 +44,15 @@ public:
             m_answerAtFrame = false;
             report("answer", {});
         }
+    }
+
+    // The program has had every message the input posted.
+    void inputHandled()
+    {
+        if (UpdatePending())
+            m_answerAtFrame = true;
+        else
+            report("answer", {});
     }
 
 protected:
@@ -62,14 +74,6 @@ protected:
     }
 
 private:
-    void inputHandled()
-    {
-        if (UpdatePending())
-            m_answerAtFrame = true;
-        else
-            report("answer", {});
-    }
-
     static bool UpdatePending()
     {
         Layer* layer = State();
@@ -140,6 +144,12 @@ void ProbeFramePresented(std::string_view watched)
 {
     if (g_probe)
         g_probe->framePresented(watched);
+}
+
+void ProbeMarkerReached()
+{
+    if (g_probe)
+        g_probe->inputHandled();
 }
 
 } // namespace pm

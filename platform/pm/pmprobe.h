@@ -5,13 +5,20 @@
 //   "text NS BYTES"  a frame that holds drawn text containing PMPROBE_TEXT has been handed to the
 //                    screen; BYTES is that text from PMPROBE_TEXT to the end of the drawing
 //   "answer NS"      the screen has caught up with an input event (wheel, key, mouse button):
-//                    the frame after it has been handed over, or it left nothing to show
+//                    the program has had the messages it posted, and the frame after that has
+//                    been handed over, or there was nothing new to show
 // Without PMPROBE_FD nothing is watched and nothing costs anything. Internal to platform/pm.
 #pragma once
+
+#include "platform/os2def.h"
 
 #include <string_view>
 
 namespace pm {
+
+// Posted to the queue itself behind the messages an input event posted; the queue hands it to
+// ProbeMarkerReached instead of to the program.
+inline constexpr ULONG PROBE_MARKER = 0x0FFE;
 
 // Reads the environment and starts watching. Called by WinInitialize, after the application
 // object exists.
@@ -25,5 +32,8 @@ std::string_view ProbeText();
 // A program-painted window has handed a frame to the screen; watched is the drawing of the
 // watched text it holds, empty when none. Window thread.
 void ProbeFramePresented(std::string_view watched);
+
+// Every message posted before PROBE_MARKER has been handed out. Window thread.
+void ProbeMarkerReached();
 
 } // namespace pm

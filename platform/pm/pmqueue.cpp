@@ -88,19 +88,30 @@ bool TakePaint(QMSG* pqmsg, bool overdueOnly)
 bool TakePosted(QMSG* pqmsg, bool remove)
 {
     PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    while (!q.msgs.empty()) {
-        const QMSG& m = q.msgs.front();
-        if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
-            q.msgs.pop_front();
-            continue;
+    for (;;) {
+        {
+            std::lock_guard lock(q.mutex);
+            for (;;) {
+                if (q.msgs.empty())
+                    return false;
+                const QMSG& m = q.msgs.front();
+                if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
+                    q.msgs.pop_front();
+                    continue;
+                }
+                if (m.hwnd == 0 && m.msg == PROBE_MARKER) {
+                    q.msgs.pop_front();
+                    break;
+                }
+                *pqmsg = m;
+                if (remove)
+                    q.msgs.pop_front();
+                return true;
+            }
         }
-        *pqmsg = m;
-        if (remove)
-            q.msgs.pop_front();
-        return true;
+        // Outside the lock: the probe reports, and may post.
+        ProbeMarkerReached();
     }
-    return false;
 }
 
 PostQueue& Queue()

@@ -55,6 +55,8 @@ private:
         std::string bytes;
     };
     void add(Op op, const QRegion* clip, const QRect& window);
+    // Writes op, cut to clip, into the surface's pixels directly.
+    static void drawInto(Surface& surface, const Op& op, const QRect& clip);
 
     std::vector<Op> m_ops;
 };

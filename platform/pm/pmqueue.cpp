@@ -114,6 +114,23 @@ bool TakePosted(QMSG* pqmsg, bool remove)
     }
 }
 
+bool TakePostedFor(HWND hwnd, ULONG msgFirst, ULONG msgLast, QMSG* pqmsg, bool remove)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    for (auto it = q.msgs.begin(); it != q.msgs.end(); ++it) {
+        if ((hwnd && it->hwnd != hwnd) || !q.live.count(it->hwnd))
+            continue;
+        if ((msgFirst || msgLast) && (it->msg < msgFirst || it->msg > msgLast))
+            continue;
+        *pqmsg = *it;
+        if (remove)
+            q.msgs.erase(it);
+        return true;
+    }
+    return false;
+}
+
 PostQueue& Queue()
 {
     static PostQueue q;
@@ -294,10 +311,16 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
     }
 }
 
-BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl)
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl)
 {
     if (!OnWindowThread() || hab != g_layer->hab || !g_layer->hmq || !pqmsg)
         return FALSE;
+    if (hwndFilter || msgFirst || msgLast) {
+        if (!TakePostedFor(hwndFilter, msgFirst, msgLast, pqmsg, fl & PM_REMOVE))
+            return FALSE;
+        pqmsg->time = MsgTime();
+        return TRUE;
+    }
     RunQt(QEventLoop::AllEvents);
     if (!g_layer || !NextMessage(pqmsg, fl & PM_REMOVE))
         return FALSE;

@@ -6,9 +6,9 @@
 // - throughput, from the first byte written until the window layer reports that the flood's last
 //   line (a marker) has been put on the screen;
 // - Pelmar's CPU time for the flood, all threads;
-// - the worst answer to the user during the flood: every 50 ms a notch of the mouse wheel over
-//   the text back and one forth again (through the X server and Pelmar's message loop), each
-//   timed until the frame that follows it is on the screen;
+// - the worst answer to the user during the flood: every 50 ms while it is written, a notch of
+//   the mouse wheel over the text back and one forth again (through the X server and Pelmar's
+//   message loop), each timed until the frame that follows it is on the screen;
 // - peak resident memory, and its growth over the flood;
 // and then a real line: 115200 bit/s of the same text in 1-byte and in 16-byte writes paced at
 // that rate (Pelmar's share of one core), and an idle link (CPU ticks in 10 s).
@@ -23,6 +23,7 @@
 #include "bench/xvfb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,7 @@ constexpr size_t kFloodBytes = 10 * 1024 * 1024;
 constexpr double kLineBytesPerSecond = 115200.0 / 10; // 8 data bits, start and stop bit
 constexpr auto kSampleInterval = 50ms;
 constexpr auto kAnswerTimeout = 5s;
-constexpr auto kFloodTimeout = 30s;
+constexpr auto kFloodTimeout = 30s; // for the last line, once the writer is done
 constexpr const char* kTitle = "Pelmar version 0.8 by Marlowin";
 constexpr const char* kMarker = "@@"; // begins every line the benchmark looks for on the screen
 
@@ -208,21 +209,25 @@ public:
         FloodRun run;
         const ProcessUsage before = usage();
         bool ok = false;
+        std::atomic<bool> written { false };
         const auto since = Clock::now();
         Clock::time_point start = since;
-        std::thread writer([&] { start = m_line.writeAll(text, &ok); });
-        std::optional<Clock::time_point> shown;
-        for (auto next = since; !(shown = m_probe.waitText(end, since, 0ms));) {
-            if (Clock::now() - since > kFloodTimeout)
-                break;
+        std::thread writer([&] {
+            start = m_line.writeAll(text, &ok);
+            written = true;
+        });
+        // The user turns the wheel while the flood comes in: a notch back and one forth again,
+        // so that the view follows the text once more. None once the last byte is written: a
+        // notch back just after the last line came would keep it from the screen.
+        for (auto next = since; !written; next += kSampleInterval) {
             std::this_thread::sleep_until(next);
-            next += kSampleInterval;
-            // Back and forth again: a notch back alone, turned just after the last line came,
-            // would keep that line from ever reaching the screen.
+            if (written)
+                break;
             sample(&XInput::wheelUp, &run);
             sample(&XInput::wheelDown, &run);
         }
         writer.join();
+        const auto shown = m_probe.waitText(end, since, kFloodTimeout);
         const ProcessUsage after = usage();
         if (!ok || !shown)
             failWithErrors("the flood's last line did not reach the screen");

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::PtyPair;
@@ -47,6 +48,24 @@ void SetReadTimeout(HFILE hf, USHORT usTimeout, BYTE fbMode)
     ASSERT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr, nullptr, 0,
                   nullptr),
         0u);
+}
+
+// Reads in requests of at most cbEach bytes until cbWanted bytes have come, a read fails, or
+// ten seconds pass; *pcReads counts the reads that brought something.
+std::string ReadUntil(HFILE hf, size_t cbWanted, ULONG cbEach = 64, int* pcReads = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string got;
+    std::vector<char> buffer(cbEach);
+    while (got.size() < cbWanted && std::chrono::steady_clock::now() < deadline) {
+        ULONG cb = 0;
+        if (DosRead(hf, buffer.data(), cbEach, &cb) != NO_ERROR)
+            break;
+        got.append(buffer.data(), cb);
+        if (pcReads && cb > 0)
+            ++*pcReads;
+    }
+    return got;
 }
 
 struct TempFile {
@@ -237,13 +256,7 @@ TEST(DeviceRead, WaitForSomethingReturnsWhatIsThereOrNothingAfterTheTimeout)
     EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
     EXPECT_EQ(cb, 0u);
     pty.send("abc");
-    std::string got;
-    ASSERT_TRUE(WaitUntil([&] {
-        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
-        got.append(ach, cb);
-        return got.size() >= 3;
-    }));
-    EXPECT_EQ(got, "abc");
+    EXPECT_EQ(ReadUntil(hf, 3), "abc");
     DosClose(hf);
 }
 
@@ -327,11 +340,7 @@ TEST(DeviceRead, SmallReadsTakeAStreamWholeAndInOrder)
     for (size_t i = 0; i < sent.size(); ++i)
         sent[i] = char('A' + i * 7 % 53);
     std::thread peer([&] { pty.send(sent); }); // more than the pty holds at once
-    std::string got;
-    char ach[7];
-    ULONG cb = 0;
-    while (got.size() < sent.size() && DosRead(hf, ach, sizeof ach, &cb) == 0 && cb > 0)
-        got.append(ach, cb);
+    const std::string got = ReadUntil(hf, sent.size(), 7);
     peer.join();
     EXPECT_TRUE(got == sent) << got.size() << " bytes arrived";
     DosClose(hf);
@@ -356,13 +365,7 @@ TEST(DeviceRead, AnInputFlushAlsoDropsWhatWasReadAhead)
         DosDevIOCtl(hf, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr),
         0u);
     pty.send("after");
-    std::string got;
-    ASSERT_TRUE(WaitUntil([&] {
-        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
-        got.append(ach, cb);
-        return got.size() >= 5;
-    }));
-    EXPECT_EQ(got, "after");
+    EXPECT_EQ(ReadUntil(hf, 5), "after");
     DosClose(hf);
 }
 
@@ -384,14 +387,8 @@ TEST(DeviceRead, ATrickleIsHandedOverInPieces)
             std::this_thread::sleep_for(1ms);
         }
     });
-    std::string got;
     int cReads = 0;
-    char ach[400];
-    ULONG cb = 0;
-    while (got.size() < sent.size() && DosRead(hf, ach, sizeof ach, &cb) == 0 && cb > 0) {
-        got.append(ach, cb);
-        ++cReads;
-    }
+    const std::string got = ReadUntil(hf, sent.size(), 400, &cReads);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     peer.join();
     EXPECT_EQ(got, sent);

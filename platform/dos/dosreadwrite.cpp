@@ -22,10 +22,12 @@ using Clock = std::chrono::steady_clock;
 // (a UART, a paced line). A flood comes faster, even while the reader is catching up with it.
 constexpr long long TRICKLE_BYTES_PER_SECOND = 1024 * 1024;
 // After a trickle, a wait-for-something read first lets this much time pass before it looks at
-// the device again, so that a trickle is handed over in pieces rather than byte by byte with two
-// thread wake-ups for each. A screen shows new text only once per display frame anyway. At the
-// trickle's highest rate the device buffers about 16 KiB meanwhile, which it has room for.
-constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(16);
+// the device again, so that a trickle is handed over in pieces rather than byte by byte. Every
+// piece costs the reader's wake-up, the window thread's and a frame on the screen; pieces two
+// display frames apart cost a third less than one apart (measured at 115200 bit/s in 16-byte
+// writes: 1.4 % of a core against 2.0 %), and no reader notices text two frames late. At the
+// trickle's highest rate the device buffers about 32 KiB meanwhile; a tty holds 64 KiB.
+constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(33);
 
 std::mutex g_observerMutex;
 std::function<void(HFILE, APIRET, ULONG)> g_readObserver;

@@ -369,8 +369,8 @@ TEST(DeviceRead, AnInputFlushAlsoDropsWhatWasReadAhead)
     DosClose(hf);
 }
 
-// Bytes that come one at a time are handed over a display frame's worth at a time, not one by
-// one: every read costs two thread wake-ups.
+// Bytes that come one at a time are handed over in pieces, not one by one: every read costs two
+// thread wake-ups.
 TEST(DeviceRead, ATrickleIsHandedOverInPieces)
 {
     PtyPair pty;

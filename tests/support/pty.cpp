@@ -68,9 +68,12 @@ std::string PtyPair::receive(size_t count, std::chrono::milliseconds quiet)
         if (n < 0 && errno == EINTR)
             continue;
         char ach[4096];
-        ssize_t cb = ::read(m_master, ach, std::min(sizeof ach, count - got.size()));
+        unsigned char status = 0;
+        const long cb = readPacket(ach, std::min(sizeof ach, count - got.size()), &status);
         if (cb > 0)
             got.append(ach, size_t(cb));
+        else if (cb == 0 && status != 0)
+            continue; // a flush, no data
         else if (cb < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         else
@@ -84,6 +87,50 @@ void PtyPair::hangUp()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+}
+
+long PtyPair::readPacket(char* pch, size_t cch, unsigned char* pStatus)
+{
+    *pStatus = 0;
+    if (!m_fPacket)
+        return long(::read(m_master, pch, cch));
+    char ach[4097];
+    const ssize_t cb = ::read(m_master, ach, std::min(sizeof ach, cch + 1));
+    if (cb <= 0)
+        return long(cb);
+    *pStatus = static_cast<unsigned char>(ach[0]);
+    std::memcpy(pch, ach + 1, size_t(cb - 1));
+    return long(cb - 1);
+}
+
+void PtyPair::watchFlushes()
+{
+    int fOn = 1;
+    if (::ioctl(m_master, TIOCPKT, &fOn) != 0)
+        ADD_FAILURE() << "TIOCPKT: " << std::strerror(errno);
+    m_fPacket = true;
+}
+
+bool PtyPair::receiveBreak(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool fOutputFlushed = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd pfd { m_master, POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&pfd, 1, int(left.count())) == 0)
+            return false;
+        char ach[4096];
+        unsigned char status = 0;
+        const long cb = readPacket(ach, sizeof ach, &status);
+        if (cb < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (status & TIOCPKT_FLUSHWRITE)
+            fOutputFlushed = true;
+        if ((status & TIOCPKT_FLUSHREAD) && fOutputFlushed)
+            return true;
+    }
 }
 
 PtyLine PtyPair::line() const

@@ -36,11 +36,24 @@ public:
     // The peer goes away: closes the master, so the slave side sees a hang-up.
     void hangUp();
 
+    // Puts the master into packet mode, where the slave side's flushes show: a pty carries no
+    // break, and the output and input flushes that end one are what the peer sees of it.
+    // receive() keeps returning the data alone.
+    void watchFlushes();
+
+    // Reads until the slave side has flushed its output and then its input; false when that does
+    // not happen within the time-out. Data read meanwhile is dropped. Needs watchFlushes().
+    bool receiveBreak(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
     // Reads the slave's settings through the master (a pty master answers for its slave).
     PtyLine line() const;
 
 private:
+    // One read from the master; in packet mode its status byte goes to *pStatus (0 for data).
+    long readPacket(char* pch, size_t cch, unsigned char* pStatus);
+
     int m_master = -1;
+    bool m_fPacket = false;
     std::string m_slavePath;
 };
 

@@ -51,10 +51,12 @@ protected:
         return PumpUntil([&] { return LogShows(text); }, timeout);
     }
 
-    // The adapter goes: the station's end of the line hangs up.
+    // The adapter goes: the line hangs up and its node is gone. The name must lead nowhere now,
+    // since another test's new pty may take over the number of this one.
     void Unplug()
     {
         pty.hangUp();
+        device.pointTo(device.path() + "-unplugged");
         ASSERT_TRUE(WaitForLog("[link lost]"));
     }
 

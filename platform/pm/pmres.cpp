@@ -1,5 +1,5 @@
-// Resources handed over by the program (menus, accelerator tables, icons) and the accelerator
-// translation that WinGetMsg and WinPeekMsg apply.
+// Resources handed over by the program (menus, accelerator tables, icons, dialog templates) and the
+// accelerator translation that WinGetMsg and WinPeekMsg apply.
 #include "platform/pm/pmstate.h"
 
 #include <map>
@@ -17,6 +17,7 @@ struct Resources {
     std::map<ULONG, const MENURES*> menus;
     std::map<ULONG, const ACCELTABLERES*> accels;
     std::map<ULONG, const ICONRES*> icons;
+    std::map<ULONG, const DLGTEMPLATERES*> dialogs;
 };
 
 Resources& Res()
@@ -69,12 +70,18 @@ const ICONRES* IconResource(ULONG id)
     return Lookup(Res().icons, id);
 }
 
+const DLGTEMPLATERES* DialogResource(ULONG id)
+{
+    return Lookup(Res().dialogs, id);
+}
+
 void ClearResources()
 {
     std::lock_guard lock(Res().mutex);
     Res().menus.clear();
     Res().accels.clear();
     Res().icons.clear();
+    Res().dialogs.clear();
 }
 
 bool TranslateAccelerator(QMSG* pqmsg)
@@ -119,4 +126,8 @@ BOOL PmAddAccelTable(const ACCELTABLERES* pTable)
 BOOL PmAddIcon(const ICONRES* pIcon)
 {
     return pm::Store(pm::Res().icons, pIcon);
+}
+BOOL PmAddDialog(const DLGTEMPLATERES* pTemplate)
+{
+    return pm::Store(pm::Res().dialogs, pTemplate);
 }

@@ -1,13 +1,19 @@
 // The window services the program calls, all in one: queue and messages, windows and classes,
-// the frame, scroll bars, the keyboard, painting, presentation parameters, the alarm and the
-// message box.
+// the frame, scroll bars, dialogs and their controls, the keyboard, painting, presentation
+// parameters, the alarm and the message box.
 #pragma once
 
 #include "platform/pm/pmbox.h"
+#include "platform/pm/pmbutton.h"
+#include "platform/pm/pmcombobox.h"
+#include "platform/pm/pmdlg.h"
+#include "platform/pm/pmentryfield.h"
 #include "platform/pm/pmframe.h"
 #include "platform/pm/pmkbd.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmscrollbar.h"
+#include "platform/pm/pmspinbutton.h"
+#include "platform/pm/pmstatic.h"
 #include "platform/pm/pmwindow.h"

@@ -1,6 +1,6 @@
 // Test seam of the device services: lets a test see every driver request with its packets, fail
 // one, and have the serial driver report hardware buffering as a UART with or without a FIFO
-// would. Not used by the program itself.
+// would, or another highest bit rate. Not used by the program itself.
 #pragma once
 
 #include "platform/os2def.h"
@@ -33,6 +33,10 @@ void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc);
 // Bits 3-7 of fbTimeout that ASYNC_GETDCBINFO reports, whatever the driver offers (bits 3-4
 // nonzero: a UART with a FIFO, 0: none); -1 asks the driver again.
 void DosTestSetReportedBuffering(int bits);
+
+// The highest bit rate that ASYNC_EXTGETBAUDRATE reports, whatever the driver offers; 0 asks
+// the driver again.
+void DosTestSetReportedMaxRate(ULONG ulRate);
 
 // Removes the observer and every failure and override.
 void DosTestReset();

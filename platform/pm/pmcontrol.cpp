@@ -90,7 +90,10 @@ void ApplyLook(Window& w, Look look)
     case Look::Field:
         // The field keeps the light background of an entry field unless the control has one
         // of its own: the dialog's background behind its text would hide it.
+        // The arrows of a spin button or combo box take the text colour too.
         SetColor(palette, QPalette::Text, fg);
+        SetColor(palette, QPalette::WindowText, fg);
+        SetColor(palette, QPalette::ButtonText, fg);
         SetColor(palette, QPalette::Base, OwnColor(w, PP_BACKGROUNDCOLOR));
         SetColor(palette, QPalette::HighlightedText, InheritedColor(w, PP_HILITEFOREGROUNDCOLOR));
         SetColor(palette, QPalette::Highlight, InheritedColor(w, PP_HILITEBACKGROUNDCOLOR));

@@ -7,6 +7,7 @@
 #include "platform/pm/pmstate.h"
 
 #include <QEventLoop>
+#include <QWidget>
 
 #include <cmath>
 #include <cstring>
@@ -154,6 +155,10 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG ulResult)
         return FALSE;
     data->result = ulResult;
     WinShowWindow(hwndDlg, FALSE);
+    // The keyboard goes back to the owner, as it was before the dialog took it.
+    QWidget* owner = WidgetOf(Find(hwndDlg)->hwndOwner);
+    if (owner && owner->isVisible())
+        owner->window()->activateWindow();
     if (data->run) {
         data->run->result = ulResult;
         data->run->loop->exit();

@@ -321,6 +321,8 @@ TEST_F(Dialogs, ADialogIsModalAboveItsOwnerAndCentredOnIt)
     });
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, nullptr, 0, kDialog, nullptr), DID_OK);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return PmWidgetOfWindow(client)->hasFocus(); }))
+        << "the keyboard is back with the owner";
 }
 
 TEST_F(Dialogs, TabMovesThroughTheTabStopsInTemplateOrder)

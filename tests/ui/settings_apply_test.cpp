@@ -97,8 +97,8 @@ TEST_F(Settings, TheLogIsResizedOnlyWhenItsSizeChanged)
             }
             PressEnter();
         });
-        EXPECT_EQ(app.PresentationParameters.ulLines, c.ulLines);
-        EXPECT_EQ(app.PresentationParameters.ulWidth, c.ulWidth);
+        EXPECT_EQ(Snap(app).lines, c.ulLines);
+        EXPECT_EQ(Snap(app).width, c.ulWidth);
         EXPECT_EQ(client.only(UM_RESIZED).size(), c.resized ? 1u : 0u);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(Settings, ARateNotInTheListIsShownAndKept)
             EXPECT_EQ(Text(dlg, IDC_SPEED), std::to_string(ulRate));
             PressEnter();
         });
-        EXPECT_EQ(app.LineSpeed.ulBitRate, ulRate);
+        EXPECT_EQ(Snap(app).rate, ulRate);
         EXPECT_EQ(pty.line().ulRate, ulRate) << "the line runs at it";
         EXPECT_EQ(Saved().rate, ulRate);
     }
@@ -125,7 +125,7 @@ TEST_F(Settings, ATypedSpeedAndLineFormatReachTheLine)
         Click(dlg, IDC_STOPBITS_1);
         PressEnter();
     });
-    EXPECT_EQ(app.LineSpeed.ulBitRate, 9600u);
+    EXPECT_EQ(Snap(app).rate, 9600u);
     const PtyLine line = pty.line();
     EXPECT_EQ(line.ulRate, 9600u);
     EXPECT_FALSE(line.fTwoStopBits);
@@ -178,7 +178,7 @@ TEST_F(Settings, ASpeedWithoutDigitsGivesZero)
         Type(dlg, IDC_SPEED, "fast");
         PressEnter();
     });
-    EXPECT_EQ(app.LineSpeed.ulBitRate, 0u);
+    EXPECT_EQ(Snap(app).rate, 0u);
     EXPECT_EQ(Texts(), std::vector<std::string> { "Sys0087: SetBps() error\n" });
     EXPECT_EQ(Saved().rate, 0u);
 }

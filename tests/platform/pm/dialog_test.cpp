@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include <atomic>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,7 +250,8 @@ TEST_F(Dialogs, OtherCommandsLeaveTheDialogOpenAndADismissInInitEndsItAtOnce)
     WinDestroyWindow(dlg);
 }
 
-// A window outside the dialog that notes when its messages arrive.
+// A window outside the dialog that notes when its messages arrive, and ends the dialog once
+// the third has come.
 struct Outside {
     HWND hwndDlg = 0;
     std::vector<std::string> events;
@@ -260,21 +261,14 @@ Outside g_outside;
 MRESULT OutsideProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const bool open = g_outside.hwndDlg && WinIsWindowVisible(g_outside.hwndDlg);
-    switch (msg) {
-    case WM_USER:
-        g_outside.events.push_back(open ? "posted before, dialog open" : "posted before, closed");
-        return 0;
-    case WM_USER + 1:
-        g_outside.events.push_back(open ? "posted by a thread, dialog open" : "thread, closed");
-        return 0;
-    case WM_USER + 2:
-        WinDismissDlg(g_outside.hwndDlg, DID_OK);
-        return 0;
-    case WM_PAINT:
-        g_outside.events.push_back(open ? "painted, dialog open" : "painted, closed");
-        break;
-    default:
-        break;
+    const char* what = msg == WM_USER ? "posted before"
+        : msg == WM_USER + 1          ? "posted by a thread"
+        : msg == WM_PAINT             ? "painted"
+                                      : nullptr;
+    if (what) {
+        g_outside.events.push_back(std::string(what) + (open ? ", dialog open" : ", closed"));
+        if (g_outside.events.size() == 3)
+            WinDismissDlg(g_outside.hwndDlg, DID_OK);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -292,13 +286,14 @@ TEST_F(Dialogs, PostedMessagesAndPaintsKeepFlowingWhileTheDialogIsOpen)
     std::thread poster;
     const DialogScript script([&](HWND) {
         WinInvalidateRect(outside, nullptr, FALSE);
-        poster = std::thread([outside] {
-            WinPostMsg(outside, WM_USER + 1, 0, 0);
-            WinPostMsg(outside, WM_USER + 2, 0, 0);
-        });
+        poster = std::thread([outside] { WinPostMsg(outside, WM_USER + 1, 0, 0); });
     });
     EXPECT_EQ(WinProcessDlg(dlg), DID_OK);
     poster.join();
+    ASSERT_EQ(g_outside.events.size(), 3u);
+    EXPECT_EQ(g_outside.events[0], "posted before, dialog open");
+    // The paint and the thread's message may come in either order.
+    std::sort(g_outside.events.begin() + 1, g_outside.events.end());
     EXPECT_EQ(g_outside.events,
         (std::vector<std::string> { "posted before, dialog open", "painted, dialog open",
             "posted by a thread, dialog open" }));

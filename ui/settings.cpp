@@ -95,7 +95,7 @@ ULONG DecimalValue(PCSZ psz)
     return fNegative ? ULONG(0u - ULONG(ull)) : ULONG(ull);
 }
 
-// Steps 2 to 10: every control shows its setting.
+// Every control shows its setting.
 void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
     const HWND hwndDevice = WinWindowFromID(hwndDlg, IDC_DEVICE);
@@ -157,7 +157,7 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         hwndDlg, IDC_WIDTH, LONG(LOG_WIDTH_MAX), LONG(LOG_WIDTH_MIN), pres.ulWidth, pszText);
 }
 
-// Step 13: every setting read back in turn, then the log, the link and the profile.
+// After OK: every setting read back in turn, then the log, the link and the profile.
 void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
     TakeText(hwndDlg, IDC_DEVICE, &pAppData->pszDevice, pszText);

@@ -121,7 +121,8 @@ TEST_F(Settings, ARateNotInTheListIsShownAndKept)
 TEST_F(Settings, ATypedSpeedAndLineFormatReachTheLine)
 {
     Run([](HWND dlg) {
-        Type(dlg, IDC_SPEED, "9600");
+        // Read as a decimal conversion reads it: up to the first character that is no digit.
+        Type(dlg, IDC_SPEED, " +9600 bit/s");
         Click(dlg, IDC_STOPBITS_1);
         PressEnter();
     });

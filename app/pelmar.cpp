@@ -7,6 +7,7 @@
 #include "serial/link.h"
 #include "ui/resources.h"
 #include "view/logbuffer.h"
+#include "view/terminalview.h"
 
 #include <cstdio>
 
@@ -96,6 +97,7 @@ int RunPelmar(int argc, char** argv)
         SaveProfile(pAppData);
 
     CreateLogStore(pAppData);
+    CreateTerminalView(hwndFrame, pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     WinShowWindow(hwndFrame, TRUE);
     StartLink(pAppData);

@@ -6,11 +6,12 @@
 
 #include "platform/pm/pmwin.h"
 
+#include "bench/received_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <random>
 #include <string>
 
 namespace {
@@ -28,20 +29,6 @@ void DrainQueue()
     QMSG qmsg;
     while (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE))
         WinDispatchMsg(hab, &qmsg);
-}
-
-std::string ReceivedLines(size_t cbTotal)
-{
-    std::mt19937 rng(2026);
-    std::uniform_int_distribution<int> length(20, 90);
-    std::uniform_int_distribution<int> printable(0x20, 0x7E);
-    std::string text;
-    while (text.size() < cbTotal) {
-        for (int n = length(rng); n > 0; --n)
-            text += char(printable(rng));
-        text += '\r';
-    }
-    return text;
 }
 
 void AppendBlocks(PAPPDATA pAppData, const std::string& text, size_t cbBlock)

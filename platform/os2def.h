@@ -17,6 +17,7 @@ using APIRET = ULONG;
 using PSZ = char*;
 using PCSZ = const char*;
 using PCH = char*;
+using PCCH = const char*;
 using PVOID = void*;
 using PBYTE = BYTE*;
 using PULONG = ULONG*;

@@ -1,5 +1,6 @@
 // The alarm, the message box and the task title, with the test hooks that stand in for them.
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmloop.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -94,10 +95,8 @@ ULONG WinMessageBox(
     if (flStyle & MB_SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("PmMessageBox"));
-    EnterNestedLoop();
+    const NestedLoop nested;
     box.exec();
-    if (State())
-        LeaveNestedLoop();
     return MBID_OK;
 }
 

@@ -1,14 +1,17 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
 // the client between them.
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmicon.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
-#include <QImage>
 #include <QMenuBar>
-#include <QPixmap>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace pm {
 
@@ -33,31 +36,46 @@ public:
     }
     QGridLayout* grid() const { return m_grid; }
 
+protected:
+    // The wheel over the client turns the frame's scroll bar, which tells the client as it
+    // does for any other line step.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const ULONG id
+            = std::abs(delta.x()) > std::abs(delta.y()) ? FID_HORZSCROLL : FID_VERTSCROLL;
+        QWidget* bar = WidgetOf(WinWindowFromID(hwnd(), id));
+        if (bar && bar->isEnabled())
+            QCoreApplication::sendEvent(bar, event);
+        else
+            event->ignore();
+    }
+
 private:
     QGridLayout* m_grid;
 };
 
+struct FrameData : ClassData {
+    ULONG flCreateFlags = 0;
+    ULONG idResources = 0;
+    ULONG idAccelTable = 0; // 0: none loaded
+};
+
+// The frame passes what its client is there for to the client.
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
+    switch (msg) {
+    case WM_COMMAND:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_CLOSE:
+        if (Window* w = Find(hwnd); w && FrameClient(*w))
+            return WinSendMsg(FrameClient(*w), msg, mp1, mp2);
+        break;
+    default:
+        break;
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-QString MenuText(PCSZ psz)
-{
-    // "~" marks the mnemonic in the resource, "&" in Qt; a literal "&" must be doubled.
-    QString text = Cp437ToText(psz ? psz : "");
-    text.replace(u'&', QStringLiteral("&&"));
-    text.replace(u'~', u'&');
-    return text;
-}
-
-QIcon BuildIcon(const ICONRES& res)
-{
-    QImage image(int(res.cx), int(res.cy), QImage::Format_ARGB32);
-    for (ULONG y = 0; y < res.cy; ++y)
-        for (ULONG x = 0; x < res.cx; ++x)
-            image.setPixel(int(x), int(y), PmQueryIconPixel(&res, x, y));
-    return QIcon(QPixmap::fromImage(image));
 }
 
 void BuildMenuBar(FrameWidget* widget, HWND hwndFrame, const MENURES& menu)
@@ -67,13 +85,13 @@ void BuildMenuBar(FrameWidget* widget, HWND hwndFrame, const MENURES& menu)
     bar->setObjectName(QStringLiteral("PmMenuBar"));
     for (ULONG i = 0; i < menu.cItems; ++i) {
         const MENUITEMRES& item = menu.pItems[i];
-        QAction* action = bar->addAction(MenuText(item.pszText));
+        QAction* action = bar->addAction(MnemonicText(item.pszText ? item.pszText : ""));
         action->setData(uint(item.id));
         QObject::connect(action, &QAction::triggered, bar, [hwndFrame, id = item.id] {
             Window* frame = Find(hwndFrame);
             if (!frame)
                 return;
-            const HWND target = frame->frame.hwndClient ? frame->frame.hwndClient : hwndFrame;
+            const HWND target = FrameClient(*frame) ? FrameClient(*frame) : hwndFrame;
             WinPostMsg(target, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         });
     }
@@ -94,42 +112,36 @@ Qt::WindowFlags FrameFlags(ULONG fl)
     return flags;
 }
 
-} // namespace
-
-void RegisterSystemClasses(Layer& layer)
+bool BuildFrame(Window& w, Window* parent, const CreateParams& params)
 {
-    layer.classes[WC_FRAME] = WindowClass { WC_FRAME, FrameWndProc, 0, 4, WindowKind::Frame };
-    layer.classes[WC_SCROLLBAR]
-        = WindowClass { WC_SCROLLBAR, ScrollBarWndProc, 0, 4, WindowKind::ScrollBar };
-}
-
-bool BuildFrame(Window& w, const FRAMECDATA* pData)
-{
-    if (pData && pData->cb < sizeof(FRAMECDATA))
-        return false;
+    const auto* pData = static_cast<const FRAMECDATA*>(params.pCtlData);
+    if (parent || (pData && pData->cb < sizeof(FRAMECDATA)))
+        return false; // frames are top-level windows here
+    auto data = std::make_unique<FrameData>();
     const ULONG fl = pData ? pData->flCreateFlags : 0;
     const ULONG idRes = pData ? pData->idResources : 0;
-    w.frame.flCreateFlags = fl;
-    w.frame.idResources = idRes;
+    data->flCreateFlags = fl;
+    data->idResources = idRes;
 
     auto* widget = new FrameWidget(w.hwnd);
     w.widget = widget;
     widget->setWindowFlags(FrameFlags(fl));
-    FrameTextChanged(w);
     if (fl & FCF_MENU) {
         if (const MENURES* menu = MenuResource(idRes))
             BuildMenuBar(widget, w.hwnd, *menu);
     }
     if ((fl & FCF_ACCELTABLE) && AccelResource(idRes))
-        w.frame.idAccelTable = idRes;
+        data->idAccelTable = idRes;
     if (fl & FCF_ICON) {
         if (const ICONRES* icon = IconResource(idRes))
-            widget->setWindowIcon(BuildIcon(*icon));
+            widget->setWindowIcon(QIcon(IconPixmap(*icon)));
     }
     if (fl & FCF_SHELLPOSITION)
         widget->resize(kShellSize);
     if (!(fl & FCF_SIZEBORDER))
         widget->setFixedSize(widget->size());
+    w.data = std::move(data);
+    State()->frames.push_back(w.hwnd);
 
     const HWND hwnd = w.hwnd;
     if (fl & FCF_VERTSCROLL) {
@@ -145,15 +157,18 @@ bool BuildFrame(Window& w, const FRAMECDATA* pData)
     return true;
 }
 
-void PlaceInFrame(Window& frame, QWidget* part, ULONG id)
+// The client and the scroll bars take their places in the frame's layout.
+void PlaceChild(Window& frame, Window& child)
 {
     auto* widget = dynamic_cast<FrameWidget*>(frame.widget.data());
-    if (!widget)
+    QWidget* part = child.widget;
+    if (!widget || !part)
         return;
-    switch (id) {
+    switch (child.id) {
     case FID_CLIENT:
         widget->grid()->addWidget(part, 0, 0);
         widget->setFocusProxy(part);
+        part->setFocus();
         break;
     case FID_VERTSCROLL:
         widget->grid()->addWidget(part, 0, 1);
@@ -166,25 +181,43 @@ void PlaceInFrame(Window& frame, QWidget* part, ULONG id)
     }
 }
 
-void AttachClient(Window& frame, Window& client)
+void SetTitle(Window& frame, std::string_view text)
 {
-    frame.frame.hwndClient = client.hwnd;
-    if (client.widget) {
-        PlaceInFrame(frame, client.widget, FID_CLIENT);
-        client.widget->setFocus();
-    }
+    frame.widget->setWindowTitle(Cp437ToText(text));
 }
 
-void FrameTextChanged(Window& frame)
+} // namespace
+
+const ClassDescriptor& FrameClass()
 {
-    if (frame.widget)
-        frame.widget->setWindowTitle(Cp437ToText(frame.text));
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.pszName = WC_FRAME;
+        d.pfnProc = FrameWndProc;
+        d.cbWindowData = 4;
+        d.build = BuildFrame;
+        d.childCreated = PlaceChild;
+        d.setText = SetTitle;
+        return d;
+    }();
+    return desc;
+}
+
+HWND FrameClient(const Window& frame)
+{
+    return WinWindowFromID(frame.hwnd, FID_CLIENT);
+}
+
+ULONG FrameAccelTable(const Window& frame)
+{
+    const auto* data = dynamic_cast<const FrameData*>(frame.data.get());
+    return data ? data->idAccelTable : 0;
 }
 
 Window* FrameOf(HWND hwnd)
 {
     for (Window* w = Find(hwnd); w; w = Find(w->hwndParent))
-        if (w->kind == WindowKind::Frame)
+        if (w->desc == &FrameClass())
             return w;
     return nullptr;
 }

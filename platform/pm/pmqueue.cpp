@@ -1,6 +1,8 @@
 // Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
+#include "platform/pm/pmloop.h"
+#include "platform/pm/pmps.h"
 #include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
@@ -48,7 +50,41 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     g_lastQtRun = g_clock.elapsed();
 }
 
-// Takes the first posted message whose window still exists. WM_QUIT (hwnd 0) always counts.
+// One message if there is one: a paint that has waited a display frame, then posted messages,
+// then any paint.
+bool NextMessage(QMSG* pqmsg, bool remove)
+{
+    if (TakePaint(pqmsg, true))
+        return true;
+    if (TakePosted(pqmsg, remove)) {
+        if (remove)
+            TranslateAccelerator(pqmsg);
+        return true;
+    }
+    return TakePaint(pqmsg, false);
+}
+
+} // namespace
+
+bool QueueEmpty()
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    return q.msgs.empty();
+}
+
+bool TakePaint(QMSG* pqmsg, bool overdueOnly)
+{
+    for (auto& [hwnd, w] : g_layer->windows) {
+        if (!w->destroying && (overdueOnly ? PaintOverdue(*w) : !w->invalid.isEmpty())) {
+            PaintHandedOut(*w);
+            *pqmsg = QMSG { hwnd, WM_PAINT, 0, 0, MsgTime(), { 0, 0 }, 0 };
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TakePosted(QMSG* pqmsg, bool remove)
 {
     PostQueue& q = Queue();
@@ -66,37 +102,6 @@ bool TakePosted(QMSG* pqmsg, bool remove)
     }
     return false;
 }
-
-bool QueueEmpty()
-{
-    PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    return q.msgs.empty();
-}
-
-bool TakePaint(QMSG* pqmsg)
-{
-    for (auto& [hwnd, w] : g_layer->windows) {
-        if (!w->invalid.isEmpty() && !w->destroying) {
-            *pqmsg = QMSG { hwnd, WM_PAINT, 0, 0, MsgTime(), { 0, 0 }, 0 };
-            return true;
-        }
-    }
-    return false;
-}
-
-// One message if there is one: posted first, then a paint.
-bool NextMessage(QMSG* pqmsg, bool remove)
-{
-    if (TakePosted(pqmsg, remove)) {
-        if (remove)
-            TranslateAccelerator(pqmsg);
-        return true;
-    }
-    return TakePaint(pqmsg);
-}
-
-} // namespace
 
 PostQueue& Queue()
 {
@@ -142,48 +147,6 @@ void AllowPostsTo(HWND hwnd)
     q.live.insert(hwnd);
 }
 
-void EnterNestedLoop()
-{
-    ++g_layer->nestedLoops;
-    // Messages that were already queued when the loop started produce no wake-up of their own.
-    if (auto* d = QAbstractEventDispatcher::instance())
-        d->wakeUp();
-}
-
-void LeaveNestedLoop()
-{
-    --g_layer->nestedLoops;
-}
-
-void DispatchForNestedLoop()
-{
-    if (!g_layer || g_layer->nestedLoops == 0)
-        return;
-    QMSG m;
-    for (;;) {
-        {
-            // WM_QUIT stays queued for the main loop, and so does everything behind it.
-            PostQueue& q = Queue();
-            std::lock_guard lock(q.mutex);
-            if (!q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT)
-                break;
-        }
-        if (!TakePosted(&m, true))
-            break;
-        TranslateAccelerator(&m);
-        WinDispatchMsg(g_layer->hab, &m);
-        if (!g_layer)
-            return;
-    }
-    // One round of paints; a window that stays invalid waits for the next round.
-    std::vector<HWND> invalid;
-    for (auto& [hwnd, w] : g_layer->windows)
-        if (!w->invalid.isEmpty())
-            invalid.push_back(hwnd);
-    for (HWND hwnd : invalid)
-        WinSendMsg(hwnd, WM_PAINT, 0, 0);
-}
-
 } // namespace pm
 
 using namespace pm;
@@ -209,8 +172,7 @@ HAB WinInitialize(ULONG)
     g_clock.start();
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-        g_app, [] { DispatchForNestedLoop(); });
+    InstallNestedLoopPump();
     return g_layer->hab;
 }
 
@@ -231,6 +193,7 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EndPainting();
     ClearResources();
     delete g_app;
     g_app = nullptr;

@@ -2,10 +2,11 @@
 // queue. Internal to platform/pm; the program sees only handles.
 #pragma once
 
+#include "platform/pm/pmclass.h"
+#include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -23,44 +24,41 @@ class QStyle;
 
 namespace pm {
 
-enum class WindowKind { Plain, Frame, ScrollBar };
-
 struct WindowClass {
     std::string name;
     PFNWP pfnProc = nullptr;
     ULONG flStyle = 0;
     ULONG cbWindowData = 0;
-    WindowKind kind = WindowKind::Plain;
-};
-
-struct FrameParts {
-    ULONG flCreateFlags = 0;
-    ULONG idResources = 0;
-    HWND hwndClient = 0;
-    HWND hwndVertScroll = 0;
-    HWND hwndHorzScroll = 0;
-    ULONG idAccelTable = 0; // 0: none loaded
+    const ClassDescriptor* desc = nullptr;
 };
 
 // One window. Lives in the table from WinCreateWindow until its WM_DESTROY has been sent.
 struct Window {
     HWND hwnd = 0;
     std::string className;
-    WindowKind kind = WindowKind::Plain;
+    const ClassDescriptor* desc = nullptr;
     PFNWP pfnProc = nullptr;
     ULONG flStyle = 0;
     HWND hwndParent = 0;
     HWND hwndOwner = 0;
     ULONG id = 0;
-    std::string text; // code page 437 bytes
+    std::string text; // code page 437 bytes, for classes that keep no live text of their own
     ULONG cbWindowData = 0;
     PVOID pUser = nullptr; // window word QWL_USER
     QRegion invalid; // widget coordinates (top-left origin)
-    QImage pixels; // the window's current pixels, kept by the painting services
+    ULONG msInvalidSince = 0; // MsgTime() when the region last became non-empty
+    bool shown = false; // has been shown at least once
     QPointer<QWidget> widget;
     bool destroying = false;
-    FrameParts frame; // WindowKind::Frame only
+    std::map<ULONG, std::string> presParams; // the window's own presentation parameters
+    std::unique_ptr<ClassData> data; // what the class keeps beside this record
 };
+
+// The class data of w when it is of type T (its class keeps one), else nullptr.
+template <typename T> T* DataOf(Window& w)
+{
+    return dynamic_cast<T*>(w.data.get());
+}
 
 // The posted-message queue: the one piece of state other threads reach (through WinPostMsg).
 struct PostQueue {
@@ -93,14 +91,22 @@ Window* Find(HWND hwnd);
 QWidget* WidgetOf(HWND hwnd);
 // The handle whose widget is w (or an ancestor of w that belongs to a window), or 0.
 HWND HwndOfWidget(const QWidget* w);
+// The live children of hwnd, in creation order.
+std::vector<HWND> ChildrenOf(HWND hwnd);
 
 // Milliseconds since the window system started, for QMSG::time.
 ULONG MsgTime();
 
-// Runs posted messages and paints while a nested Qt loop (message box, dialog) waits.
-void DispatchForNestedLoop();
-void EnterNestedLoop();
-void LeaveNestedLoop();
+// Takes the first posted message whose window still exists (WM_QUIT, hwnd 0, always counts);
+// with remove it leaves the queue. False when there is none.
+bool TakePosted(QMSG* pqmsg, bool remove);
+
+// Whether no message is posted.
+bool QueueEmpty();
+
+// A WM_PAINT for the first window, in creation order, that waits for one; with overdueOnly only
+// for one that has waited a display frame. False when there is none.
+bool TakePaint(QMSG* pqmsg, bool overdueOnly);
 
 // Removes every queued message for hwnd and forbids new posts to it.
 void ForgetQueuedFor(HWND hwnd);
@@ -110,26 +116,19 @@ void AllowPostsTo(HWND hwnd);
 // Returns true when *pqmsg was changed.
 bool TranslateAccelerator(QMSG* pqmsg);
 
-// System classes: frame and scroll bar. Registered at WinInitialize.
-void RegisterSystemClasses(Layer& layer);
-MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// Builds the Qt side of a window of a system class; false when it cannot be made. BuildFrame
-// creates the frame's own controls (scroll bars) after its record is in the table.
-bool BuildFrame(Window& w, const FRAMECDATA* pData);
-bool BuildScrollBar(Window& w, Window* parent);
-// Puts a control (client, scroll bar) into its place in the frame's layout.
-void PlaceInFrame(Window& frame, QWidget* part, ULONG id);
-// A child with id FID_CLIENT has been created under a frame.
-void AttachClient(Window& frame, Window& client);
-void FrameTextChanged(Window& frame);
 // The frame a window belongs to (itself, or its nearest frame ancestor), or nullptr.
 Window* FrameOf(HWND hwnd);
+// A frame's client window (its child FID_CLIENT), or 0.
+HWND FrameClient(const Window& frame);
+// The resource id of a frame's accelerator table, 0 when it has none.
+ULONG FrameAccelTable(const Window& frame);
 
 // Resources the program handed over (pmres.h); nullptr when there is none with that id.
 const MENURES* MenuResource(ULONG id);
 const ACCELTABLERES* AccelResource(ULONG id);
 const ICONRES* IconResource(ULONG id);
-// Frees what resource loading kept (menus, accelerator tables, icons).
+const DLGTEMPLATERES* DialogResource(ULONG id);
+// Frees what resource loading kept (menus, accelerator tables, icons, dialog templates).
 void ClearResources();
 
 } // namespace pm

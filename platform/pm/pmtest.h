@@ -23,3 +23,12 @@ void PmSetIdleHook(PmIdleHook hook);
 
 // The first frame window that still exists (the program's main frame), or 0.
 HWND PmQueryMainFrame();
+
+// Called when WinShowWindow has put a top-level window on the screen for the first time, just
+// before it returns. Window thread only.
+using PmShownHook = std::function<void(HWND hwnd)>;
+void PmSetShownHook(PmShownHook hook);
+
+// How many times the screen has been given new pixels of a window the program paints (0 for any
+// other window).
+int PmQueryScreenUpdates(HWND hwnd);

@@ -1,8 +1,9 @@
 // The window and class tables: creation, destruction, lookup, subclassing, window words, text,
-// visibility, invalid regions and the default window procedure.
+// visibility and the default window procedure.
+#include "platform/pm/pmpres.h"
+#include "platform/pm/pmps.h"
 #include "platform/pm/pmqt.h"
 #include "platform/pm/pmstate.h"
-#include "platform/pm/pmwidget.h"
 
 #include <atomic>
 #include <cstring>
@@ -18,15 +19,6 @@ std::atomic<HWND> g_nextHwnd { 0x80000001u };
 bool IsPseudoParent(HWND hwnd)
 {
     return hwnd == 0 || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT;
-}
-
-std::vector<HWND> ChildrenOf(HWND hwnd)
-{
-    std::vector<HWND> children;
-    for (auto& [h, w] : State()->windows)
-        if (w->hwndParent == hwnd && !w->destroying)
-            children.push_back(h);
-    return children;
 }
 
 void DestroyTree(HWND hwnd)
@@ -46,12 +38,6 @@ void DestroyTree(HWND hwnd)
     std::unique_ptr<Window> gone = std::move(it->second);
     layer->windows.erase(it);
     std::erase(layer->frames, hwnd);
-    if (Window* parent = Find(gone->hwndParent); parent && parent->kind == WindowKind::Frame) {
-        FrameParts& f = parent->frame;
-        for (HWND* part : { &f.hwndClient, &f.hwndVertScroll, &f.hwndHorzScroll })
-            if (*part == hwnd)
-                *part = 0;
-    }
     if (gone->widget) {
         // The widget may be inside one of its own event handlers right now.
         gone->widget->hide();
@@ -60,6 +46,15 @@ void DestroyTree(HWND hwnd)
 }
 
 } // namespace
+
+std::vector<HWND> ChildrenOf(HWND hwnd)
+{
+    std::vector<HWND> children;
+    for (auto& [h, w] : State()->windows)
+        if (w->hwndParent == hwnd && !w->destroying)
+            children.push_back(h);
+    return children;
+}
 
 Window* Find(HWND hwnd)
 {
@@ -89,12 +84,9 @@ BOOL WinRegisterClass(
     if (!OnWindowThread() || hab != layer->hab || !pszClassName || !*pszClassName || !pfnWndProc)
         return FALSE;
     WindowClass& c = layer->classes[pszClassName];
-    if (c.kind != WindowKind::Plain)
+    if (c.desc && c.desc != &ClientClass())
         return FALSE; // system classes stay as they are
-    c.name = pszClassName;
-    c.pfnProc = pfnWndProc;
-    c.flStyle = flStyle;
-    c.cbWindowData = cbWindowData;
+    c = WindowClass { pszClassName, pfnWndProc, flStyle, cbWindowData, &ClientClass() };
     return TRUE;
 }
 
@@ -110,7 +102,7 @@ BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo)
 }
 
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-    LONG cx, LONG cy, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData, PVOID)
+    LONG cx, LONG cy, HWND hwndOwner, HWND, ULONG id, PVOID pCtlData, PVOID pPresParams)
 {
     if (!OnWindowThread() || !pszClass)
         return 0;
@@ -124,14 +116,12 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         if (!parent || parent->destroying)
             return 0;
     }
-    if (cls->second.kind == WindowKind::Frame && parent)
-        return 0; // frames are top-level windows here
 
     auto owned = std::make_unique<Window>();
     Window& w = *owned;
     w.hwnd = g_nextHwnd++;
     w.className = cls->second.name;
-    w.kind = cls->second.kind;
+    w.desc = cls->second.desc;
     w.pfnProc = cls->second.pfnProc;
     w.flStyle = flStyle;
     w.hwndParent = hwndParent == 0 ? HWND_DESKTOP : hwndParent;
@@ -139,41 +129,24 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w.id = id;
     w.text = pszName ? pszName : "";
     w.cbWindowData = cls->second.cbWindowData;
+    if (pPresParams && !LoadPresParams(w, static_cast<const PRESPARAMS*>(pPresParams)))
+        return 0;
 
     const HWND hwnd = w.hwnd;
     layer->windows.emplace(hwnd, std::move(owned));
     AllowPostsTo(hwnd);
 
-    bool built = true;
-    switch (w.kind) {
-    case WindowKind::Frame:
-        built = BuildFrame(w, static_cast<const FRAMECDATA*>(pCtlData));
-        if (built)
-            layer->frames.push_back(hwnd);
-        break;
-    case WindowKind::ScrollBar:
-        built = BuildScrollBar(w, parent);
-        break;
-    case WindowKind::Plain: {
-        auto* widget = new PmWidget(hwnd, parent ? parent->widget.data() : nullptr);
-        w.widget = widget;
-        if (!(parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)) {
-            // PM gives y from the bottom of the parent; a frame lays out its client itself.
-            const int parentHeight = parent && parent->widget ? parent->widget->height() : 0;
-            widget->setGeometry(x, parent ? parentHeight - y - cy : y, cx, cy);
-        }
-        break;
-    }
-    }
-    if (!built) {
+    if (!w.desc->build(w, parent, CreateParams { x, y, cx, cy, pCtlData }) || !w.widget) {
         DestroyTree(hwnd);
         return 0;
     }
+    if (pszName && *pszName && w.desc->setText)
+        w.desc->setText(w, pszName);
     if (flStyle & WS_DISABLED)
         w.widget->setEnabled(false);
 
     // A nonzero answer to WM_CREATE refuses the window.
-    if (w.kind == WindowKind::Plain && WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0) != 0) {
+    if (WinSendMsg(hwnd, WM_CREATE, MPFROMP(pCtlData), 0) != 0) {
         DestroyTree(hwnd);
         return 0;
     }
@@ -182,8 +155,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     if (!created)
         return 0;
     parent = Find(hwndParent);
-    if (parent && parent->kind == WindowKind::Frame && id == FID_CLIENT)
-        AttachClient(*parent, *created);
+    if (parent && parent->desc->childCreated)
+        parent->desc->childCreated(*parent, *created);
     if ((flStyle & WS_VISIBLE) && created->widget)
         created->widget->show();
     return hwnd;
@@ -215,15 +188,19 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     if (!w || !w->widget)
         return FALSE;
     w->widget->setVisible(fShow != FALSE);
-    if (fShow && w->widget->isWindow()) {
-        // A program shows its main window to work in it: give it the keyboard.
-        w->widget->raise();
-        w->widget->activateWindow();
-    }
     if (fShow)
         w->flStyle |= WS_VISIBLE;
     else
         w->flStyle &= ~WS_VISIBLE;
+    if (fShow && w->widget->isWindow()) {
+        // A program shows its main window to work in it: give it the keyboard.
+        w->widget->raise();
+        w->widget->activateWindow();
+        if (!w->shown) {
+            w->shown = true;
+            PutOnScreen(hwnd);
+        }
+    }
     return TRUE;
 }
 
@@ -295,8 +272,8 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
     if (!w)
         return FALSE;
     w->text = pszText ? pszText : "";
-    if (w->kind == WindowKind::Frame)
-        FrameTextChanged(*w);
+    if (w->desc->setText)
+        w->desc->setText(*w, w->text);
     return TRUE;
 }
 
@@ -305,51 +282,27 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer)
     Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
     if (!w || cchBufferMax <= 0 || !pchBuffer)
         return 0;
-    const size_t n = std::min(w->text.size(), size_t(cchBufferMax - 1));
-    std::memcpy(pchBuffer, w->text.data(), n);
+    const std::string text = w->desc->queryText ? w->desc->queryText(*w) : w->text;
+    const size_t n = std::min(text.size(), size_t(cchBufferMax - 1));
+    std::memcpy(pchBuffer, text.data(), n);
     pchBuffer[n] = '\0';
     return LONG(n);
 }
 
-BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren)
-{
-    Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
-    if (!w || !w->widget)
-        return FALSE;
-    const QRect whole(0, 0, std::max(w->widget->width(), 1), std::max(w->widget->height(), 1));
-    QRect r = whole;
-    if (prcl) {
-        // PM rectangles are inclusive-exclusive with y growing upwards from the bottom.
-        const int h = w->widget->height();
-        r = QRect(
-            QPoint(prcl->xLeft, h - prcl->yTop), QPoint(prcl->xRight - 1, h - prcl->yBottom - 1))
-                .intersected(whole);
-    }
-    if (!r.isEmpty())
-        w->invalid += r;
-    if (fIncludeChildren)
-        for (HWND child : ChildrenOf(hwnd))
-            WinInvalidateRect(child, nullptr, TRUE);
-    return TRUE;
-}
-
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
 {
     Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
     if (!w)
         return 0;
     switch (msg) {
     case WM_PAINT:
-        w->invalid = QRegion();
+        SetInvalid(*w, QRegion());
         return 0;
-    case WM_COMMAND:
-    case WM_VSCROLL:
-    case WM_HSCROLL:
+    case WM_CALCVALIDRECTS:
+        // PM's origin: the pixels keep the bottom-left corner.
+        return CVR_ALIGNLEFT | CVR_ALIGNBOTTOM;
     case WM_CLOSE:
-        if (w->kind == WindowKind::Frame && w->frame.hwndClient)
-            return WinSendMsg(w->frame.hwndClient, msg, mp1, mp2);
-        if (msg == WM_CLOSE)
-            WinPostMsg(0, WM_QUIT, 0, 0);
+        WinPostMsg(0, WM_QUIT, 0, 0);
         return 0;
     default:
         return 0;
@@ -359,4 +312,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 QWidget* PmWidgetOfWindow(HWND hwnd)
 {
     return OnWindowThread() ? WidgetOf(hwnd) : nullptr;
+}
+
+HWND PmHwndOfWidget(const QWidget* w)
+{
+    return OnWindowThread() ? HwndOfWidget(w) : 0;
 }

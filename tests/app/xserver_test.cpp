@@ -5,6 +5,7 @@
 #include "support/pty.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
+#include "support/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST(XServerGone, TheProgramEndsAndLeavesThePortFree)
               "00\n");
     const std::string lock = "/run/lock/" + DosTestLockFileName(pty.slavePath().c_str());
 
-    testsupport::XServer server;
-    ASSERT_FALSE(server.display().empty());
+    testsupport::XServer server(testsupport::XServer::For::ChildProgramsOnly);
+    ASSERT_TRUE(server.running()) << server.why();
     const pid_t pid = testsupport::Spawn({ program.string() },
         { "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
             "DBUS_SESSION_BUS_ADDRESS=disabled:",

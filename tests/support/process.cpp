@@ -2,11 +2,7 @@
 
 #include "support/wait.h"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,44 +51,6 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 bool WaitForExit(pid_t pid, int* pStatus, std::chrono::milliseconds timeout)
 {
     return WaitUntil([&] { return waitpid(pid, pStatus, WNOHANG) == pid; }, timeout);
-}
-
-XServer::XServer()
-{
-    // Xvfb picks a free display itself and writes its number to the pipe, so that tests running
-    // side by side never share a server.
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return;
-    }
-    m_pid = Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-        "-nolisten", "tcp" });
-    close(fds[1]);
-    std::string number;
-    pollfd pfd { fds[0], POLLIN, 0 };
-    char c;
-    while (m_pid > 0 && poll(&pfd, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-        ADD_FAILURE() << "Xvfb did not start";
-    else
-        m_display = ":" + number;
-}
-
-XServer::~XServer()
-{
-    kill();
-}
-
-void XServer::kill()
-{
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
 }
 
 } // namespace testsupport

@@ -1,5 +1,4 @@
-// Other programs for tests: started with arguments and environment of the test's choosing, and
-// a real X server (Xvfb) on a display of its own.
+// Other programs for tests: started with arguments and environment of the test's choosing.
 #pragma once
 
 #include <chrono>
@@ -16,21 +15,5 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 // Waits at most the time-out for the process to end; true and its status when it has.
 bool WaitForExit(pid_t pid, int* pStatus, std::chrono::milliseconds timeout);
-
-// An Xvfb on a free display, ended (SIGKILL: the abrupt end a client may meet) with the object.
-class XServer {
-public:
-    XServer(); // fails the test when no server starts
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& display() const { return m_display; }
-    void kill();
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // The message box, the alarm and the task title.
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "support/flood.h"
 #include "support/pm_fixture.h"
 
 #include <QApplication>
@@ -91,6 +92,37 @@ TEST_F(Box, PostedMessagesKeepArrivingWhileARealBoxIsOpen)
     EXPECT_EQ(s_caption, QStringLiteral("Caption"));
     EXPECT_TRUE(s_lookRight) << "a modal warning box on top, with one OK button";
     WinDestroyWindow(s_hwnd);
+}
+
+// Another thread posts every 40 us and each message takes 50 us: the queue never drains, and
+// still the box gets its timers and closes on one.
+TEST_F(Box, ClosesOnItsTimerWhileAnotherThreadFloodsTheQueue)
+{
+    PmSetMessageBoxHook({});
+    static int s_handled;
+    s_handled = 0;
+    auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg != WM_USER)
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        BusyFor(std::chrono::microseconds(50));
+        ++s_handled;
+        return 0;
+    };
+    ASSERT_TRUE(WinRegisterClass(hab, "FloodTest", proc, 0, 0));
+    const HWND hwnd = WinCreateWindow(
+        HWND_DESKTOP, "FloodTest", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    PostFlood flood(hwnd, WM_USER, std::chrono::microseconds(40), std::chrono::seconds(5));
+    QTimer::singleShot(100, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->accept();
+    });
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "flooded", "Caption", 0, MB_OK);
+    const bool closedDuringFlood = !flood.ranOut();
+    flood.stop();
+    EXPECT_TRUE(closedDuringFlood) << "the box closed only once the flood had ended";
+    EXPECT_GT(s_handled, 0) << "posted messages were dispatched while the box was open";
+    WinDestroyWindow(hwnd);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The message queue: posting from threads, sending, paints, WM_QUIT, waking a waiting loop.
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "support/flood.h"
 #include "support/pm_fixture.h"
 
 #include <QApplication>
@@ -208,6 +209,45 @@ TEST_F(Queue, InvalidWindowGetsOnePaintAfterThePostedMessages)
             seen.push_back(m.msg);
     // The recorder leaves WM_PAINT to WinDefWindowProc, which validates: no second paint.
     EXPECT_EQ(seen, std::vector<ULONG>({ WM_USER, WM_USER, WM_PAINT }));
+}
+
+// Another thread posts every 40 us and each message takes 50 us, so the queue never drains; a
+// window that becomes invalid meanwhile is still painted within a display frame or so.
+TEST_F(Queue, AnInvalidWindowIsPaintedWhileAnotherThreadFloodsTheQueue)
+{
+    static int s_handled;
+    static int s_handledAtInvalidate;
+    static int s_handledAtPaint;
+    s_handled = 0;
+    s_handledAtInvalidate = -1;
+    s_handledAtPaint = -1;
+    auto proc = [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_PAINT && s_handledAtPaint < 0)
+            s_handledAtPaint = s_handled;
+        if (msg != WM_USER)
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        BusyFor(std::chrono::microseconds(50));
+        if (++s_handled == 200) {
+            s_handledAtInvalidate = s_handled;
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    };
+    ASSERT_TRUE(WinRegisterClass(hab, "FloodTest", proc, 0, 0));
+    const HWND hwnd = WinCreateWindow(
+        HWND_DESKTOP, "FloodTest", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    PostFlood flood(hwnd, WM_USER, std::chrono::microseconds(40), std::chrono::seconds(5));
+    QMSG qmsg;
+    while (s_handledAtPaint < 0 && !flood.ranOut() && WinGetMsg(hab, &qmsg, 0, 0, 0))
+        WinDispatchMsg(hab, &qmsg);
+    const bool paintedDuringFlood = !flood.ranOut();
+    flood.stop();
+    ASSERT_GE(s_handledAtInvalidate, 0);
+    EXPECT_TRUE(paintedDuringFlood) << "the paint waited for the flood to end";
+    // 50 ms worth of messages: the paint came after at most that much handling.
+    EXPECT_LT(s_handledAtPaint - s_handledAtInvalidate, 1000);
+    RecordProperty("MessagesBeforePaint", s_handledAtPaint - s_handledAtInvalidate);
+    WinDestroyWindow(hwnd);
 }
 
 TEST_F(Queue, CloseEndsTheMessageLoop)

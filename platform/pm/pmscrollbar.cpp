@@ -1,4 +1,4 @@
-#include "platform/pm/pmscroll.h"
+#include "platform/pm/pmscrollwidget.h"
 
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmwidget.h"
@@ -130,13 +130,12 @@ void PmScrollBar::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-bool BuildScrollBar(Window& w, Window* parent)
+namespace {
+
+bool BuildScrollBar(Window& w, Window* parent, const CreateParams&)
 {
-    auto* bar = new PmScrollBar(w.hwnd, (w.flStyle & SBS_VERT) ? Qt::Vertical : Qt::Horizontal,
+    w.widget = new PmScrollBar(w.hwnd, (w.flStyle & SBS_VERT) ? Qt::Vertical : Qt::Horizontal,
         parent ? parent->widget.data() : nullptr);
-    w.widget = bar;
-    if (parent && parent->kind == WindowKind::Frame)
-        PlaceInFrame(*parent, bar, w.id);
     return true;
 }
 
@@ -180,6 +179,21 @@ MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+} // namespace
+
+const ClassDescriptor& ScrollBarClass()
+{
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.pszName = WC_SCROLLBAR;
+        d.pfnProc = ScrollBarWndProc;
+        d.cbWindowData = 4;
+        d.build = BuildScrollBar;
+        return d;
+    }();
+    return desc;
 }
 
 } // namespace pm

@@ -1,7 +1,7 @@
 // The scroll bar control (WC_SCROLLBAR) over QScrollBar. Internal to platform/pm.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/pm/pmqueue.h"
 
 #include <QScrollBar>
 

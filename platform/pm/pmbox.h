@@ -1,0 +1,27 @@
+// The alarm, the message box and the task title. Window thread only.
+#pragma once
+
+#include "platform/os2def.h"
+
+inline constexpr ULONG MB_OK = 0x0000;
+inline constexpr ULONG MB_ICONEXCLAMATION = 0x0020;
+inline constexpr ULONG MB_SYSTEMMODAL = 0x1000;
+inline constexpr ULONG MB_MOVEABLE = 0x4000;
+inline constexpr ULONG MBID_OK = 1;
+inline constexpr ULONG MBID_ERROR = 0xFFFF;
+
+inline constexpr ULONG WA_WARNING = 0;
+inline constexpr ULONG WA_NOTE = 1;
+inline constexpr ULONG WA_ERROR = 2;
+
+// Sounds the system bell. Returns TRUE.
+BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
+
+// Shows a modal message box above every window of the program and waits in a nested loop
+// (posted messages keep being dispatched) until the user closes it. Returns the button, MBID_OK.
+ULONG WinMessageBox(
+    HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
+
+// Copies the task title (the main frame's title; the program name before a frame exists)
+// into pszTitle, cut to cbTitle - 1 characters. Returns 0.
+ULONG WinQueryTaskTitle(ULONG ulSession, PSZ pszTitle, ULONG cbTitle);

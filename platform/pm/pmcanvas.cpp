@@ -1,0 +1,163 @@
+// A painted window's pixels between the program's drawing calls and the screen.
+#include "platform/pm/pmcanvas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace pm {
+
+namespace {
+
+constexpr qreal kDefaultFrameMs = 1000.0 / 60;
+
+// What moving area by delta leaves uncovered: usually one strip along an edge.
+QRegion Uncovered(const QRect& area, QPoint delta)
+{
+    if (std::abs(delta.x()) >= area.width() || std::abs(delta.y()) >= area.height())
+        return area;
+    if (delta.x() == 0)
+        return delta.y() < 0
+            ? QRect(area.left(), area.bottom() + 1 + delta.y(), area.width(), -delta.y())
+            : QRect(area.left(), area.top(), area.width(), delta.y());
+    if (delta.y() == 0)
+        return delta.x() < 0
+            ? QRect(area.right() + 1 + delta.x(), area.top(), -delta.x(), area.height())
+            : QRect(area.left(), area.top(), delta.x(), area.height());
+    return QRegion(area) - QRegion(area.translated(delta));
+}
+
+qint64 FrameMs(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    const qreal rate = screen ? screen->refreshRate() : 0;
+    return qint64(rate >= 1 ? 1000.0 / rate : kDefaultFrameMs);
+}
+
+} // namespace
+
+Canvas::Canvas(QWidget* widget)
+    : m_widget(widget)
+{
+    m_frameTimer.setSingleShot(true);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, [this] { issueUpdate(); });
+    m_sinceFrame.start();
+}
+
+QRgb Canvas::foreground() const
+{
+    return m_widget->palette().color(QPalette::Text).rgb();
+}
+
+QRgb Canvas::background() const
+{
+    return m_widget->palette().color(QPalette::Base).rgb();
+}
+
+qreal Canvas::devicePixelRatio() const
+{
+    return m_widget->devicePixelRatioF();
+}
+
+QRegion Canvas::resize(QSize size, ULONG cvr, QPoint* pOffset)
+{
+    // Whatever is recorded belongs to the old geometry.
+    m_pending.rasterise(m_surface);
+    const QRegion lost = m_surface.resize(size, devicePixelRatio(), cvr, background(), pOffset);
+    changed(rect());
+    return lost;
+}
+
+void Canvas::fill(const QRect& r, const QRegion* clip, QRgb colour)
+{
+    m_pending.fill(r, clip, colour, rect());
+    changed(clip ? clip->boundingRect() & r : r);
+}
+
+QRect Canvas::text(QPoint topLeft, std::string_view bytes, std::shared_ptr<const GlyphSet> glyphs,
+    const QRegion* clip)
+{
+    const QRect cells = m_pending.text(topLeft, bytes, std::move(glyphs), clip, rect());
+    changed(clip ? clip->boundingRect() & cells : cells);
+    return cells;
+}
+
+QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
+{
+    const QRect moved = area & rect();
+    *pExact = true;
+    if (moved.isEmpty() || delta.isNull())
+        return QRegion();
+    const QRegion uncovered = Uncovered(moved, delta);
+    if (moved == rect()) {
+        // Recorded drawing moves along and the ring turns: no pixel is touched.
+        m_pending.scroll(delta, rect());
+    } else {
+        m_pending.rasterise(m_surface);
+    }
+    *pExact = m_surface.scroll(moved, delta);
+    for (const QRect& r : uncovered)
+        m_pending.fill(r, nullptr, background(), rect());
+    changed(moved);
+    return uncovered;
+}
+
+void Canvas::changed(const QRect& r)
+{
+    const QRect changed = r & rect();
+    if (changed.isEmpty())
+        return;
+    m_dirty |= changed;
+    if (!m_updateIssued && !m_frameTimer.isActive())
+        scheduleUpdate();
+}
+
+void Canvas::scheduleUpdate()
+{
+    const qint64 wait = FrameMs(m_widget) - m_sinceFrame.elapsed();
+    if (wait <= 0)
+        issueUpdate();
+    else
+        m_frameTimer.start(int(wait));
+}
+
+void Canvas::issueUpdate()
+{
+    if (m_dirty.isEmpty())
+        return;
+    m_widget->update(m_dirty);
+    m_updateIssued = true;
+}
+
+void Canvas::restartUpdates()
+{
+    m_updateIssued = false;
+    m_frameTimer.stop();
+    if (!m_dirty.isEmpty())
+        scheduleUpdate();
+}
+
+void Canvas::present(QPainter& p, const QRegion& region)
+{
+    m_updateIssued = false;
+    m_sinceFrame.restart();
+    ++m_screenUpdates;
+    m_pending.rasterise(m_surface);
+    m_surface.present(p, region);
+    // What changed after the update was asked for goes out with the next frame.
+    if ((QRegion(m_dirty) - region).isEmpty())
+        m_dirty = QRect();
+    if (!m_dirty.isEmpty())
+        scheduleUpdate();
+}
+
+QImage Canvas::snapshot()
+{
+    m_pending.rasterise(m_surface);
+    return m_surface.snapshot();
+}
+
+} // namespace pm

@@ -1,0 +1,92 @@
+// Windows of the program's own classes: the client descriptor and the widget with its canvas.
+#include "platform/pm/pmclient.h"
+
+#include "platform/pm/pmps.h"
+#include "platform/pm/pmrect.h"
+#include "platform/pm/pmstate.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace pm {
+
+namespace {
+
+bool BuildClient(Window& w, Window* parent, const CreateParams& params)
+{
+    auto* widget = new PmClientWidget(w.hwnd, parent ? parent->widget.data() : nullptr);
+    w.widget = widget;
+    if (!(parent && parent->desc == &FrameClass() && w.id == FID_CLIENT)) {
+        // PM gives y from the bottom of the parent; a frame lays out its client itself.
+        const int parentHeight = parent && parent->widget ? parent->widget->height() : 0;
+        widget->setGeometry(params.x, parent ? parentHeight - params.y - params.cy : params.y,
+            params.cx, params.cy);
+    }
+    return true;
+}
+
+} // namespace
+
+const ClassDescriptor& ClientClass()
+{
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.build = BuildClient;
+        d.paintedByProgram = true;
+        return d;
+    }();
+    return desc;
+}
+
+PmClientWidget::PmClientWidget(HWND hwnd, QWidget* parent)
+    : PmWidget(hwnd, parent)
+    , m_canvas(this)
+{
+    // Every pixel comes from the canvas; Qt need not clear anything first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void PmClientWidget::followGeometry(ULONG cvrExtra)
+{
+    const QRect old = m_canvas.rect();
+    RECTL rcls[2] = { PmRect(old, old.height()), PmRect(rect(), height()) };
+    const ULONG cvr = LONGFROMMR(WinSendMsg(hwnd(), WM_CALCVALIDRECTS, MPFROMP(rcls), 0));
+    QPoint offset;
+    const QRegion lost = m_canvas.resize(size(), cvr | cvrExtra, &offset);
+    if (Window* w = Find(hwnd())) {
+        SetInvalid(*w, (w->invalid.translated(offset) & rect()) | lost);
+        EraseBackground(hwnd(), lost);
+    }
+}
+
+void PmClientWidget::resizeEvent(QResizeEvent* event)
+{
+    followGeometry(0);
+    PmWidget::resizeEvent(event);
+}
+
+void PmClientWidget::paintEvent(QPaintEvent* event)
+{
+    // Moved to a screen of another ratio: the pixels must be made again at the new one.
+    if (!qFuzzyCompare(m_canvas.devicePixelRatio(), m_canvas.surfaceRatio()))
+        followGeometry(CVR_REDRAW);
+    QPainter p(this);
+    m_canvas.present(p, event->region());
+}
+
+void PmClientWidget::showEvent(QShowEvent* event)
+{
+    m_canvas.restartUpdates();
+    EraseBackground(hwnd(), rect());
+    PmWidget::showEvent(event);
+}
+
+void PmClientWidget::hideEvent(QHideEvent* event)
+{
+    m_canvas.restartUpdates();
+    PmWidget::hideEvent(event);
+}
+
+} // namespace pm

@@ -1,0 +1,87 @@
+// The pump that keeps the program's messages flowing while a nested Qt loop (a message box, a
+// dialog) runs on the window thread.
+#include "platform/pm/pmloop.h"
+
+#include "platform/pm/pmstate.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace pm {
+
+namespace {
+
+// Posted messages are dispatched for this long at a time; then Qt has its turn (timers,
+// input, repaints), or a flood of posts would starve it.
+constexpr qint64 kSliceMs = 4;
+
+bool QuitIsNext()
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    return !q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT;
+}
+
+// One slice of posted messages and paints, run each time the nested loop is about to wait.
+void PumpSlice()
+{
+    Layer* layer = State();
+    if (!layer || layer->nestedLoops == 0)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    QMSG m;
+    for (;;) {
+        if (TakePaint(&m, true)) {
+            WinDispatchMsg(layer->hab, &m);
+        } else {
+            // WM_QUIT stays queued for the main loop, and so does everything behind it.
+            if (slice.elapsed() >= kSliceMs || QuitIsNext() || !TakePosted(&m, true))
+                break;
+            TranslateAccelerator(&m);
+            WinDispatchMsg(layer->hab, &m);
+        }
+        layer = State();
+        if (!layer)
+            return;
+    }
+    if (!QueueEmpty() && !QuitIsNext()) {
+        // More is waiting: the loop must not block, only let Qt run once and come back.
+        if (auto* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
+        return;
+    }
+    // One round of paints; a window that stays invalid waits for the next round.
+    std::vector<HWND> invalid;
+    for (auto& [hwnd, w] : layer->windows)
+        if (!w->invalid.isEmpty())
+            invalid.push_back(hwnd);
+    for (HWND hwnd : invalid)
+        WinSendMsg(hwnd, WM_PAINT, 0, 0);
+}
+
+} // namespace
+
+NestedLoop::NestedLoop()
+{
+    ++State()->nestedLoops;
+    // Messages that were already queued when the loop started produce no wake-up of their own.
+    if (auto* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+}
+
+NestedLoop::~NestedLoop()
+{
+    // The window system may have ended inside the loop.
+    if (Layer* layer = State())
+        --layer->nestedLoops;
+}
+
+void InstallNestedLoopPump()
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+        QCoreApplication::instance(), [] { PumpSlice(); });
+}
+
+} // namespace pm

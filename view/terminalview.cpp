@@ -1,0 +1,127 @@
+// The terminal view's window: creation and the message table.
+#include "view/terminalview.h"
+
+#include "view/logbuffer.h"
+#include "view/viewops.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr ULONG WINDOW_WORDS = 4; // room for the ScrollData pointer
+
+// Takes the client size of WM_SIZE (or the stored one) into the visible size and re-ranges the
+// bars. A bar that pulls its position back (the window grew at the end of the log) changes what
+// the top-left pixels show, and they were kept valid: they must be painted again.
+void FollowSize(PSCROLLDATA psd)
+{
+    const LONG lVertPos = psd->lVertPos;
+    const LONG lHorzPos = psd->lHorzPos;
+    UpdateVisibleSize(psd);
+    SetVertScrollBar(psd, psd->lVertPos, psd->pAppData->PresentationParameters.ulLines);
+    SetHorzScrollBar(psd, psd->lHorzPos, psd->pAppData->PresentationParameters.ulWidth);
+    if (psd->lVertPos != lVertPos || psd->lHorzPos != lHorzPos)
+        WinInvalidateRect(psd->hwndView, nullptr, FALSE);
+}
+
+void FontChanged(PSCROLLDATA psd)
+{
+    UpdateFontMetrics(psd);
+    UpdateVisibleSize(psd);
+    SetVertScrollBar(psd, psd->lVertPos, psd->pAppData->PresentationParameters.ulLines);
+    SetHorzScrollBar(psd, psd->lHorzPos, psd->pAppData->PresentationParameters.ulWidth);
+    WinInvalidateRect(psd->pAppData->hwndFrame, nullptr, TRUE);
+}
+
+void LogResized(PSCROLLDATA psd)
+{
+    PAPPDATA pAppData = psd->pAppData;
+    SetVertScrollBar(psd, psd->lVertPos, pAppData->PresentationParameters.ulLines);
+    SetHorzScrollBar(psd, psd->lHorzPos, pAppData->PresentationParameters.ulWidth);
+    SettleLogAfterResize(pAppData);
+    WinInvalidateRect(pAppData->hwndFrame, nullptr, TRUE);
+}
+
+} // namespace
+
+BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData)
+{
+    PSCROLLDATA psd = new (std::nothrow) ScrollData {};
+    if (!psd)
+        return TRUE;
+    psd->pAppData = pAppData;
+    CLASSINFO ci;
+    if (!WinQueryClassInfo(pAppData->hab, TERMINAL_VIEW_CLASS, &ci))
+        WinRegisterClass(pAppData->hab, TERMINAL_VIEW_CLASS, ScrollWindowProc, 0, WINDOW_WORDS);
+    const HWND hwndView = WinCreateWindow(hwndFrame, TERMINAL_VIEW_CLASS, nullptr, WS_VISIBLE, 0, 0,
+        0, 0, hwndFrame, HWND_TOP, FID_CLIENT, psd, nullptr);
+    if (!hwndView) {
+        // The window never took the record; start-up goes on with a frame that shows no log.
+        delete psd;
+        return TRUE;
+    }
+    psd->hwndView = hwndView;
+    if (pAppData->pszFont)
+        WinSetPresParam(hwndView, PP_FONTNAMESIZE, ULONG(std::strlen(pAppData->pszFont) + 1),
+            pAppData->pszFont);
+    UpdateFontMetrics(psd);
+    SetVertScrollBar(psd, psd->lVertPos, pAppData->PresentationParameters.ulLines);
+    SetHorzScrollBar(psd, psd->lHorzPos, pAppData->PresentationParameters.ulWidth);
+    return TRUE;
+}
+
+MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    auto* psd = static_cast<PSCROLLDATA>(WinQueryWindowPtr(hwnd, QWL_USER));
+    if (msg == WM_CREATE) {
+        WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp1));
+        return 0;
+    }
+    if (!psd)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_DESTROY:
+        WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+        delete psd;
+        return 0;
+    case WM_SIZE:
+        psd->usClientWidth = SHORT1FROMMP(mp2);
+        psd->usClientHeight = SHORT2FROMMP(mp2);
+        FollowSize(psd);
+        return 0;
+    case WM_CALCVALIDRECTS:
+        return CVR_ALIGNLEFT | CVR_ALIGNTOP;
+    case WM_PAINT:
+        PaintView(psd);
+        return 0;
+    case WM_PRESPARAMCHANGED:
+        if (LONGFROMMP(mp1) == PP_FONTNAMESIZE)
+            FontChanged(psd);
+        return 0;
+    case WM_VSCROLL:
+        ScrollVert(psd, mp1, mp2);
+        return 0;
+    case WM_HSCROLL:
+        ScrollHorz(psd, mp1, mp2);
+        return 0;
+    case WM_ERASEBACKGROUND:
+        return TRUE;
+    case UM_DRAWLINES:
+        ShowRows(psd, mp1, mp2);
+        return 0;
+    case UM_CLEARLOG:
+        ClearLog(hwnd);
+        return 0;
+    case UM_SCROLLUP:
+        // The row numbers on the screen stay; their content moved up in the store.
+        WinScrollWindow(hwnd, 0, LONG(LONGFROMMP(mp1)) * psd->lLineHeight, nullptr, nullptr, 0,
+            nullptr, SW_INVALIDATERGN);
+        return 0;
+    case UM_RESIZED:
+        LogResized(psd);
+        return 0;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}

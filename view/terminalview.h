@@ -1,0 +1,21 @@
+// The terminal view: the frame's client window. It paints the visible part of the log in the
+// configured font, keeps the frame's scroll bars in step with its scroll positions, scrolls on
+// their commands, follows new text and adapts to a new font and a new log geometry.
+#pragma once
+
+#include "app/appdata.h"
+
+#include "platform/pm/pmwin.h"
+
+// The view's window class.
+inline constexpr PCSZ TERMINAL_VIEW_CLASS = "PelmarScrollClass";
+
+// Creates the view as the client (FID_CLIENT) of hwndFrame, with a ScrollData for pAppData in
+// its window word 0, gives it the font pAppData->pszFont and ranges the scroll bars. Returns
+// TRUE; when the class cannot be registered or the window cannot be made there is no view, and
+// the frame shows no log. Window thread, after the log store exists and before the frame is
+// shown.
+BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData);
+
+// The view's window procedure, registered for TERMINAL_VIEW_CLASS. Window thread.
+MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

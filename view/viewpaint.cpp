@@ -1,0 +1,89 @@
+// The view's painting: font metrics, WM_PAINT, drawing rows and showing the rows that changed.
+#include "view/viewops.h"
+
+#include "view/logbuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// A row draws at most lVisibleCols + 5 characters, and a line holds at most LOG_WIDTH_MAX.
+constexpr ULONG ROW_BUFFER = LOG_WIDTH_MAX + 1;
+
+} // namespace
+
+LONG RowBaseline(const ScrollData* psd, LONG lRow)
+{
+    return LONG(psd->usClientHeight) + psd->lDescender
+        - psd->lLineHeight * (lRow - psd->lVertPos + 1);
+}
+
+void UpdateFontMetrics(PSCROLLDATA psd)
+{
+    FONTMETRICS fm {};
+    const HPS hps = WinGetPS(psd->hwndView);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    psd->lCharWidth = fm.lAveCharWidth;
+    psd->lLineHeight = fm.lMaxBaselineExt;
+    psd->lDescender = fm.lMaxDescender;
+    psd->fsFontType = fm.fsType;
+}
+
+void UpdateVisibleSize(PSCROLLDATA psd)
+{
+    psd->lVisibleRows = LONG(psd->usClientHeight) / Divisor(psd->lLineHeight);
+    psd->lVisibleCols = LONG(psd->usClientWidth) / Divisor(psd->lCharWidth);
+}
+
+void PaintView(PSCROLLDATA psd)
+{
+    RECTL rcl {};
+    const HPS hps = WinBeginPaint(psd->hwndView, 0, &rcl);
+    GpiErase(hps);
+    const LONG lLineHeight = Divisor(psd->lLineHeight);
+    const LONG lHeight = LONG(psd->usClientHeight);
+    const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
+    const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
+    DrawRows(psd, hps, lFirst, lLast);
+    WinEndPaint(hps);
+}
+
+void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
+{
+    if (lLast < lFirst)
+        return;
+    PAPPDATA pAppData = psd->pAppData;
+    const LONG lLines = LONG(pAppData->PresentationParameters.ulLines);
+    const ULONG cchMax
+        = std::min<ULONG>(ULONG(std::max<LONG>(psd->lVisibleCols, 0)) + 5, ROW_BUFFER - 1);
+    CHAR achRow[ROW_BUFFER];
+    // Rows beyond the log come from a paint at the bottom of the window, or from a notice
+    // posted before a resize and handled after it.
+    for (LONG lRow = std::max<LONG>(lFirst, 0); lRow <= lLast && lRow < lLines; ++lRow) {
+        const ULONG cch
+            = QueryLogText(pAppData, ULONG(lRow), ULONG(psd->lHorzPos), achRow, cchMax + 1);
+        if (cch == 0)
+            continue;
+        const POINTL ptl = { 0, RowBaseline(psd, lRow) };
+        GpiCharStringAt(hps, &ptl, LONG(cch), achRow);
+    }
+}
+
+void ShowRows(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
+{
+    const LONG lFirst = std::max<LONG>(LONG(LONGFROMMP(mp1)), 0);
+    const LONG lLast = LONG(LONGFROMMP(mp2));
+    BringRowsIntoView(psd, lFirst, lLast);
+    const HPS hps = WinGetPS(psd->hwndView);
+    // A row is erased before it is drawn: a backspace leaves a blank, which draws nothing, so
+    // the erased character would stay on the screen, and glyphs drawn over themselves darken.
+    const LONG lLines = LONG(psd->pAppData->PresentationParameters.ulLines);
+    for (LONG lRow = lFirst; lRow <= lLast && lRow < lLines; ++lRow) {
+        const LONG yBottom = RowBaseline(psd, lRow) - psd->lDescender;
+        const RECTL rclRow = { 0, yBottom, LONG(psd->usClientWidth), yBottom + psd->lLineHeight };
+        WinFillRect(hps, &rclRow, CLR_BACKGROUND);
+    }
+    DrawRows(psd, hps, lFirst, lLast);
+    WinReleasePS(hps);
+}

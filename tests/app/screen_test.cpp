@@ -7,14 +7,12 @@
 #include "support/pm_fixture.h"
 #include "support/program_run.h"
 #include "support/pty.h"
+#include "support/screen.h"
 #include "support/tempdir.h"
 #include "support/xserver.h"
 #include "view/scrolldata.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QStyleHints>
 #include <QWidget>
 
@@ -37,28 +35,9 @@ std::string Line(int i)
 // text Line(row) in the view's cells.
 bool ScreenShows(HWND hwndView, int first, int last)
 {
-    const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
-    QWidget* view = PmWidgetOfWindow(hwndView);
-    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-    const QImage screen = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, origin.x(), origin.y(), view->width(), view->height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const int cw = int(psd->lCharWidth);
-    const int lh = int(psd->lLineHeight);
-    for (int row = first; row <= last; ++row) {
-        const std::string text = Line(row);
-        const int y = (row - int(psd->lVertPos)) * lh;
-        if (y < 0 || y + lh > view->height())
+    for (int row = first; row <= last; ++row)
+        if (!ScreenShowsRow(hwndView, ULONG(row), Line(row)))
             return false;
-        for (size_t col = 0; col < text.size(); ++col) {
-            const QImage cell = screen.copy(int(col) * cw, y, cw, lh);
-            const QImage glyph = PmGlyphCell(hwndView, static_cast<unsigned char>(text[col]))
-                                     .convertToFormat(QImage::Format_RGB32);
-            if (cell != glyph)
-                return false;
-        }
-    }
     return true;
 }
 

@@ -19,8 +19,10 @@ namespace {
 
 const int END_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
 
+using SignalHandler = void (*)(int);
+
 // The action a signal has now.
-void (*Handler(int signo))(int)
+SignalHandler Handler(int signo)
 {
     struct sigaction action { };
     sigaction(signo, nullptr, &action);

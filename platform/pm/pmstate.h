@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/pm/pmclass.h"
+#include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 
@@ -126,7 +127,8 @@ ULONG FrameAccelTable(const Window& frame);
 const MENURES* MenuResource(ULONG id);
 const ACCELTABLERES* AccelResource(ULONG id);
 const ICONRES* IconResource(ULONG id);
-// Frees what resource loading kept (menus, accelerator tables, icons).
+const DLGTEMPLATERES* DialogResource(ULONG id);
+// Frees what resource loading kept (menus, accelerator tables, icons, dialog templates).
 void ClearResources();
 
 } // namespace pm

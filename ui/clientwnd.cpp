@@ -6,6 +6,8 @@
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
 #include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"
 
@@ -122,9 +124,25 @@ void Keyboard(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         VirtualKey(pAppData, mp1, mp2);
 }
 
-void Command(HWND hwnd, USHORT id)
+// About and Help have no logic of their own: their "Ok" is DID_CANCEL, which the default
+// procedure ends the dialog with.
+void InfoDialog(PAPPDATA pAppData, ULONG idDlg)
+{
+    WinDlgBox(HWND_DESKTOP, pAppData->hwndClient, WinDefDlgProc, 0, idDlg, nullptr);
+}
+
+void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
 {
     switch (id) {
+    case IDM_SETTINGS:
+        SettingsDialog(pAppData);
+        return;
+    case IDM_ABOUT:
+        InfoDialog(pAppData, IDD_ABOUT);
+        return;
+    case IDM_HELP:
+        InfoDialog(pAppData, IDD_HELP);
+        return;
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return;
@@ -143,7 +161,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     switch (msg) {
     case WM_COMMAND:
-        Command(hwnd, SHORT1FROMMP(mp1));
+        Command(hwnd, pAppData, SHORT1FROMMP(mp1));
         return 0;
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);

@@ -3,8 +3,16 @@
 // break on a real pseudo-terminal, and the command ids.
 #include "client_fixture.h"
 
+#include "platform/pm/pmqt.h"
+#include "support/dialog_script.h"
 #include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/resources.h"
 #include "view/scrolldata.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QtTest/QTest>
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -16,6 +24,7 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
+        RegisterResources();
         Open();
         // Scrolled into the middle of the log, so that every key has somewhere to go.
         WinShowWindow(hwndFrame, TRUE);
@@ -177,6 +186,44 @@ TEST_F(KeysAndCommands, ExitPostsQuitToTheViewAndOtherIdsDoNothing)
     EXPECT_EQ(qmsg.mp1, 0u);
     EXPECT_EQ(qmsg.mp2, 0u);
     EXPECT_TRUE(ViewInput().empty());
+}
+
+TEST_F(KeysAndCommands, MenuCommandsRunTheirDialogsModallyAboveTheView)
+{
+    struct Case {
+        const char* name;
+        USHORT id;
+        const char* title;
+        ULONG idControl; // one of the dialog's own controls
+    };
+    const Case cases[] = {
+        { "About", IDM_ABOUT, "About Pelmar", 1 },
+        { "Help", IDM_HELP, "Help for Pelmar", 313 },
+        { "Settings", IDM_SETTINGS, "", IDC_DEVICE },
+    };
+    const HFILE hCom = app->hCom;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string title = "?";
+        bool fOwned = false, fControl = false;
+        const testsupport::DialogScript script([&](HWND dlg) {
+            char ach[64] = "";
+            WinQueryWindowText(dlg, sizeof ach, ach);
+            title = ach;
+            fOwned = PmWidgetOfWindow(dlg)->parentWidget() == PmWidgetOfWindow(hwndView);
+            fControl = WinWindowFromID(dlg, c.idControl) != 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        WinPostMsg(hwndView, WM_COMMAND, MPFROMSHORT(c.id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        Pump();
+        EXPECT_TRUE(script.ran()) << "no dialog came";
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(fOwned) << "the view owns the dialog";
+        EXPECT_TRUE(fControl);
+    }
+    EXPECT_EQ(app->hCom, hCom) << "Esc cancelled the settings: the link was not restarted";
+    EXPECT_TRUE(ViewInput(false).empty());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(KeysAndCommands, AViewWithoutItsRecordHandlesNothing)

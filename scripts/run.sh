@@ -89,12 +89,12 @@ mkdir -p "$run"
 ln -sfn ../pelmar "$run/pelmar"
 
 # The profile in the profile service's text form. Only what the demo needs is set; every other
-# key takes its default. A pty has no UART FIFO, so extended hardware buffering is off (with it
-# on, Pelmar would warn that the device cannot do it).
-quoted=$(printf '%s' "$device" | sed 's/\\/\\\\/g; s/"/\\"/g')
+# key takes its default. The device is named relative to the run directory, where Pelmar starts,
+# so that the settings dialog shows a short name. A pty has no UART FIFO, so extended hardware
+# buffering is off (with it on, Pelmar would warn that the device cannot do it).
 cat >"$run/Pelmar.ini" <<EOF
 [Pelmar]
-Device = "$quoted"
+Device = "./$(basename "$device")"
 DcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 00
 EOF
 
@@ -175,6 +175,16 @@ if [ -n "$pictures" ]; then
     [ -n "$window" ] && [ $linked = yes ] || fail "the session did not run; no pictures taken"
     import -window "$window" -strip "$pictures/pelmar.png"
     say "picture of the window: $pictures/pelmar.png"
+    # The settings dialog, opened from the menu by its mnemonic; it takes the keyboard.
+    xdotool key alt+s
+    dialog_open() { dialog=$(xdotool getwindowfocus 2>/dev/null) && [ "$dialog" != "$window" ]; }
+    wait_for 50 dialog_open || fail "the settings dialog did not open"
+    sleep 0.3
+    import -window "$dialog" -strip "$pictures/settings.png"
+    say "picture of the settings dialog: $pictures/settings.png"
+    xdotool key Escape
+    dialog_closed() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+    wait_for 50 dialog_closed || say "the settings dialog did not close"
 fi
 
 # End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.

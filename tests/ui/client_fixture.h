@@ -9,6 +9,7 @@
 #include "serial/port.h"
 #include "support/pm_fixture.h"
 #include "support/pty.h"
+#include "support/tempdir.h"
 #include "ui/clientwnd.h"
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
@@ -61,6 +62,9 @@ protected:
         app = std::make_unique<AppData>();
         app->hab = hab;
         app->hwndFrame = hwndFrame;
+        // The profile, when the settings dialog saves one, goes beside this name.
+        app->pszProgram = program.c_str();
+        app->pszAppName = "Pelmar";
         app->pszFont = CopyString("10.System Monospaced");
         app->pszDevice = CopyString(peer.slavePath().c_str());
         app->pszInitString = CopyString("");
@@ -151,6 +155,8 @@ protected:
         return n;
     }
 
+    testsupport::TempDir dir { "pelmar-client" };
+    const std::string program = (dir.path() / "pelmar").string();
     testsupport::PtyPair peer;
     std::unique_ptr<AppData> app;
     HWND hwndFrame = 0;

@@ -3,6 +3,12 @@
 // that a link start posts onto a half-typed line, and the failed write.
 #include "client_fixture.h"
 
+#include "support/dialog_script.h"
+#include "support/settings_fixture.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/resources.h"
+
 #include <cstring>
 
 using namespace clienttest;
@@ -105,6 +111,30 @@ TEST_F(CommandEntry, ALineHoldsWhatFitsWithItsLineEndAndTheRestIsRefusedWithTheA
         EXPECT_EQ(Wire(), line + c.end);
         EXPECT_EQ(Row(0), line);
     }
+}
+
+// LF after CR switched on in the settings under a line of 126 characters, the most a line
+// holds without LF: OK restarts the link, whose init string finds no room, and its CR sends
+// the line whole with CR LF.
+TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSettings)
+{
+    RegisterResources();
+    SetInitString("XZzA1");
+    const std::string line(126, 'q');
+    Type(line);
+    const testsupport::DialogScript script([](HWND dlg) {
+        testsupport::Click(dlg, IDC_LFAFTERCR);
+        testsupport::PressEnter();
+    });
+    WinPostMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, 0));
+    Pump();
+    ASSERT_TRUE(script.ran());
+    EXPECT_EQ(app->PresentationParameters.fLfAfterCr, 1u);
+    EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
+    EXPECT_EQ(Wire(), "");
+    EXPECT_EQ(alarms, std::vector<ULONG>(5, WA_WARNING)) << "one for each byte of the init string";
+    EXPECT_STREQ(szCommand, "");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(CommandEntry, AFailedWriteShowsTheLineAsSentAndDropsIt)

@@ -129,7 +129,7 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
     WinPostMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, 0));
     Pump();
     ASSERT_TRUE(script.ran());
-    EXPECT_EQ(app->PresentationParameters.fLfAfterCr, 1u);
+    EXPECT_EQ(ULONG(app->PresentationParameters.fLfAfterCr), 1u);
     EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
     EXPECT_EQ(Wire(), "");
     EXPECT_EQ(alarms, std::vector<ULONG>(5, WA_WARNING)) << "one for each byte of the init string";

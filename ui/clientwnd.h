@@ -5,10 +5,10 @@
 #include "platform/os2def.h"
 #include "platform/pm/pmqueue.h"
 
-// The command line being typed: NUL-terminated 8-bit text without its line end. It holds at
-// most 125 characters while LF after CR is set and 126 otherwise, so that the line, its CR,
-// its LF and the NUL fit. Only ClientWindowProc changes it; a link restart leaves it alone.
-// Window thread only.
+// The command line being typed: NUL-terminated 8-bit text without its line end. A character is
+// taken only while the line, its CR, its LF when one is sent and the NUL still fit: 125
+// characters with LF after CR, 126 without. Only ClientWindowProc changes it; a link restart
+// leaves it alone. Window thread only.
 inline constexpr ULONG COMMAND_SIZE = 128;
 extern CHAR szCommand[COMMAND_SIZE];
 
@@ -16,7 +16,7 @@ extern CHAR szCommand[COMMAND_SIZE];
 // message ClientWindowProc does not handle goes to it. Set once, at start-up.
 extern PFNWP pfnScrollProc;
 
-// WM_COMMAND and WM_CHAR are handled here and never passed on; every other message goes to
-// pfnScrollProc and its result is returned. Does nothing and returns 0 while the view has no
-// record. Window thread; called by the window system only.
+// Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; every other message
+// goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the view has
+// no record. Window thread; called by the window system only.
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

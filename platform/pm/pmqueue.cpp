@@ -91,7 +91,7 @@ bool TakePosted(QMSG* pqmsg, bool remove)
     std::lock_guard lock(q.mutex);
     while (!q.msgs.empty()) {
         const QMSG& m = q.msgs.front();
-        if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
+        if (m.hwnd != 0 && m.msg != WM_QUIT && !q.live.count(m.hwnd)) {
             q.msgs.pop_front();
             continue;
         }
@@ -267,7 +267,9 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
             return FALSE;
         if (NextMessage(pqmsg, true)) {
             pqmsg->time = MsgTime();
-            return !(pqmsg->hwnd == 0 && pqmsg->msg == WM_QUIT);
+            // Posted to the queue itself or to a window (the exit command posts it to the
+            // client), WM_QUIT ends the loop all the same.
+            return pqmsg->msg != WM_QUIT;
         }
         if (g_idleHook) {
             // The hook may post, destroy or even end the window system.

@@ -97,7 +97,7 @@ std::vector<HWND> ChildrenOf(HWND hwnd);
 // Milliseconds since the window system started, for QMSG::time.
 ULONG MsgTime();
 
-// Takes the first posted message whose window still exists (WM_QUIT, hwnd 0, always counts);
+// Takes the first posted message whose window still exists (WM_QUIT always counts);
 // with remove it leaves the queue. False when there is none.
 bool TakePosted(QMSG* pqmsg, bool remove);
 

@@ -1,45 +1,23 @@
-// The whole program on a real X server while its adapter is pulled out and plugged in again:
-// the link's two notices appear on the screen.
+// The whole program on a real X server while its adapter is pulled out and plugged in again: the
+// link's two notices appear on the screen, and the new line gets a break and the init string.
+#include "screen_check.h"
+
 #include "platform/pm/pmwin.h"
 #include "support/pm_fixture.h"
 #include "support/program_run.h"
 #include "support/pty.h"
-#include "support/screen.h"
 #include "support/tempdir.h"
 #include "support/xserver.h"
-#include "view/logbuffer.h"
-#include "view/scrolldata.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 using namespace std::chrono_literals;
 using namespace testsupport;
 
-namespace {
-
-// The log row that holds text, if any.
-std::optional<ULONG> RowOf(PAPPDATA pAppData, const std::string& text)
-{
-    for (ULONG row = 0; row < pAppData->PresentationParameters.ulLines; ++row) {
-        char buffer[LOG_WIDTH_MAX + 1];
-        if (std::string(buffer, QueryLogText(pAppData, row, 0, buffer, sizeof buffer)) == text)
-            return row;
-    }
-    return std::nullopt;
-}
-
-bool Shown(HWND hwndView, const std::string& text)
-{
-    const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
-    const std::optional<ULONG> row = RowOf(psd->pAppData, text);
-    return row && ScreenShowsRow(hwndView, *row, text);
-}
-
-TEST(ReconnectScreen, TheLostAndTheRestoredLinkShowInTheView)
+TEST(ReconnectScreen, TheLostAndTheRestoredLinkShowAndTheNewLineIsStartedAgain)
 {
     XServer server;
     ASSERT_TRUE(server.running()) << server.why();
@@ -54,20 +32,40 @@ TEST(ReconnectScreen, TheLostAndTheRestoredLinkShowInTheView)
               "00\n");
     bool fLost = false;
     bool fRestored = false;
+    int cBreaks = 0;
+    std::string init;
     ProgramRun program;
     program.atLoop = [&](HWND hwndFrame) {
         const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
+        // The echo of the init string that went out at the start comes first.
+        PumpUntil([&] { return ScreenShowsRows(hwndView, 0, { "XZzA1" }); });
         station.hangUp();
         device.pointTo(device.path() + "-unplugged");
-        fLost = PumpUntil([&] { return Shown(hwndView, "[link lost]"); }, 10s);
+        fLost = PumpUntil(
+            [&] {
+                return ScreenShowsRows(hwndView, 0, { "XZzA1", "[link lost]" });
+            },
+            10s);
+
         PtyPair again;
+        again.watchBreaks();
         device.pointTo(again.slavePath());
-        fRestored = PumpUntil([&] { return Shown(hwndView, "[link restored]"); }, 10s);
+        fRestored = PumpUntil(
+            [&] {
+                return ScreenShowsRows(
+                    hwndView, 0, { "XZzA1", "[link lost]", "[link restored]", "XZzA1" });
+            },
+            10s);
+        cBreaks = again.waitForBreaks(1, 5s);
+        PumpUntil([&] {
+            init += again.receive(6 - init.size(), 0ms);
+            return init.size() >= 6;
+        });
     };
     EXPECT_EQ(program.run((tmp.path() / "pelmar").string()), 0);
     EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;
     EXPECT_TRUE(fLost) << "\"[link lost]\" did not appear on the screen";
-    EXPECT_TRUE(fRestored) << "\"[link restored]\" did not appear on the screen";
+    EXPECT_TRUE(fRestored) << "\"[link restored]\" and the init string did not appear";
+    EXPECT_EQ(cBreaks, 1) << "no break on the new line";
+    EXPECT_EQ(init, "XZzA1\r") << "the init string did not go out on the new line";
 }
-
-} // namespace

@@ -1,13 +1,14 @@
 // The whole program on a real X server, its device a pseudo-terminal whose peer sends lines as a
 // command station would: the lines appear on the screen, glyph by glyph, and the mouse wheel
 // scrolls back through them.
+#include "screen_check.h"
+
 #include "platform/pm/pmqt.h"
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
 #include "support/pm_fixture.h"
 #include "support/program_run.h"
 #include "support/pty.h"
-#include "support/screen.h"
 #include "support/tempdir.h"
 #include "support/xserver.h"
 #include "view/scrolldata.h"
@@ -31,14 +32,12 @@ std::string Line(int i)
     return "L " + std::to_string(i) + " 64 1 f 0 0 0 0 \xDB\xB0 loco " + std::to_string(i);
 }
 
-// Whether the screen, as the X server holds it, shows rows first .. last of the log with the
-// text Line(row) in the view's cells.
 bool ScreenShows(HWND hwndView, int first, int last)
 {
+    std::vector<std::string> texts;
     for (int row = first; row <= last; ++row)
-        if (!ScreenShowsRow(hwndView, ULONG(row), Line(row)))
-            return false;
-    return true;
+        texts.push_back(Line(row));
+    return ScreenShowsRows(hwndView, first, texts);
 }
 
 TEST(Screen, LinesFromTheStationAppearOnTheScreenAndTheWheelScrollsBack)
@@ -47,11 +46,12 @@ TEST(Screen, LinesFromTheStationAppearOnTheScreenAndTheWheelScrollsBack)
     ASSERT_TRUE(server.running()) << server.why();
     TempDir tmp("pelmar-screen");
     PtyPair station;
-    // A pseudo-terminal has no UART FIFO: extended hardware buffering off.
+    // A pseudo-terminal has no UART FIFO: extended hardware buffering off. Without an init
+    // string, whose echo would come first, the station's lines fill the log from its first row.
     WriteFile(tmp.path() / "Pelmar.ini",
         "[Pelmar]\nDevice = \"" + station.slavePath()
-            + "\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 "
-              "00\n");
+            + "\"\nInitstring = \"\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 "
+              "00 00 00 10 00 00 00\n");
     constexpr int kLines = 60;
     bool shown = false;
     bool wheeled = false;

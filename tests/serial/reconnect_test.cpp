@@ -97,11 +97,11 @@ TEST_F(Reconnect, ALostDeviceIsTriedQuietlyUntilItIsBackAndTheLinkStartsAgain)
     EXPECT_TRUE(boxes.empty()) << "a try was reported: " << boxes.front().text;
 
     testsupport::PtyPair again;
-    again.watchFlushes();
+    again.watchBreaks();
     device.pointTo(again.slavePath());
     ASSERT_TRUE(WaitForLog("[link restored]"));
     EXPECT_FALSE(LinkRetrying());
-    EXPECT_TRUE(again.receiveBreak()) << "no break on the new line";
+    EXPECT_EQ(again.waitForBreaks(1, 5s), 1) << "no break on the new line";
     EXPECT_EQ(again.line().ulRate, 19200u) << "the new line was not configured";
     EXPECT_TRUE(PumpUntil([&] { return InitStringsPosted() == 2; })) << "no init string";
     again.send("back\r");

@@ -33,28 +33,31 @@ public:
     // more arrives for the quiet time.
     std::string receive(size_t count, std::chrono::milliseconds quiet = std::chrono::seconds(2));
 
+    // Puts the master into packet mode, where it also learns of the slave's flushes, as the
+    // simulator does: a pty carries no break, and the program ends its break sequence with an
+    // output flush followed by an input flush. receive() goes on giving the data alone.
+    void watchBreaks();
+
+    // Reads (keeping the data for receive()) until the peer has seen count breaks since the
+    // pair was made, or the time-out passes. Returns the number seen.
+    int waitForBreaks(int count, std::chrono::milliseconds timeout);
+
     // The peer goes away: closes the master, so the slave side sees a hang-up.
     void hangUp();
-
-    // Puts the master into packet mode, where the slave side's flushes show: a pty carries no
-    // break, and the output and input flushes that end one are what the peer sees of it.
-    // receive() keeps returning the data alone.
-    void watchFlushes();
-
-    // Reads until the slave side has flushed its output and then its input; false when that does
-    // not happen within the time-out. Data read meanwhile is dropped. Needs watchFlushes().
-    bool receiveBreak(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Reads the slave's settings through the master (a pty master answers for its slave).
     PtyLine line() const;
 
 private:
-    // One read from the master; in packet mode its status byte goes to *pStatus (0 for data).
-    long readPacket(char* pch, size_t cch, unsigned char* pStatus);
+    // One read from the master into m_pending; false when nothing came within the time.
+    bool readOnce(std::chrono::milliseconds wait, size_t cbMax);
 
     int m_master = -1;
-    bool m_fPacket = false;
     std::string m_slavePath;
+    bool m_packets = false;
+    bool m_outputFlushed = false;
+    int m_breaks = 0;
+    std::string m_pending; // data read while waiting for breaks, not yet received
 };
 
 // The tty's exclusive flag (TIOCGEXCL), seen through a descriptor of the caller's own (root

@@ -3,6 +3,7 @@
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmps.h"
+#include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -164,6 +165,7 @@ HAB WinInitialize(ULONG)
     g_argv[0] = g_argv0.data();
     g_app = new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    WatchEndSignals();
     g_layer = std::make_unique<Layer>();
     g_layer->hab = ++g_nextHab;
     g_windowThread.store(std::this_thread::get_id());

@@ -1,12 +1,13 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
 # `make test` builds and runs every test, `make fuzz` builds the fuzzers and runs each for
-# FUZZ_SECONDS. All of them install what is missing first and treat warnings as errors.
+# FUZZ_SECONDS, `make screenshots` takes the README's pictures of the running program. All of
+# them install what is missing first and treat warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test bench setup build clean
+.PHONY: run test bench setup build clean screenshots
 
 setup:
 	@echo "== Checking the packages the build needs"
@@ -20,6 +21,10 @@ build: setup
 run: build
 	@echo "== Starting Pelmar"
 	@scripts/run.sh $(BUILD)
+
+screenshots: build
+	@echo "== Taking the pictures in doc/"
+	@scripts/run.sh $(BUILD) --pictures doc
 
 test: build
 	@echo "== Running the tests"

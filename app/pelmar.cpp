@@ -5,6 +5,7 @@
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
 #include "serial/link.h"
+#include "ui/clientwnd.h"
 #include "ui/resources.h"
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
@@ -99,6 +100,7 @@ int RunPelmar(int argc, char** argv)
     CreateLogStore(pAppData);
     CreateTerminalView(hwndFrame, pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
+    pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
     WinShowWindow(hwndFrame, TRUE);
     StartLink(pAppData);
 

@@ -3,13 +3,19 @@
 # user's own settings: Pelmar keeps its profile beside the program file as started, so it is
 # started through a link in a run directory of its own (BUILD/run/pelmar -> ../pelmar) whose
 # Pelmar.ini names the simulator's device. Without a display the same session runs under
-# Xvfb, a short session is typed and a screenshot saved. Everything started here is ended here.
+# Xvfb, a short session is typed and a screenshot saved. With --pictures the session always runs
+# under Xvfb and leaves the README's pictures in DIR. Everything started here is ended here.
 #
-# usage: scripts/run.sh [BUILD_DIR]     (default build)
+# usage: scripts/run.sh [BUILD_DIR] [--pictures DIR]     (default build)
 set -eu
 
 title="Pelmar version 0.8 by Marlowin"
 build=$(cd "${1:-build}" && pwd)
+pictures=""
+if [ "${2:-}" = "--pictures" ]; then
+    mkdir -p "${3:?--pictures needs a directory}"
+    pictures=$(cd "$3" && pwd)
+fi
 run="$build/run"
 program="$build/pelmar"
 sim="$build/sim/pelmar-sim"
@@ -83,12 +89,12 @@ mkdir -p "$run"
 ln -sfn ../pelmar "$run/pelmar"
 
 # The profile in the profile service's text form. Only what the demo needs is set; every other
-# key takes its default. A pty has no UART FIFO, so extended hardware buffering is off (with it
-# on, Pelmar would warn that the device cannot do it).
-quoted=$(printf '%s' "$device" | sed 's/\\/\\\\/g; s/"/\\"/g')
+# key takes its default. The device is named relative to the run directory, where Pelmar starts,
+# so that the settings dialog shows a short name. A pty has no UART FIFO, so extended hardware
+# buffering is off (with it on, Pelmar would warn that the device cannot do it).
 cat >"$run/Pelmar.ini" <<EOF
 [Pelmar]
-Device = "$quoted"
+Device = "./$(basename "$device")"
 DcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 00
 EOF
 
@@ -104,7 +110,7 @@ show_log() {
     cat "$log"
 }
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "$pictures" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     say "starting $run/pelmar; the simulator ends with it"
     status=0
     (cd "$run" && exec ./pelmar) || status=$?
@@ -113,7 +119,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exit $status
 fi
 
-say "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the session under Xvfb"
+if [ -n "$pictures" ]; then
+    say "taking the pictures in $pictures: running the session under Xvfb"
+else
+    say "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the session under Xvfb"
+fi
 command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/setup.sh installs it)"
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup.sh installs it)"
 command -v import >/dev/null || fail "ImageMagick's import is missing (scripts/setup.sh installs it)"
@@ -132,6 +142,7 @@ say "Xvfb on display $DISPLAY"
 pelmar_pid=$!
 
 sent() { grep -qF "$1" "$log"; }
+linked=no
 window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
 if [ -z "$window" ]; then
     say "no window titled \"$title\" appeared within 20 s"
@@ -141,8 +152,11 @@ else
     say "Pelmar's window is $window; typing a short session"
     timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
     # The link start sends a break (about 1.8 s) and then the init string by itself.
-    linked=yes
-    wait_for 100 sent 'ZzA1' || { linked=no; say "the init string did not reach the station"; }
+    if wait_for 100 sent 'ZzA1'; then
+        linked=yes
+    else
+        say "the init string did not reach the station"
+    fi
     for line in "V" "L 3,64,1,f" "L 3"; do
         xdotool type --delay 40 "$line"
         xdotool key Return
@@ -154,8 +168,24 @@ else
     sleep 0.5
 fi
 
-import -window root "$run/pelmar.png"
+# Pelmar's window alone when there is one; the X server has no window manager to frame it.
+import -window "${window:-root}" "$run/pelmar.png"
 say "screenshot saved: $run/pelmar.png"
+if [ -n "$pictures" ]; then
+    [ -n "$window" ] && [ $linked = yes ] || fail "the session did not run; no pictures taken"
+    import -window "$window" -strip "$pictures/pelmar.png"
+    say "picture of the window: $pictures/pelmar.png"
+    # The settings dialog, opened from the menu by its mnemonic; it takes the keyboard.
+    xdotool key alt+s
+    dialog_open() { dialog=$(xdotool getwindowfocus 2>/dev/null) && [ "$dialog" != "$window" ]; }
+    wait_for 50 dialog_open || fail "the settings dialog did not open"
+    sleep 0.3
+    import -window "$dialog" -strip "$pictures/settings.png"
+    say "picture of the settings dialog: $pictures/settings.png"
+    xdotool key Escape
+    dialog_closed() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+    wait_for 50 dialog_closed || say "the settings dialog did not close"
+fi
 
 # End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.
 ended() { ! alive "$pelmar_pid"; }

@@ -7,6 +7,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
+#include "serial/reconnect.h"
 #include "view/logbuffer.h"
 
 #include <chrono>
@@ -24,6 +25,17 @@ constexpr auto READ_TIME = std::chrono::milliseconds(READ_TIMEOUT * 10);
 // Posted by StopLink once it has closed the handle, so that a reader waiting out an empty read
 // ends at once. Created with the first reader; reset for each new one.
 HEV g_hevStop = 0;
+
+// Starts under way on the window thread; see LinkStarting.
+int g_cStarting = 0;
+
+class StartingScope {
+public:
+    StartingScope() { ++g_cStarting; }
+    ~StartingScope() { --g_cStarting; }
+    StartingScope(const StartingScope&) = delete;
+    StartingScope& operator=(const StartingScope&) = delete;
+};
 
 // A file or /dev/null answers a read with 0 bytes at once; the reader waits out the rest of the
 // read time-out instead of asking again about a thousand times a second.
@@ -59,16 +71,30 @@ void StopLink(PAPPDATA pAppData)
     pAppData->tidReader = TID_NONE;
 }
 
+bool LinkStarting()
+{
+    return g_cStarting > 0;
+}
+
 ULONG StartLink(PAPPDATA pAppData)
 {
-    // Also after a reader that ended by itself (the adapter was unplugged): its handle is still
-    // open, and the exclusive open below would fail on it for good.
+    const StartingScope starting;
+    // A start the user asked for takes the place of trying a lost device again.
+    ResetLinkWatch(pAppData);
+    // Also after a reader that ended by itself: its handle is still open, and the exclusive open
+    // below would fail on it for good.
     if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
         StopLink(pAppData);
 
     HFILE hf = OpenPort(pAppData);
     if (hf == HFILE_INVALID)
         return 0;
+    return StartOpenedLink(pAppData, hf);
+}
+
+ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
+{
+    const StartingScope starting;
     pAppData->hCom = hf;
 
     ULONG cPosts = 0;
@@ -119,8 +145,18 @@ void ReaderThread(void* pv)
         for (;;) {
             ULONG cbRead = 0;
             const auto tRead = std::chrono::steady_clock::now();
-            if (DosRead(pAppData->hCom, pBuffer.get(), cbBuffer, &cbRead) != NO_ERROR)
+            const HFILE hf = pAppData->hCom;
+            const APIRET rc = DosRead(hf, pBuffer.get(), cbBuffer, &cbRead);
+            if (rc != NO_ERROR) {
+                // A closed handle is StopLink's doing; anything else on a device is the device
+                // going away: a hang-up, EIO, the adapter pulled out.
+                ULONG ulType = 0;
+                ULONG ulAttr = 0;
+                if (rc != ERROR_INVALID_HANDLE && DosQueryHType(hf, &ulType, &ulAttr) == NO_ERROR
+                    && (ulType & 0xFF) == HANDTYPE_DEVICE)
+                    ReportLinkLost(hf);
                 break;
+            }
             if (cbRead > 0)
                 AppendText(pAppData, pBuffer.get(), cbRead);
             else

@@ -68,13 +68,18 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 
 } // namespace
 
+APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
+{
+    ULONG ulAction = 0;
+    return DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
+        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+}
+
 HFILE OpenPort(PAPPDATA pAppData)
 {
     HFILE hf = 0;
-    ULONG ulAction = 0;
-    APIRET rc = DosOpen(DeviceName(pAppData), &hf, &ulAction, 0, FILE_NORMAL,
-        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-        OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+    const APIRET rc = TryOpenPort(pAppData, &hf);
     if (rc != NO_ERROR) {
         // The message stays as it was; a second line says why, where that helps.
         const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc);

@@ -12,6 +12,11 @@ inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 // a group the user is not in, another program holding the port). Does not store the handle.
 HFILE OpenPort(PAPPDATA pAppData);
 
+// Opens pszDevice as OpenPort does, without a word to the user. Returns 0 with the handle in
+// *phf, or the open's error number (ERROR_SHARING_VIOLATION while another program holds the
+// device); *phf is then unchanged.
+APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf);
+
 // Writes the device control block (time-outs, handshakes, buffering) and the line control.
 // Returns 0, or the error number of the first request that failed.
 ULONG ConfigurePort(PAPPDATA pAppData);

@@ -3,6 +3,7 @@
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 #include "ui/commands.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -73,4 +74,7 @@ void RegisterResources()
     PmAddMenu(&MENU);
     PmAddAccelTable(&ACCELTABLE);
     PmAddIcon(&ICON);
+    PmAddDialog(&SETTINGS_DIALOG);
+    PmAddDialog(&ABOUT_DIALOG);
+    PmAddDialog(&HELP_DIALOG);
 }

@@ -103,6 +103,8 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
 APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 
 // Writes all bytes, waiting at most the write time-out; *pcbActual is the count written.
+// A pipe or socket whose reader has gone fails with ERROR_BROKEN_PIPE (the window system
+// ignores SIGPIPE, which would otherwise end the process).
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 
 // A device request of category 0x01 (serial driver) or 0x0B (general) with its parameter and

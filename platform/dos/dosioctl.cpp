@@ -28,6 +28,7 @@ struct Seam {
     std::map<std::pair<ULONG, ULONG>, APIRET> failures;
     int reportedBuffering = -1;
     APIRET modemLineFailure = 0;
+    ULONG reportedMaxRate = 0; // 0: the driver's own
 };
 
 Seam& TheSeam()
@@ -329,7 +330,14 @@ APIRET GetBitRate(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbDat
         pData[4] = h.bFraction;
     }
     PutULong(pData + 5, LOWEST_RATE);
-    PutULong(pData + 10, ULONG(dosbaud::MaxRate(h.fd, ulClock)));
+    ULONG ulMax = ULONG(dosbaud::MaxRate(h.fd, ulClock));
+    {
+        Seam& seam = TheSeam();
+        std::lock_guard lock(seam.mutex);
+        if (seam.reportedMaxRate)
+            ulMax = seam.reportedMaxRate;
+    }
+    PutULong(pData + 10, ulMax);
     if (pcbData)
         *pcbData = CB_BLOCK;
     return NO_ERROR;
@@ -474,10 +482,18 @@ void DosTestSetReportedBuffering(int bits)
     seam.reportedBuffering = bits;
 }
 
+void DosTestSetReportedMaxRate(ULONG ulRate)
+{
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.reportedMaxRate = ulRate;
+}
+
 void DosTestReset()
 {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
+    seam.reportedMaxRate = 0;
     seam.observer = nullptr;
     seam.failures.clear();
     seam.reportedBuffering = -1;

@@ -188,6 +188,44 @@ int DrainEventFd(int fd)
     return Retry([&] { return ::eventfd_read(fd, &count); });
 }
 
+int Pipe(int fds[2])
+{
+    return ::pipe2(fds, O_NONBLOCK | O_CLOEXEC);
+}
+
+int Sigaction(int signo, const struct sigaction* pAction, struct sigaction* pOld)
+{
+    return ::sigaction(signo, pAction, pOld);
+}
+
+int CatchSignal(int signo, void (*pfnHandler)(int), struct sigaction* pOld)
+{
+    struct sigaction action { };
+    action.sa_handler = pfnHandler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(signo, &action, pOld);
+}
+
+int IgnoreSignal(int signo)
+{
+    struct sigaction action { };
+    action.sa_handler = SIG_IGN;
+    return ::sigaction(signo, &action, nullptr);
+}
+
+int DefaultSignal(int signo)
+{
+    struct sigaction action { };
+    action.sa_handler = SIG_DFL;
+    return ::sigaction(signo, &action, nullptr);
+}
+
+int RaiseSignal(int signo)
+{
+    return ::raise(signo);
+}
+
 long GetTid()
 {
     return long(::syscall(SYS_gettid));

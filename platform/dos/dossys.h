@@ -8,6 +8,7 @@
 #include <string>
 
 struct pollfd;
+struct sigaction;
 struct stat;
 
 namespace dossys {
@@ -45,6 +46,17 @@ int EventFd();
 int SignalEventFd(int fd);
 // Takes an eventfd's count back to 0.
 int DrainEventFd(int fd);
+// A non-blocking, close-on-exec pipe: fds[0] reads, fds[1] writes.
+int Pipe(int fds[2]);
+// Sets the action for signo (pAction null: only queries it); the old one goes to *pOld when given.
+int Sigaction(int signo, const struct sigaction* pAction, struct sigaction* pOld);
+// Installs a handler that runs with every signal blocked and lets interrupted calls restart.
+int CatchSignal(int signo, void (*pfnHandler)(int), struct sigaction* pOld);
+int IgnoreSignal(int signo);
+// The default action again. Async-signal-safe.
+int DefaultSignal(int signo);
+// Sends signo to the calling thread. Async-signal-safe.
+int RaiseSignal(int signo);
 long GetTid();
 long GetPid();
 // Whether the process's effective or supplementary groups hold gid.

@@ -1,6 +1,6 @@
 // Test seam of the device services: lets a test see every driver request with its packets, fail
 // one, and have the serial driver report hardware buffering as a UART with or without a FIFO
-// would. Not used by the program itself.
+// would, or another highest bit rate. Not used by the program itself.
 #pragma once
 
 #include "platform/os2def.h"
@@ -51,6 +51,10 @@ std::string DosTestLockFileName(PCSZ pszName);
 // flush, as a line with CTS held off would; the count that is left.
 void DosTestSetStuckOutput(ULONG cb);
 ULONG DosTestStuckOutput();
+
+// The highest bit rate that ASYNC_EXTGETBAUDRATE reports, whatever the driver offers; 0 asks
+// the driver again.
+void DosTestSetReportedMaxRate(ULONG ulRate);
 
 // Removes the observer and every failure and override.
 void DosTestReset();

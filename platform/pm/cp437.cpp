@@ -1,5 +1,7 @@
 #include "platform/pm/cp437.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -55,6 +57,15 @@ constexpr auto kReverse = [] {
     return r;
 }();
 
+// The byte of a glyph of 0x01-0x1F or 0x7F, or -1.
+int ControlByteOfGlyph(char32_t ch)
+{
+    for (int b = 0x01; b < 0x20; ++b)
+        if (kGlyphs[b] == ch)
+            return b;
+    return ch == kGlyphs[0x7F] ? 0x7F : -1;
+}
+
 } // namespace
 
 char16_t Cp437Glyph(unsigned char byte)
@@ -71,6 +82,36 @@ QString Cp437ToText(std::string_view bytes)
         s.append(QChar(b == '\n' || b == '\r' || b == '\t' ? char16_t(b) : Cp437Glyph(b)));
     }
     return s;
+}
+
+QString MnemonicText(std::string_view bytes)
+{
+    QString text = Cp437ToText(bytes);
+    text.replace(u'&', QStringLiteral("&&"));
+    text.replace(u'~', u'&');
+    return text;
+}
+
+QString Cp437ToGlyphs(std::string_view bytes)
+{
+    QString s;
+    s.reserve(qsizetype(bytes.size()));
+    for (char c : bytes)
+        s.append(QChar(Cp437Glyph(static_cast<unsigned char>(c))));
+    return s;
+}
+
+std::string TextToCp437(const QString& text)
+{
+    std::string bytes;
+    bytes.reserve(size_t(text.size()));
+    for (char32_t ch : text.toUcs4()) {
+        int b = ch == 0 ? -1 : UnicodeToCp437(ch);
+        if (b < 0)
+            b = ControlByteOfGlyph(ch);
+        bytes.push_back(b < 0 ? '?' : static_cast<char>(b));
+    }
+    return bytes;
 }
 
 int UnicodeToCp437(char32_t ch)

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 namespace pm {
@@ -14,6 +15,18 @@ char16_t Cp437Glyph(unsigned char byte);
 // Text for Qt widgets (titles, message boxes): like Cp437Glyph, but tab, line feed and carriage
 // return keep their control meaning so that line breaks survive.
 QString Cp437ToText(std::string_view bytes);
+
+// Text for a menu item or a button: like Cp437ToText, with the window system's "~" before the
+// mnemonic letter turned into Qt's "&" (and a literal "&" kept as one).
+QString MnemonicText(std::string_view bytes);
+
+// Text for a control whose contents are edited and read back (an entry field): every byte as
+// its glyph, control bytes included, so that TextToCp437 gives back exactly these bytes.
+QString Cp437ToGlyphs(std::string_view bytes);
+
+// The code page 437 bytes of a control's text: each character as its byte, a glyph of
+// 0x01-0x1F or 0x7F as that byte, and '?' for a character the code page has no byte for.
+std::string TextToCp437(const QString& text);
 
 // The code page 437 byte of a typed character, or -1 when the code page has none. Control
 // characters below 0x20 and 0x7F map to themselves.

@@ -63,6 +63,12 @@ struct ClassDescriptor {
 const ClassDescriptor& ClientClass();
 const ClassDescriptor& FrameClass();
 const ClassDescriptor& ScrollBarClass();
+const ClassDescriptor& DialogClass();
+const ClassDescriptor& StaticClass();
+const ClassDescriptor& ButtonClass();
+const ClassDescriptor& EntryFieldClass();
+const ClassDescriptor& ComboBoxClass();
+const ClassDescriptor& SpinButtonClass();
 
 // Registers the window system's own classes (pmclasses.cpp). Called by WinInitialize.
 void RegisterSystemClasses(Layer& layer);

@@ -12,7 +12,9 @@ void AddSystemClass(Layer& layer, const ClassDescriptor& desc)
 
 void RegisterSystemClasses(Layer& layer)
 {
-    for (const ClassDescriptor* desc : { &FrameClass(), &ScrollBarClass() })
+    for (const ClassDescriptor* desc :
+        { &FrameClass(), &ScrollBarClass(), &DialogClass(), &StaticClass(), &ButtonClass(),
+            &EntryFieldClass(), &ComboBoxClass(), &SpinButtonClass() })
         AddSystemClass(layer, *desc);
 }
 

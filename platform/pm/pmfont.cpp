@@ -155,6 +155,13 @@ QFont DefaultTerminalFont()
     return font;
 }
 
+QFont DefaultDialogFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"), kDefaultPoints);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 QFont FontFromNameSize(std::string_view nameSize)
 {
     nameSize = nameSize.substr(0, nameSize.find('\0'));

@@ -1,15 +1,14 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
 // the client between them.
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmicon.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QImage>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -79,24 +78,6 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-QString MenuText(PCSZ psz)
-{
-    // "~" marks the mnemonic in the resource, "&" in Qt; a literal "&" must be doubled.
-    QString text = Cp437ToText(psz ? psz : "");
-    text.replace(u'&', QStringLiteral("&&"));
-    text.replace(u'~', u'&');
-    return text;
-}
-
-QIcon BuildIcon(const ICONRES& res)
-{
-    QImage image(int(res.cx), int(res.cy), QImage::Format_ARGB32);
-    for (ULONG y = 0; y < res.cy; ++y)
-        for (ULONG x = 0; x < res.cx; ++x)
-            image.setPixel(int(x), int(y), PmQueryIconPixel(&res, x, y));
-    return QIcon(QPixmap::fromImage(image));
-}
-
 void BuildMenuBar(FrameWidget* widget, HWND hwndFrame, const MENURES& menu)
 {
     auto* bar = new QMenuBar(widget);
@@ -104,7 +85,7 @@ void BuildMenuBar(FrameWidget* widget, HWND hwndFrame, const MENURES& menu)
     bar->setObjectName(QStringLiteral("PmMenuBar"));
     for (ULONG i = 0; i < menu.cItems; ++i) {
         const MENUITEMRES& item = menu.pItems[i];
-        QAction* action = bar->addAction(MenuText(item.pszText));
+        QAction* action = bar->addAction(MnemonicText(item.pszText ? item.pszText : ""));
         action->setData(uint(item.id));
         QObject::connect(action, &QAction::triggered, bar, [hwndFrame, id = item.id] {
             Window* frame = Find(hwndFrame);
@@ -153,7 +134,7 @@ bool BuildFrame(Window& w, Window* parent, const CreateParams& params)
         data->idAccelTable = idRes;
     if (fl & FCF_ICON) {
         if (const ICONRES* icon = IconResource(idRes))
-            widget->setWindowIcon(BuildIcon(*icon));
+            widget->setWindowIcon(QIcon(IconPixmap(*icon)));
     }
     if (fl & FCF_SHELLPOSITION)
         widget->resize(kShellSize);

@@ -20,7 +20,7 @@ bool QuitIsNext()
 {
     PostQueue& q = Queue();
     std::lock_guard lock(q.mutex);
-    return !q.msgs.empty() && q.msgs.front().hwnd == 0 && q.msgs.front().msg == WM_QUIT;
+    return !q.msgs.empty() && q.msgs.front().msg == WM_QUIT;
 }
 
 // One slice of posted messages and paints, run each time the nested loop is about to wait.

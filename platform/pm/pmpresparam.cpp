@@ -11,9 +11,13 @@ namespace pm {
 
 namespace {
 
-// The window a window inherits from: its owner, or its parent when it has none.
+// The window a window inherits from: its owner, or its parent when it has none. A dialog
+// inherits from nobody: it sets the look of its controls, and its owner is there for modality
+// and stacking only (the terminal's font would otherwise become the dialog's).
 Window* Source(const Window& w)
 {
+    if (w.desc == &DialogClass())
+        return nullptr;
     const HWND hwnd = w.hwndOwner ? w.hwndOwner : w.hwndParent;
     return hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
 }

@@ -1,4 +1,4 @@
-// For the layer's own tests only: the Qt widget behind a window.
+// For the layer's own tests only: the Qt widget behind a window, and back.
 #pragma once
 
 #include "platform/os2def.h"
@@ -17,3 +17,5 @@ QImage PmWindowPixels(HWND hwnd);
 // One character cell as the window draws byte: the glyph in the window's font and default text
 // colour on its default background, at the screen's device pixel ratio. Window thread only.
 QImage PmGlyphCell(HWND hwnd, unsigned char byte);
+// The window whose widget is w or holds it (a control's inner field), or 0. Window thread only.
+HWND PmHwndOfWidget(const QWidget* w);

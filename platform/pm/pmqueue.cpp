@@ -4,6 +4,7 @@
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmprobe.h"
 #include "platform/pm/pmps.h"
+#include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmtest.h"
 
@@ -95,7 +96,7 @@ bool TakePosted(QMSG* pqmsg, bool remove)
                 if (q.msgs.empty())
                     return false;
                 const QMSG& m = q.msgs.front();
-                if (m.hwnd != 0 && !q.live.count(m.hwnd)) {
+                if (m.hwnd != 0 && m.msg != WM_QUIT && !q.live.count(m.hwnd)) {
                     q.msgs.pop_front();
                     continue;
                 }
@@ -193,6 +194,7 @@ HAB WinInitialize(ULONG)
     g_argv[0] = g_argv0.data();
     g_app = new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    WatchEndSignals();
     g_layer = std::make_unique<Layer>();
     g_layer->hab = ++g_nextHab;
     g_windowThread.store(std::this_thread::get_id());
@@ -296,7 +298,9 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
             return FALSE;
         if (NextMessage(pqmsg, true)) {
             pqmsg->time = MsgTime();
-            return !(pqmsg->hwnd == 0 && pqmsg->msg == WM_QUIT);
+            // Posted to the queue itself or to a window (the exit command posts it to the
+            // client), WM_QUIT ends the loop all the same.
+            return pqmsg->msg != WM_QUIT;
         }
         if (g_idleHook) {
             // The hook may post, destroy or even end the window system.

@@ -69,7 +69,8 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 
 // Waits for the next message: posted messages first, in the order posted, then WM_PAINT for a
 // window with an invalid region. Key messages for which the active frame's accelerator table has
-// an entry come back as WM_COMMAND. Never spins while idle. Returns FALSE for WM_QUIT only.
+// an entry come back as WM_COMMAND. Never spins while idle. Returns FALSE for WM_QUIT only,
+// whether it was posted to the queue (hwnd 0) or to a window.
 // hwndFilter and the message range are accepted as 0 (no filter).
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 

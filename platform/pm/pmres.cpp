@@ -1,5 +1,5 @@
-// Resources handed over by the program (menus, accelerator tables, icons) and the accelerator
-// translation that WinGetMsg and WinPeekMsg apply.
+// Resources handed over by the program (menus, accelerator tables, icons, dialog templates) and the
+// accelerator translation that WinGetMsg and WinPeekMsg apply.
 #include "platform/pm/pmstate.h"
 
 #include <cstring>
@@ -18,6 +18,7 @@ struct Resources {
     std::map<ULONG, const MENURES*> menus;
     std::map<ULONG, const ACCELTABLERES*> accels;
     std::map<ULONG, const ICONRES*> icons;
+    std::map<ULONG, const DLGTEMPLATERES*> dialogs;
 };
 
 Resources& Res()
@@ -70,12 +71,18 @@ const ICONRES* IconResource(ULONG id)
     return Lookup(Res().icons, id);
 }
 
+const DLGTEMPLATERES* DialogResource(ULONG id)
+{
+    return Lookup(Res().dialogs, id);
+}
+
 void ClearResources()
 {
     std::lock_guard lock(Res().mutex);
     Res().menus.clear();
     Res().accels.clear();
     Res().icons.clear();
+    Res().dialogs.clear();
 }
 
 bool TranslateAccelerator(QMSG* pqmsg)
@@ -144,4 +151,9 @@ ULONG PmQueryIconPixel(const ICONRES* pIcon, ULONG x, ULONG y)
     else if (c >= 'a' && c <= 'f')
         index = c - 'a' + 10;
     return index < 0 ? 0 : 0xFF000000u | (pIcon->pPalette[index] & 0xFFFFFFu);
+}
+
+BOOL PmAddDialog(const DLGTEMPLATERES* pTemplate)
+{
+    return pm::Store(pm::Res().dialogs, pTemplate);
 }

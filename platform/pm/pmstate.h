@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/pm/pmclass.h"
+#include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 
@@ -96,7 +97,7 @@ std::vector<HWND> ChildrenOf(HWND hwnd);
 // Milliseconds since the window system started, for QMSG::time.
 ULONG MsgTime();
 
-// Takes the first posted message whose window still exists (WM_QUIT, hwnd 0, always counts);
+// Takes the first posted message whose window still exists (WM_QUIT always counts);
 // with remove it leaves the queue. False when there is none.
 bool TakePosted(QMSG* pqmsg, bool remove);
 
@@ -131,7 +132,8 @@ ULONG FrameAccelTable(const Window& frame);
 const MENURES* MenuResource(ULONG id);
 const ACCELTABLERES* AccelResource(ULONG id);
 const ICONRES* IconResource(ULONG id);
-// Frees what resource loading kept (menus, accelerator tables, icons).
+const DLGTEMPLATERES* DialogResource(ULONG id);
+// Frees what resource loading kept (menus, accelerator tables, icons, dialog templates).
 void ClearResources();
 
 } // namespace pm

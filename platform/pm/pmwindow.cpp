@@ -313,3 +313,8 @@ QWidget* PmWidgetOfWindow(HWND hwnd)
 {
     return OnWindowThread() ? WidgetOf(hwnd) : nullptr;
 }
+
+HWND PmHwndOfWidget(const QWidget* w)
+{
+    return OnWindowThread() ? HwndOfWidget(w) : 0;
+}

@@ -143,7 +143,11 @@ std::optional<Value> ReadValue(std::string_view sv, std::string& strComment)
     size_t cch = 0;
     while (cch < sv.size() && !StartsComment(sv, cch))
         ++cch;
-    const std::string_view text = Trim(sv.substr(0, cch));
+    // Only the blanks before a comment go: a CR there is no line end but part of the value,
+    // which the comment must not take with it.
+    while (cch > 0 && IsBlank(sv[cch - 1]))
+        --cch;
+    const std::string_view text = sv.substr(0, cch);
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
     strComment = std::string(sv.substr(text.size()));
@@ -232,7 +236,11 @@ std::string FormatLine(const Line& line)
         return line.strRaw;
     if (line.kind == LineKind::Section)
         return '[' + FormatName(line.strApp) + ']';
-    return FormatName(line.strKey) + " = " + FormatValue(line.value) + line.strComment;
+    // A comment written right after a quoted value (";mine") needs a blank after any other
+    // value, or it reads as part of it.
+    const bool fBlank = !line.strComment.empty() && !IsBlank(line.strComment.front());
+    return FormatName(line.strKey) + " = " + FormatValue(line.value) + (fBlank ? " " : "")
+        + line.strComment;
 }
 
 bool IsLineOf(const Line& line, LineKind kind, std::string_view app, std::string_view key)
@@ -278,10 +286,16 @@ ProfileText ParseProfileText(std::string_view text)
 std::string FormatProfileText(const ProfileText& profile)
 {
     std::string text = profile.fByteOrderMark ? std::string(BYTE_ORDER_MARK) : std::string();
-    for (const Line& line : profile.lines) {
+    for (size_t i = 0; i < profile.lines.size(); ++i) {
+        const Line& line = profile.lines[i];
         text += FormatLine(line);
-        // A verbatim line keeps its own end (a CR stays in strRaw).
-        text += line.fVerbatim && line.fLineFeed ? std::string_view("\n") : profile.strLineEnd;
+        // The line that ended the file without a line end stays so unless something follows it.
+        if (line.fVerbatim && !line.fLineFeed && i + 1 == profile.lines.size())
+            break;
+        // A verbatim line keeps its own end: the CR of a CR LF stays in strRaw, and so does the
+        // CR of a last line cut off between the two.
+        const bool fOwnEnd = line.fVerbatim && (line.fLineFeed || line.strRaw.ends_with('\r'));
+        text += fOwnEnd ? std::string_view("\n") : profile.strLineEnd;
     }
     return text;
 }

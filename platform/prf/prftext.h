@@ -27,7 +27,9 @@ struct Line {
     LineKind kind = LineKind::Other;
     std::string strRaw; // the text as read, without the line feed
     bool fVerbatim = true; // strRaw is still the line's text
-    bool fLineFeed = true; // strRaw was ended by a line feed; else it takes the file's line end
+    // strRaw was ended by a line feed; else it takes the file's line end, or none while it is
+    // the last line of a file that did not end its last line.
+    bool fLineFeed = true;
     std::string strApp; // Section: its name; Entry, Unreadable: the application it belongs to
     std::string strKey;
     Value value;

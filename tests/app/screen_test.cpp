@@ -1,6 +1,8 @@
 // The whole program on a real X server, its device a pseudo-terminal whose peer sends lines as a
 // command station would: the lines appear on the screen, glyph by glyph, and the mouse wheel
 // scrolls back through them.
+#include "screen_check.h"
+
 #include "platform/pm/pmqt.h"
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
@@ -12,9 +14,6 @@
 #include "view/scrolldata.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QStyleHints>
 #include <QWidget>
 
@@ -33,33 +32,12 @@ std::string Line(int i)
     return "L " + std::to_string(i) + " 64 1 f 0 0 0 0 \xDB\xB0 loco " + std::to_string(i);
 }
 
-// Whether the screen, as the X server holds it, shows rows first .. last of the log with the
-// text Line(row) in the view's cells.
 bool ScreenShows(HWND hwndView, int first, int last)
 {
-    const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
-    QWidget* view = PmWidgetOfWindow(hwndView);
-    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-    const QImage screen = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, origin.x(), origin.y(), view->width(), view->height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const int cw = int(psd->lCharWidth);
-    const int lh = int(psd->lLineHeight);
-    for (int row = first; row <= last; ++row) {
-        const std::string text = Line(row);
-        const int y = (row - int(psd->lVertPos)) * lh;
-        if (y < 0 || y + lh > view->height())
-            return false;
-        for (size_t col = 0; col < text.size(); ++col) {
-            const QImage cell = screen.copy(int(col) * cw, y, cw, lh);
-            const QImage glyph = PmGlyphCell(hwndView, static_cast<unsigned char>(text[col]))
-                                     .convertToFormat(QImage::Format_RGB32);
-            if (cell != glyph)
-                return false;
-        }
-    }
-    return true;
+    std::vector<std::string> texts;
+    for (int row = first; row <= last; ++row)
+        texts.push_back(Line(row));
+    return ScreenShowsRows(hwndView, first, texts);
 }
 
 TEST(Screen, LinesFromTheStationAppearOnTheScreenAndTheWheelScrollsBack)
@@ -68,11 +46,12 @@ TEST(Screen, LinesFromTheStationAppearOnTheScreenAndTheWheelScrollsBack)
     ASSERT_TRUE(server.running()) << server.why();
     TempDir tmp("pelmar-screen");
     PtyPair station;
-    // A pseudo-terminal has no UART FIFO: extended hardware buffering off.
+    // A pseudo-terminal has no UART FIFO: extended hardware buffering off. Without an init
+    // string, whose echo would come first, the station's lines fill the log from its first row.
     WriteFile(tmp.path() / "Pelmar.ini",
         "[Pelmar]\nDevice = \"" + station.slavePath()
-            + "\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 "
-              "00\n");
+            + "\"\nInitstring = \"\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 "
+              "00 00 00 10 00 00 00\n");
     constexpr int kLines = 60;
     bool shown = false;
     bool wheeled = false;

@@ -1,6 +1,10 @@
 #include "platform/pm/pmwin.h"
+#include "support/pm_fixture.h"
 #include "support/program_run.h"
+#include "support/pty.h"
 #include "support/tempdir.h"
+#include "view/logbuffer.h"
+#include "view/scrolldata.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,41 @@ TEST_F(Startup, UsageIsShownBeforeTheFrameIsVisibleAndStartUpGoesOn)
     EXPECT_TRUE(program.boxes.front().text.starts_with("Command syntax:"));
     EXPECT_FALSE(program.boxes.front().fFrameVisible);
     EXPECT_TRUE(program.fReachedLoop);
+}
+
+// The view is subclassed before the link starts: the init string it posts after the break is
+// echoed and sent as a typed line, and so is what the user types.
+TEST(StartupLink, TheInitStringAndTypedLinesGoOutThroughTheView)
+{
+    using namespace std::chrono_literals;
+    testsupport::TempDir tmp { "pelmar-startup" };
+    testsupport::PtyPair station;
+    station.watchBreaks();
+    std::ofstream(tmp.path() / "Pelmar.ini")
+        << "[Pelmar]\nDevice = \"" << station.slavePath()
+        << "\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 10 00 00 00\n";
+    int cBreaks = 0;
+    std::string init, typed, echo;
+    testsupport::ProgramRun program;
+    program.atLoop = [&](HWND hwndFrame) {
+        cBreaks = station.waitForBreaks(1, 5s);
+        init = station.receive(6);
+        const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
+        for (char c : std::string("V\r"))
+            WinPostMsg(hwndView, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(UCHAR(c)));
+        testsupport::PumpFor(0ms);
+        typed = station.receive(2);
+        const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
+        char ach[LOG_WIDTH_MAX + 1];
+        for (ULONG row = 0; row < 2; ++row)
+            echo += std::string(ach, QueryLogText(psd->pAppData, row, 0, ach, sizeof ach)) + "|";
+    };
+    EXPECT_EQ(program.run((tmp.path() / "pelmar").string()), 0);
+    EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;
+    EXPECT_EQ(cBreaks, 1);
+    EXPECT_EQ(init, "XZzA1\r");
+    EXPECT_EQ(typed, "V\r");
+    EXPECT_EQ(echo, "XZzA1|V|");
 }
 
 } // namespace

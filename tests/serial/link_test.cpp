@@ -3,13 +3,12 @@
 #include "serial/link.h"
 
 #include "app/appdata.h"
+#include "link_fixture.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dostest.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
-#include "support/pm_fixture.h"
-#include "support/pty.h"
 #include "support/tempdir.h"
 #include "view/logbuffer.h"
 
@@ -25,110 +24,10 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using linktest::IsOpen;
+using linktest::Link;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
-
-namespace {
-
-class Link : public testsupport::PmFixture {
-protected:
-    void SetUp() override
-    {
-        PmFixture::SetUp();
-        app.hab = hab;
-        app.hwndClient = testsupport::CreateRecorderWindow(&messages);
-        ASSERT_NE(app.hwndClient, 0u);
-        app.pszDevice = CopyString(pty.slavePath().c_str());
-        app.pszInitString = CopyString("");
-        app.LineSpeed = { 19200, 0 };
-        app.LineControl = { 8, 0, 2, 0 };
-        app.DcbParameters = { 1, 0, 0, 8, 16 };
-        app.PresentationParameters = { 1, 0, 100, 100 };
-        CreateLogStore(&app);
-        DosTestSetIoctlObserver([this](const DosIoctlRecord& r) {
-            std::lock_guard lock(recordsMutex);
-            records.push_back(r);
-        });
-    }
-    void TearDown() override
-    {
-        StopLink(&app); // before the log goes: the reader may still append
-        DosTestReset();
-        ReleaseLogStore(&app);
-        FreeString(app.pszDevice);
-        FreeString(app.pszInitString);
-        PmFixture::TearDown();
-    }
-
-    void SetDevice(const std::string& name)
-    {
-        FreeString(app.pszDevice);
-        app.pszDevice = CopyString(name.c_str());
-    }
-    void SetInitString(const std::string& text)
-    {
-        FreeString(app.pszInitString);
-        app.pszInitString = CopyString(text.c_str());
-    }
-
-    // Waits until the reader has filed a line ending in CR: its append was the last one, so the
-    // log can be read afterwards without the reader touching it.
-    bool WaitForRows(ULONG cRows)
-    {
-        bool fDone = PumpUntil([&] {
-            for (const testsupport::RecordedMsg& m : messages.only(UM_DRAWLINES))
-                if (LONGFROMMP(m.mp2) >= cRows)
-                    return true;
-            return false;
-        });
-        if (!fDone) {
-            for (const testsupport::RecordedMsg& m : messages.all())
-                ADD_FAILURE() << "message " << std::hex << m.msg << " " << m.mp1 << " " << m.mp2;
-        }
-        return fDone;
-    }
-    std::string Row(ULONG row)
-    {
-        char buffer[LOG_WIDTH_MAX + 1];
-        return std::string(buffer, QueryLogText(&app, row, 0, buffer, sizeof buffer));
-    }
-
-    std::vector<DosIoctlRecord> Records()
-    {
-        std::lock_guard lock(recordsMutex);
-        return records;
-    }
-    void ClearRecords()
-    {
-        std::lock_guard lock(recordsMutex);
-        records.clear();
-    }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const Box& b : boxes)
-            texts.push_back(b.text);
-        return texts;
-    }
-    bool ReaderEnded()
-    {
-        return PumpUntil([&] { return app.tidReader.load() == TID_NONE; });
-    }
-
-    testsupport::PtyPair pty;
-    testsupport::MessageLog messages;
-    AppData app {};
-    std::mutex recordsMutex;
-    std::vector<DosIoctlRecord> records;
-};
-
-bool IsOpen(HFILE hf)
-{
-    ULONG type = 0, attr = 0;
-    return DosQueryHType(hf, &type, &attr) == NO_ERROR;
-}
-
-} // namespace
 
 TEST_F(Link, ReceivedBytesReachTheLog)
 {
@@ -267,47 +166,6 @@ TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
     TID tid = tidOld;
     EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), 0u) << "the old reader has ended";
     EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(Link, APeerThatHangsUpEndsTheReaderAndTheNextStartReopens)
-{
-    testsupport::DeviceLink device;
-    device.pointTo(pty.slavePath());
-    SetDevice(device.path());
-    ASSERT_EQ(StartLink(&app), 1u);
-    const HFILE hfOld = app.hCom;
-    pty.hangUp();
-    ASSERT_TRUE(ReaderEnded()) << "the reader goes on after the hang-up";
-    EXPECT_EQ(app.hCom, hfOld) << "the reader never closes the handle";
-
-    testsupport::PtyPair again; // the adapter plugged in again under the same name
-    device.pointTo(again.slavePath());
-    EXPECT_EQ(StartLink(&app), 1u);
-    EXPECT_FALSE(IsOpen(hfOld)) << "the handle left by the ended reader is closed";
-    again.send("back\r");
-    ASSERT_TRUE(WaitForRows(1));
-    EXPECT_EQ(Row(0), "back");
-    EXPECT_TRUE(boxes.empty());
-}
-
-// A hang-up of the device itself (vhangup) leaves the same device to open again: the handle of
-// the reader that ended must not keep the exclusive open from succeeding.
-TEST_F(Link, AHungUpDeviceCanBeOpenedAgain)
-{
-    ASSERT_EQ(StartLink(&app), 1u);
-    int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    if (::ioctl(fd, TIOCVHANGUP) != 0) {
-        ::close(fd);
-        GTEST_SKIP() << "no privilege to hang up a tty here";
-    }
-    ::close(fd);
-    ASSERT_TRUE(ReaderEnded());
-    EXPECT_EQ(StartLink(&app), 1u);
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
-    pty.send("again\r");
-    ASSERT_TRUE(WaitForRows(1));
-    EXPECT_EQ(Row(0), "again");
 }
 
 TEST_F(Link, AFailedThreadStartLeavesAHandleTheNextStartCloses)

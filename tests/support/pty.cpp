@@ -57,26 +57,67 @@ void PtyPair::send(std::string_view bytes)
     }
 }
 
-std::string PtyPair::receive(size_t count, std::chrono::milliseconds quiet)
+bool PtyPair::readOnce(std::chrono::milliseconds wait, size_t cbMax)
 {
-    std::string got;
-    while (got.size() < count) {
+    for (;;) {
         pollfd pfd { m_master, POLLIN, 0 };
-        int n = ::poll(&pfd, 1, int(quiet.count()));
-        if (n == 0)
-            break;
+        const int n = ::poll(&pfd, 1, int(wait.count()));
         if (n < 0 && errno == EINTR)
             continue;
-        char ach[4096];
-        ssize_t cb = ::read(m_master, ach, std::min(sizeof ach, count - got.size()));
-        if (cb > 0)
-            got.append(ach, size_t(cb));
-        else if (cb < 0 && (errno == EAGAIN || errno == EINTR))
+        if (n <= 0)
+            return false;
+        char ach[4096 + 1];
+        // In packet mode every read begins with a status byte: 0 before data, else flushes.
+        const size_t cbRead = std::min(sizeof ach, cbMax + (m_packets ? 1 : 0));
+        const ssize_t cb = ::read(m_master, ach, cbRead);
+        if (cb < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        else
-            break; // EIO: the slave is not open
+        if (cb <= 0)
+            return false; // EIO: the slave is not open
+        if (!m_packets) {
+            m_pending.append(ach, size_t(cb));
+        } else if (ach[0] == TIOCPKT_DATA) {
+            m_pending.append(ach + 1, size_t(cb) - 1);
+        } else {
+            if (ach[0] & TIOCPKT_FLUSHWRITE)
+                m_outputFlushed = true;
+            if ((ach[0] & TIOCPKT_FLUSHREAD) && m_outputFlushed) {
+                m_outputFlushed = false;
+                ++m_breaks;
+            }
+        }
+        return true;
     }
+}
+
+std::string PtyPair::receive(size_t count, std::chrono::milliseconds quiet)
+{
+    while (m_pending.size() < count
+        && readOnce(quiet, std::min<size_t>(4096, count - m_pending.size())))
+        ;
+    std::string got = m_pending.substr(0, count);
+    m_pending.erase(0, got.size());
     return got;
+}
+
+void PtyPair::watchBreaks()
+{
+    int fOn = 1;
+    if (::ioctl(m_master, TIOCPKT, &fOn) != 0)
+        ADD_FAILURE() << "TIOCPKT on the pty master: " << std::strerror(errno);
+    m_packets = true;
+}
+
+int PtyPair::waitForBreaks(int count, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_breaks < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readOnce(left, 4096))
+            break;
+    }
+    return m_breaks;
 }
 
 void PtyPair::hangUp()

@@ -33,6 +33,15 @@ public:
     // more arrives for the quiet time.
     std::string receive(size_t count, std::chrono::milliseconds quiet = std::chrono::seconds(2));
 
+    // Puts the master into packet mode, where it also learns of the slave's flushes, as the
+    // simulator does: a pty carries no break, and the program ends its break sequence with an
+    // output flush followed by an input flush. receive() goes on giving the data alone.
+    void watchBreaks();
+
+    // Reads (keeping the data for receive()) until the peer has seen count breaks since the
+    // pair was made, or the time-out passes. Returns the number seen.
+    int waitForBreaks(int count, std::chrono::milliseconds timeout);
+
     // The peer goes away: closes the master, so the slave side sees a hang-up.
     void hangUp();
 
@@ -40,8 +49,15 @@ public:
     PtyLine line() const;
 
 private:
+    // One read from the master into m_pending; false when nothing came within the time.
+    bool readOnce(std::chrono::milliseconds wait, size_t cbMax);
+
     int m_master = -1;
     std::string m_slavePath;
+    bool m_packets = false;
+    bool m_outputFlushed = false;
+    int m_breaks = 0;
+    std::string m_pending; // data read while waiting for breaks, not yet received
 };
 
 // The tty's exclusive flag (TIOCGEXCL), seen through a descriptor of the caller's own (root

@@ -76,4 +76,13 @@ bool RunWhilePumping(const std::vector<std::string>& args, std::chrono::seconds 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool XDoTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    if (!RunWhilePumping(args))
+        return false;
+    PumpFor(std::chrono::milliseconds(50));
+    return true;
+}
+
 } // namespace testsupport

@@ -41,4 +41,8 @@ private:
 bool RunWhilePumping(
     const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(10));
 
+// Runs xdotool with the given commands while the window system keeps dispatching, then lets
+// what they caused arrive; false when it failed or did not end within 10 s. Window thread.
+bool XDoTool(std::vector<std::string> args);
+
 } // namespace testsupport

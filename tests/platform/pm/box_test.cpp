@@ -125,6 +125,30 @@ TEST_F(Box, ClosesOnItsTimerWhileAnotherThreadFloodsTheQueue)
     WinDestroyWindow(hwnd);
 }
 
+// The exit command posts WM_QUIT to a window while a box is open: the box's loop leaves it, and
+// everything behind it, for the main loop, which it then ends.
+TEST_F(Box, QuitPostedToAWindowDuringABoxEndsTheMainLoopAfterIt)
+{
+    PmSetMessageBoxHook({});
+    MessageLog log;
+    const HWND hwnd = CreateRecorderWindow(&log);
+    QTimer::singleShot(0, [hwnd] {
+        WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        WinPostMsg(hwnd, WM_USER, 0, 0);
+        QTimer::singleShot(50, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->accept();
+        });
+    });
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "open", "Caption", 0, MB_OK);
+    EXPECT_TRUE(log.only(WM_USER).empty()) << "the box dispatched past the quit";
+    QMSG qmsg;
+    ASSERT_TRUE(WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(qmsg.msg, WM_QUIT);
+    EXPECT_EQ(qmsg.hwnd, hwnd);
+}
+
 } // namespace
 
 namespace {

@@ -31,4 +31,13 @@ TEST(Cp437, TextForWidgetsKeepsLineBreaks)
     EXPECT_EQ(Cp437ToText("Problem\nrc \x81\x01"), QStringLiteral(u"Problem\nrc ü☺"));
 }
 
+TEST(Cp437, ControlTextReadsBackAsTheBytesItWasSetFrom)
+{
+    EXPECT_EQ(Cp437ToGlyphs("\x01\x0D\x7F\x81"), QStringLiteral(u"☺♪⌂ü"));
+    EXPECT_EQ(TextToCp437(QStringLiteral(u"☺♪⌂ü\r")), "\x01\x0D\x7F\x81\r");
+    const QString unmapped = QStringLiteral(u"€") + QChar(0) + QString::fromUcs4(U"\U0001F682");
+    EXPECT_EQ(TextToCp437(unmapped), "???") << "NUL would end the string early";
+    EXPECT_EQ(MnemonicText("~Settings & more"), QStringLiteral("&Settings && more"));
+}
+
 } // namespace

@@ -276,19 +276,35 @@ TEST_F(Queue, AnInvalidWindowIsPaintedWhileAnotherThreadFloodsTheQueue)
     WinDestroyWindow(hwnd);
 }
 
-TEST_F(Queue, CloseEndsTheMessageLoop)
+TEST_F(Queue, QuitEndsTheMessageLoopWhereverItWasPosted)
 {
+    struct Case {
+        const char* name;
+        ULONG msg; // posted to the window
+        HWND hwndQuit; // where WM_QUIT is expected to have been posted: 0 the queue itself
+    };
     MessageLog log;
     HWND hwnd = CreateRecorderWindow(&log);
-    WinPostMsg(hwnd, WM_CLOSE, 0, 0);
-    QMSG qmsg;
-    int dispatched = 0;
-    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) {
-        WinDispatchMsg(hab, &qmsg);
-        ASSERT_LT(++dispatched, 100);
+    for (const Case& c : { Case { "close, whose default posts quit to the queue", WM_CLOSE, 0 },
+             Case { "quit posted to a window, as the exit command does", WM_QUIT, hwnd } }) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ASSERT_TRUE(WinPostMsg(hwnd, c.msg, 0, 0));
+        // A quit that never comes fails the case instead of hanging it.
+        QTimer backstop;
+        backstop.setSingleShot(true);
+        QObject::connect(&backstop, &QTimer::timeout, [] { WinPostMsg(0, WM_QUIT, 0, 0); });
+        backstop.start(5000);
+        QMSG qmsg;
+        int dispatched = 0;
+        while (WinGetMsg(hab, &qmsg, 0, 0, 0)) {
+            WinDispatchMsg(hab, &qmsg);
+            ASSERT_LT(++dispatched, 100);
+        }
+        EXPECT_EQ(qmsg.msg, WM_QUIT);
+        EXPECT_EQ(qmsg.hwnd, c.hwndQuit);
+        EXPECT_TRUE(log.only(WM_QUIT).empty()) << "quit is not dispatched";
     }
-    EXPECT_EQ(qmsg.msg, WM_QUIT);
-    EXPECT_EQ(log.only(WM_CLOSE).size(), 1u);
 }
 
 } // namespace

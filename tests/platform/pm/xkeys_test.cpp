@@ -26,9 +26,7 @@ protected:
     // Runs xdotool with the given commands while the message loop keeps going.
     void XDoTool(std::vector<std::string> args)
     {
-        args.insert(args.begin(), "xdotool");
-        ASSERT_TRUE(RunWhilePumping(args));
-        PumpFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(testsupport::XDoTool(std::move(args)));
     }
 
     XServer server;

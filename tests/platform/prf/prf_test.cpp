@@ -185,6 +185,7 @@ TEST_F(ProfileService, ReadsValuesAsWrittenByHand)
         { "nothing after the equals sign", "K =", "text " },
         { "only a comment", "K = ; nothing yet", "text " },
         { "a bare NUL", std::string("K = a\0b", 7), std::nullopt },
+        { "a CR before a comment is part of the bare value", "K = 1\r ; c", "text 1\r" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -198,6 +199,68 @@ TEST_F(ProfileService, ReadsValuesAsWrittenByHand)
     Write("K = \"before any application\"\n[A]\n");
     const HINI hini = PrfOpenProfile(0, file.c_str());
     EXPECT_EQ(Query(hini, "A", "K"), std::nullopt);
+    PrfCloseProfile(hini);
+}
+
+// A value written over a hand-written line keeps the line's comment and reads back as written,
+// whatever stood between the old value and the comment.
+TEST_F(ProfileService, ABlockWrittenOverAHandWrittenValueReadsBack)
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string after;
+    };
+    const Row rows[] = {
+        { "comment right after a quoted value", "K = \"x\";mine", "K = hex 01 02 ;mine" },
+        { "comment at once after the equals sign", "K = ; nothing yet",
+            "K = hex 01 02 ; nothing yet" },
+        { "CR before a comment", "K = 1\r ; c", "K = hex 01 02 ; c" },
+    };
+    const BYTE block[] = { 1, 2 };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write("[A]\n" + row.line + "\n");
+        HINI hini = PrfOpenProfile(0, file.c_str());
+        ASSERT_NE(hini, 0u);
+        PrfWriteProfileData(hini, "A", "K", block, sizeof block);
+        ASSERT_TRUE(PrfCloseProfile(hini));
+        EXPECT_EQ(Read(), "[A]\n" + row.after + "\n");
+        hini = PrfOpenProfile(0, file.c_str());
+        EXPECT_EQ(QueryData(hini, "A", "K"), Block({ 1, 2 }));
+        PrfCloseProfile(hini);
+    }
+}
+
+// Values far longer than any line an editor shows survive a write and a read.
+TEST_F(ProfileService, HugeValuesSurviveARoundTrip)
+{
+    constexpr size_t CB = 4 << 20;
+    std::string text(CB, 'a');
+    std::string bytes(CB, '\0');
+    for (size_t i = 0; i < CB; ++i) {
+        text[i] = char(' ' + i % 95);
+        bytes[i] = char(i * 7);
+    }
+    Write("[A]\nBare = " + std::string(CB, 'b') + " ; long\n");
+    HINI hini = PrfOpenProfile(0, file.c_str());
+    ASSERT_NE(hini, 0u);
+    ULONG cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(hini, "A", "Bare", &cb));
+    EXPECT_EQ(cb, CB + 1);
+    PrfWriteProfileString(hini, "A", "Text", text.c_str());
+    PrfWriteProfileData(hini, "A", "Bytes", bytes.data(), ULONG(bytes.size()));
+    ASSERT_TRUE(PrfCloseProfile(hini));
+
+    hini = PrfOpenProfile(0, file.c_str());
+    ASSERT_NE(hini, 0u);
+    std::string got(CB + 1, '\0');
+    EXPECT_EQ(PrfQueryProfileString(hini, "A", "Text", "", got.data(), ULONG(got.size())), CB + 1);
+    EXPECT_TRUE(got.compare(0, CB, text) == 0);
+    cb = ULONG(got.size());
+    EXPECT_TRUE(PrfQueryProfileData(hini, "A", "Bytes", got.data(), &cb));
+    EXPECT_EQ(cb, CB);
+    EXPECT_TRUE(got.compare(0, CB, bytes) == 0);
     PrfCloseProfile(hini);
 }
 
@@ -287,6 +350,10 @@ TEST_F(ProfileService, AWriteKeepsTheMarkTheLineEndsAndComments)
             "[Pelmar]\nDevice = \"COM3\"   ; my adapter\nNew = \"n\"\n" },
         { "an unreadable line of the key gives way", "[Pelmar]\nDevice = \"COM1\nNext = \"x\"\n",
             "[Pelmar]\nDevice = \"COM3\"\nNext = \"x\"\nNew = \"n\"\n" },
+        { "a last line without a line end", "[Pelmar]\nDevice = \"COM1\"\n# end",
+            "[Pelmar]\nDevice = \"COM3\"\nNew = \"n\"\n# end" },
+        { "CR LF, the last line cut after its CR", "# one\r\n# two\r",
+            "# one\r\n# two\r\n\r\n[Pelmar]\r\nDevice = \"COM3\"\r\nNew = \"n\"\r\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

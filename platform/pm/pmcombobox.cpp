@@ -1,0 +1,153 @@
+// The combo box over QComboBox. What is typed stays as typed: no completion, and nothing typed
+// is added to the list.
+#include "platform/pm/pmcombobox.h"
+
+#include "platform/pm/cp437.h"
+#include "platform/pm/pmcontrol.h"
+#include "platform/pm/pmentryfield.h"
+#include "platform/pm/pmstate.h"
+#include "platform/pm/pmwidget.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pm {
+
+namespace {
+
+QComboBox* ComboOf(HWND hwnd)
+{
+    return qobject_cast<QComboBox*>(WidgetOf(hwnd));
+}
+
+bool BuildComboBox(Window& w, Window* parent, const CreateParams& params)
+{
+    auto* combo = new QComboBox(parent ? parent->widget.data() : nullptr);
+    TagWidget(combo, w.hwnd);
+    if (!(w.flStyle & CBS_DROPDOWNLIST)) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        combo->lineEdit()->setMaxLength(int(CCH_ENTRYFIELD_DEFAULT));
+    }
+    combo->setFocusPolicy(Qt::StrongFocus);
+    w.widget = combo;
+    ApplyLook(w, Look::Field);
+    // The rectangle holds the entry field at its top and the opened list below it.
+    const int entryHeight = std::min<int>(combo->sizeHint().height(), params.cy);
+    PlaceControl(w, parent, params);
+    combo->resize(combo->width(), entryHeight);
+    const int rowHeight = std::max(1, combo->fontMetrics().height() + 4);
+    combo->setMaxVisibleItems(std::max(1, (int(params.cy) - entryHeight) / rowHeight));
+    return true;
+}
+
+// Where LM_INSERTITEM puts text: the given index, the end, or its place in sorted order.
+int InsertPosition(const QComboBox& combo, SHORT where, const QString& text)
+{
+    if (where >= 0)
+        return std::min<int>(where, combo.count());
+    if (where == LIT_END)
+        return combo.count();
+    int at = 0;
+    while (at < combo.count()) {
+        const int order = QString::compare(combo.itemText(at), text, Qt::CaseInsensitive);
+        if (where == LIT_SORTASCENDING ? order > 0 : order < 0)
+            break;
+        ++at;
+    }
+    return at;
+}
+
+MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    QComboBox* combo = ComboOf(hwnd);
+    if (!combo)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case LM_QUERYITEMCOUNT:
+        return MRFROMSHORT(USHORT(combo->count()));
+    case LM_INSERTITEM: {
+        const auto* psz = static_cast<PCSZ>(PVOIDFROMMP(mp2));
+        const SHORT where = SHORT(SHORT1FROMMP(mp1));
+        if (!psz || where < LIT_SORTDESCENDING)
+            return MRFROMLONG(ULONG(LONG(LIT_ERROR)));
+        const QString text = Cp437ToGlyphs(psz);
+        const int at = InsertPosition(*combo, where, text);
+        // The entry field keeps its text while the list grows.
+        const QString typed = combo->currentText();
+        combo->insertItem(at, text);
+        if (combo->isEditable())
+            combo->setEditText(typed);
+        return MRESULT(at);
+    }
+    case LM_QUERYITEMTEXT: {
+        const int index = SHORT1FROMMP(mp1);
+        const int cchMax = SHORT2FROMMP(mp1);
+        auto* pch = static_cast<PCH>(PVOIDFROMMP(mp2));
+        if (!pch || cchMax <= 0 || index >= combo->count())
+            return 0;
+        const std::string text = TextToCp437(combo->itemText(index));
+        const size_t n = std::min(text.size(), size_t(cchMax - 1));
+        std::memcpy(pch, text.data(), n);
+        pch[n] = '\0';
+        return MRESULT(n);
+    }
+    case LM_DELETEALL: {
+        const QString typed = combo->currentText();
+        combo->clear();
+        if (combo->isEditable())
+            combo->setEditText(typed);
+        return TRUE;
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// The window text is the entry field's; a drop-down list without one shows the item of that
+// text, if any.
+void SetComboText(Window& w, std::string_view text)
+{
+    QComboBox* combo = ComboOf(w.hwnd);
+    if (!combo)
+        return;
+    if (combo->isEditable())
+        combo->setEditText(Cp437ToGlyphs(text));
+    else
+        combo->setCurrentIndex(combo->findText(Cp437ToGlyphs(text)));
+}
+
+std::string QueryComboText(const Window& w)
+{
+    const QComboBox* combo = ComboOf(w.hwnd);
+    return combo ? TextToCp437(combo->currentText()) : std::string();
+}
+
+void ComboLook(Window& w, ULONG)
+{
+    ApplyLook(w, Look::Field);
+}
+
+} // namespace
+
+const ClassDescriptor& ComboBoxClass()
+{
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.pszName = WC_COMBOBOX;
+        d.pfnProc = ComboBoxWndProc;
+        d.cbWindowData = 4;
+        d.build = BuildComboBox;
+        d.setText = SetComboText;
+        d.queryText = QueryComboText;
+        d.presParamChanged = ComboLook;
+        return d;
+    }();
+    return desc;
+}
+
+} // namespace pm

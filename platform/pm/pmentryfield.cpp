@@ -1,0 +1,89 @@
+// The entry field over QLineEdit.
+#include "platform/pm/pmentryfield.h"
+
+#include "platform/pm/cp437.h"
+#include "platform/pm/pmcontrol.h"
+#include "platform/pm/pmstate.h"
+#include "platform/pm/pmwidget.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace pm {
+
+namespace {
+
+// The field's largest text limit: what a QLineEdit can hold is far more, what a profile string
+// or a device name needs far less.
+constexpr int kMaxTextLimit = 32767;
+
+QLineEdit* FieldOf(HWND hwnd)
+{
+    return qobject_cast<QLineEdit*>(WidgetOf(hwnd));
+}
+
+bool BuildEntryField(Window& w, Window* parent, const CreateParams& params)
+{
+    auto* field = new QLineEdit(parent ? parent->widget.data() : nullptr);
+    TagWidget(field, w.hwnd);
+    field->setMaxLength(int(CCH_ENTRYFIELD_DEFAULT));
+    field->setFrame(w.flStyle & ES_MARGIN);
+    field->setAlignment((w.flStyle & ES_RIGHT) ? Qt::AlignRight
+            : (w.flStyle & ES_CENTER)          ? Qt::AlignHCenter
+                                               : Qt::AlignLeft);
+    field->setReadOnly(w.flStyle & ES_READONLY);
+    if (w.flStyle & ES_UNREADABLE)
+        field->setEchoMode(QLineEdit::Password);
+    w.widget = field;
+    PlaceControl(w, parent, params);
+    ApplyLook(w, Look::Field);
+    return true;
+}
+
+MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    QLineEdit* field = FieldOf(hwnd);
+    if (field && msg == EM_SETTEXTLIMIT) {
+        field->setMaxLength(std::clamp(int(SHORT1FROMMP(mp1)), 1, kMaxTextLimit));
+        return TRUE;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void SetFieldText(Window& w, std::string_view text)
+{
+    if (QLineEdit* field = FieldOf(w.hwnd))
+        field->setText(Cp437ToGlyphs(text));
+}
+
+std::string QueryFieldText(const Window& w)
+{
+    const QLineEdit* field = FieldOf(w.hwnd);
+    return field ? TextToCp437(field->text()) : std::string();
+}
+
+void FieldLook(Window& w, ULONG)
+{
+    ApplyLook(w, Look::Field);
+}
+
+} // namespace
+
+const ClassDescriptor& EntryFieldClass()
+{
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.pszName = WC_ENTRYFIELD;
+        d.pfnProc = EntryFieldWndProc;
+        d.cbWindowData = 4;
+        d.build = BuildEntryField;
+        d.setText = SetFieldText;
+        d.queryText = QueryFieldText;
+        d.presParamChanged = FieldLook;
+        return d;
+    }();
+    return desc;
+}
+
+} // namespace pm

@@ -1,0 +1,128 @@
+// SIGTERM, SIGINT and SIGHUP through a self-pipe: the handler only writes the signal's number
+// into the pipe, and a socket notifier on the window thread turns it into WM_QUIT, which
+// WinGetMsg hands to the program's loop like the one that F3 or the close button posts.
+#include "platform/pm/pmsignal.h"
+
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dossys.h"
+#include "platform/pm/pmwin.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+namespace pm {
+
+namespace {
+
+constexpr int END_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
+
+// Made once and kept for the life of the process, so that a handler that runs while the watch
+// is being taken down never writes into a descriptor that has been closed and reused.
+std::atomic<int> g_fdRead { -1 };
+std::atomic<int> g_fdWrite { -1 };
+// Signals received since the watch began; from the second on the process ends at once.
+std::atomic<int> g_cSignals { 0 };
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
+
+// What the signal's default action does, with the ports given up first, as the shutdown would.
+// Async-signal-safe.
+void EndAtOnce(int signo)
+{
+    DosReleaseDeviceLocks();
+    dossys::DefaultSignal(signo);
+    dossys::RaiseSignal(signo); // blocked while the handler runs: the process ends on its return
+}
+
+void OnEndSignal(int signo)
+{
+    const int errnoSaved = errno;
+    if (g_cSignals.fetch_add(1) > 0) {
+        EndAtOnce(signo);
+    } else {
+        const unsigned char b = static_cast<unsigned char>(signo);
+        dossys::Write(g_fdWrite.load(), &b, 1);
+    }
+    errno = errnoSaved;
+}
+
+// Lives as a child of the application object, so that it goes with it in WinTerminate.
+class SignalWatch : public QObject {
+public:
+    explicit SignalWatch(QObject* parent)
+        : QObject(parent)
+    {
+        g_cSignals = 0;
+        Drain();
+        auto* notifier = new QSocketNotifier(g_fdRead.load(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [] { Quit(); });
+        for (const int signo : END_SIGNALS) {
+            struct sigaction old { };
+            if (dossys::Sigaction(signo, nullptr, &old) != 0)
+                continue;
+            // nohup, or a shell's background job without job control, asked for it to be ignored.
+            if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+                continue;
+            if (dossys::CatchSignal(signo, OnEndSignal, &old) == 0)
+                m_caught.push_back({ signo, old });
+        }
+    }
+
+    ~SignalWatch() override
+    {
+        for (const Caught& caught : m_caught)
+            dossys::Sigaction(caught.signo, &caught.old, nullptr);
+        Drain();
+    }
+
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+private:
+    struct Caught {
+        int signo;
+        struct sigaction old;
+    };
+
+    // The number of the last signal written into the pipe, or 0.
+    static int Drain()
+    {
+        int signo = 0;
+        unsigned char ab[16];
+        for (long cb; (cb = dossys::Read(g_fdRead.load(), ab, sizeof ab)) > 0;)
+            signo = ab[cb - 1];
+        return signo;
+    }
+
+    static void Quit()
+    {
+        const int signo = Drain();
+        // Without a queue there is no loop that could end, so the signal does what it would
+        // have done without the handler.
+        if (signo != 0 && !WinPostMsg(0, WM_QUIT, 0, 0))
+            EndAtOnce(signo);
+    }
+
+    std::vector<Caught> m_caught;
+};
+
+} // namespace
+
+void WatchEndSignals()
+{
+    dossys::IgnoreSignal(SIGPIPE);
+    if (g_fdRead.load() < 0) {
+        int fds[2];
+        if (dossys::Pipe(fds) != 0)
+            return; // the signals keep their default actions
+        g_fdRead = fds[0];
+        g_fdWrite = fds[1];
+    }
+    new SignalWatch(QCoreApplication::instance());
+}
+
+} // namespace pm

@@ -1,0 +1,118 @@
+// The static control: a text, an icon or a group box. It never takes the focus or the mouse:
+// clicks go through to whatever lies under it, as a group box holds other controls.
+#include "platform/pm/pmstatic.h"
+
+#include "platform/pm/cp437.h"
+#include "platform/pm/pmcontrol.h"
+#include "platform/pm/pmicon.h"
+#include "platform/pm/pmstate.h"
+#include "platform/pm/pmwidget.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include <charconv>
+
+namespace pm {
+
+namespace {
+
+constexpr ULONG kKindMask = 0x000F;
+
+Qt::Alignment AlignmentOf(ULONG fl)
+{
+    Qt::Alignment a = (fl & DT_CENTER) ? Qt::AlignHCenter
+        : (fl & DT_RIGHT)              ? Qt::AlignRight
+                                       : Qt::AlignLeft;
+    a |= (fl & DT_VCENTER) ? Qt::AlignVCenter : (fl & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    return a;
+}
+
+// "#1" names icon resource 1.
+const ICONRES* IconNamed(std::string_view text)
+{
+    ULONG id = 0;
+    if (text.size() < 2 || text[0] != '#')
+        return nullptr;
+    const auto [end, ec] = std::from_chars(text.data() + 1, text.data() + text.size(), id);
+    return ec == std::errc() && end == text.data() + text.size() ? IconResource(id) : nullptr;
+}
+
+bool BuildStatic(Window& w, Window* parent, const CreateParams& params)
+{
+    QWidget* parentWidget = parent ? parent->widget.data() : nullptr;
+    QWidget* widget = nullptr;
+    switch (w.flStyle & kKindMask) {
+    case SS_TEXT: {
+        auto* label = new QLabel(parentWidget);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(AlignmentOf(w.flStyle));
+        label->setWordWrap(w.flStyle & DT_WORDBREAK);
+        widget = label;
+        break;
+    }
+    case SS_ICON: {
+        auto* label = new QLabel(parentWidget);
+        label->setAlignment(Qt::AlignCenter);
+        widget = label;
+        break;
+    }
+    case SS_GROUPBOX: {
+        auto* box = new QGroupBox(parentWidget);
+        // Drawn beneath the controls it holds, whatever their order of creation.
+        box->lower();
+        widget = box;
+        break;
+    }
+    default:
+        return false;
+    }
+    TagWidget(widget, w.hwnd);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setFocusPolicy(Qt::NoFocus);
+    w.widget = widget;
+    PlaceControl(w, parent, params);
+    ApplyLook(w, Look::Label);
+    return true;
+}
+
+void SetStaticText(Window& w, std::string_view text)
+{
+    if (auto* box = qobject_cast<QGroupBox*>(w.widget.data())) {
+        box->setTitle(MnemonicText(text));
+        return;
+    }
+    auto* label = qobject_cast<QLabel*>(w.widget.data());
+    if (!label)
+        return;
+    if ((w.flStyle & kKindMask) != SS_ICON) {
+        label->setText(Cp437ToText(text));
+        return;
+    }
+    const ICONRES* icon = IconNamed(text);
+    label->setPixmap(icon ? IconPixmap(*icon) : QPixmap());
+}
+
+void StaticLook(Window& w, ULONG)
+{
+    ApplyLook(w, Look::Label);
+}
+
+} // namespace
+
+const ClassDescriptor& StaticClass()
+{
+    static const ClassDescriptor desc = [] {
+        ClassDescriptor d;
+        d.pszName = WC_STATIC;
+        d.pfnProc = WinDefWindowProc;
+        d.cbWindowData = 4;
+        d.build = BuildStatic;
+        d.setText = SetStaticText;
+        d.presParamChanged = StaticLook;
+        return d;
+    }();
+    return desc;
+}
+
+} // namespace pm

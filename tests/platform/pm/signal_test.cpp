@@ -1,0 +1,110 @@
+// The window system's part in ending the program from outside: SIGTERM, SIGINT and SIGHUP
+// arrive as WM_QUIT in the queue, and SIGPIPE no longer ends the process.
+#include "platform/dos/dosdevice.h"
+#include "platform/pm/pmwin.h"
+#include "support/pm_fixture.h"
+#include "support/tempdir.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int END_SIGNALS[] = { SIGTERM, SIGINT, SIGHUP };
+
+using SignalHandler = void (*)(int);
+
+// The action a signal has now.
+SignalHandler Handler(int signo)
+{
+    struct sigaction action { };
+    sigaction(signo, nullptr, &action);
+    return action.sa_handler;
+}
+
+class EndSignals : public testsupport::PmFixture {
+protected:
+    void SetUp() override
+    {
+        // Whatever this test inherited (a background job starts with SIGINT ignored).
+        for (const int signo : END_SIGNALS)
+            std::signal(signo, SIG_DFL);
+        PmFixture::SetUp();
+    }
+
+    // Dispatches what arrives until WM_QUIT comes out of the queue.
+    bool QuitArrives()
+    {
+        bool fQuit = false;
+        return testsupport::WaitUntil([&] {
+            QMSG qmsg;
+            while (!fQuit && WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE)) {
+                if (qmsg.hwnd == 0 && qmsg.msg == WM_QUIT)
+                    fQuit = true;
+                else
+                    WinDispatchMsg(hab, &qmsg);
+            }
+            return fQuit;
+        });
+    }
+};
+
+} // namespace
+
+class EndSignal : public EndSignals, public ::testing::WithParamInterface<int> { };
+
+TEST_P(EndSignal, ArrivesAsQuit)
+{
+    ASSERT_EQ(::kill(::getpid(), GetParam()), 0);
+    EXPECT_TRUE(QuitArrives());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::ValuesIn(END_SIGNALS),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(sigabbrev_np(info.param));
+    });
+
+TEST_F(EndSignals, APipeWithoutReaderFailsTheWriteInsteadOfEndingTheProcess)
+{
+    testsupport::TempDir tmp { "pelmar-pipe" };
+    const std::string fifo = (tmp.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fdReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fdReader, 0);
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    ASSERT_EQ(DosOpen(fifo.c_str(), &hf, &ulAction, 0, FILE_NORMAL,
+                  OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                  OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
+        NO_ERROR);
+    ULONG cb = 0;
+    EXPECT_EQ(DosWrite(hf, "V\r", 2, &cb), NO_ERROR);
+    ::close(fdReader);
+    EXPECT_EQ(DosWrite(hf, "V\r", 2, &cb), ERROR_BROKEN_PIPE);
+    EXPECT_EQ(cb, 0u);
+    DosClose(hf);
+}
+
+// The window system takes the three signals only for its own lifetime, and leaves alone one
+// that the program was started with ignored (nohup).
+TEST(EndSignalsOutsideTheWindowSystem, AreLeftAsTheyWereFound)
+{
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_IGN);
+    const HAB hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    EXPECT_NE(Handler(SIGTERM), SIG_DFL);
+    EXPECT_EQ(Handler(SIGHUP), SIG_IGN);
+    EXPECT_EQ(Handler(SIGPIPE), SIG_IGN);
+    WinTerminate(hab);
+    EXPECT_EQ(Handler(SIGTERM), SIG_DFL);
+    EXPECT_EQ(Handler(SIGHUP), SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+}

@@ -1,0 +1,233 @@
+// What OK and Cancel do: the settings written back, the log resized only when its size changed,
+// the link restarted and the profile saved only when that worked; and the terminal that keeps
+// receiving while the dialog is open.
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/dostest.h"
+#include "platform/pm/pmdlgtemplate.h"
+#include "platform/pm/pmwin.h"
+#include "serial/link.h"
+#include "support/settings_fixture.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "view/logbuffer.h"
+
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class Settings : public SettingsFixture { };
+
+TEST_F(Settings, OkWithoutChangesRewritesEverySettingRestartsTheLinkAndSaves)
+{
+    const Snapshot before = Snap(app);
+    PSZ* const apszLines = app.apszLines;
+    const HFILE hfOld = app.hCom;
+    ClearRequests();
+    EXPECT_EQ(Run([](HWND) { PressEnter(); }), TRUE);
+    EXPECT_EQ(Snap(app), before);
+    EXPECT_EQ(app.apszLines, apszLines) << "the log is left alone";
+    EXPECT_TRUE(client.only(UM_RESIZED).empty());
+    EXPECT_NE(app.hCom, hfOld) << "the device was opened again";
+    EXPECT_EQ(Requests(ASYNC_SETLINECTRL), 1u);
+    EXPECT_EQ(Requests(ASYNC_SETBREAKON), 1u);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Settings, CancelAfterChangesChangesNothing)
+{
+    const Snapshot before = Snap(app);
+    const PSZ pszOldDevice = app.pszDevice;
+    const HFILE hfOld = app.hCom;
+    ClearRequests();
+    EXPECT_EQ(Run([](HWND dlg) {
+        Type(dlg, IDC_DEVICE, "COM4");
+        Type(dlg, IDC_INITSTRING, "other");
+        Type(dlg, IDC_SPEED, "9600");
+        Type(dlg, IDC_LINES, "2000");
+        Type(dlg, IDC_WIDTH, "80");
+        for (ULONG id : { 120, 131, 140, 151, 160, 164, 171 })
+            Click(dlg, id);
+        PressEsc();
+    }),
+        TRUE);
+    EXPECT_EQ(Snap(app), before);
+    EXPECT_EQ(app.pszDevice, pszOldDevice);
+    EXPECT_EQ(app.hCom, hfOld) << "no restart";
+    EXPECT_EQ(Requests(ASYNC_SETBREAKON), 0u);
+    EXPECT_TRUE(client.only(UM_RESIZED).empty());
+    EXPECT_FALSE(ProfileWritten());
+}
+
+struct LogSize {
+    const char* name;
+    const char* lines; // typed, or set as text when it is no number
+    const char* width;
+    ULONG ulLines;
+    ULONG ulWidth;
+    bool resized;
+};
+
+TEST_F(Settings, TheLogIsResizedOnlyWhenItsSizeChanged)
+{
+    const LogSize cases[] = {
+        { "the width alone, with the current line count", "500", "80", 500, 80, true },
+        { "the same size again", "500", "80", 500, 80, false },
+        { "the lines alone", "2000", "80", 2000, 80, true },
+        { "numbers below the limits give the lower limits", "50", "3", 100, 30, true },
+        { "text that is no number keeps the last value", "many", "wide", 100, 30, false },
+        { "the upper limits", "9999", "999", 9999, 999, true },
+    };
+    for (const LogSize& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.clear();
+        Run([&](HWND dlg) {
+            // Digits are typed; other text cannot be typed, so it is set as the program would.
+            for (auto [id, text] : { std::pair { IDC_LINES, c.lines }, { IDC_WIDTH, c.width } }) {
+                if (text[0] >= '0' && text[0] <= '9')
+                    Type(dlg, id, text);
+                else
+                    WinSetDlgItemText(dlg, id, text);
+            }
+            PressEnter();
+        });
+        EXPECT_EQ(Snap(app).lines, c.ulLines);
+        EXPECT_EQ(Snap(app).width, c.ulWidth);
+        EXPECT_EQ(client.only(UM_RESIZED).size(), c.resized ? 1u : 0u);
+    }
+}
+
+TEST_F(Settings, ARateNotInTheListIsShownAndKept)
+{
+    for (ULONG ulRate : { 31250u, 230400u }) {
+        SCOPED_TRACE(ulRate);
+        app.LineSpeed.ulBitRate = ulRate;
+        Run([&](HWND dlg) {
+            EXPECT_EQ(Text(dlg, IDC_SPEED), std::to_string(ulRate));
+            PressEnter();
+        });
+        EXPECT_EQ(Snap(app).rate, ulRate);
+        EXPECT_EQ(pty.line().ulRate, ulRate) << "the line runs at it";
+        EXPECT_EQ(Saved().rate, ulRate);
+    }
+}
+
+TEST_F(Settings, ATypedSpeedAndLineFormatReachTheLine)
+{
+    Run([](HWND dlg) {
+        // Read as a decimal conversion reads it: up to the first character that is no digit.
+        Type(dlg, IDC_SPEED, " +9600 bit/s");
+        Click(dlg, IDC_STOPBITS_1);
+        PressEnter();
+    });
+    EXPECT_EQ(Snap(app).rate, 9600u);
+    const PtyLine line = pty.line();
+    EXPECT_EQ(line.ulRate, 9600u);
+    EXPECT_FALSE(line.fTwoStopBits);
+}
+
+TEST_F(Settings, ADeviceNameTypedIsTakenWholeAndUnchanged)
+{
+    // Longer than the 259 characters a cut would leave, through a link to a second terminal.
+    PtyPair other;
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() < 300)
+        deep /= "a-folder-with-a-long-name";
+    std::filesystem::create_directories(deep);
+    const std::string name = (deep / "ttyIntellibox").string();
+    std::filesystem::create_symlink(other.slavePath(), name);
+    ASSERT_GT(name.size(), 300u);
+
+    Run([&](HWND dlg) {
+        Type(dlg, IDC_DEVICE, name.c_str());
+        PressEnter();
+    });
+    EXPECT_EQ(app.pszDevice, name);
+    EXPECT_TRUE(boxes.empty()) << "the link came up on the other terminal";
+    EXPECT_EQ(other.line().ulRate, 19200u);
+    // Read back, the profile service still cuts a string to 259 characters; the file holds it
+    // whole.
+    EXPECT_NE(ReadFile(dir.path() / "Pelmar.ini").find(name), std::string::npos);
+}
+
+TEST_F(Settings, AFailedLinkStartKeepsTheSettingsButWritesNoProfile)
+{
+    Snapshot want = Snap(app);
+    want.device = "ttyPelmarMissing";
+    want.parity = 1;
+    Run([](HWND dlg) {
+        Type(dlg, IDC_DEVICE, "ttyPelmarMissing");
+        Click(dlg, IDC_PARITY_NONE + 1);
+        PressEnter();
+    });
+    EXPECT_EQ(Snap(app), want);
+    EXPECT_EQ(Texts(),
+        std::vector<std::string> {
+            "Couldn't open 'ttyPelmarMissing'\nNo such device: is the adapter plugged in?" });
+    EXPECT_FALSE(ProfileWritten());
+}
+
+// The link start reports the rate it cannot set, but the device is open and the reader runs,
+// so the link counts as started and the settings are saved.
+TEST_F(Settings, ASpeedWithoutDigitsGivesZero)
+{
+    Run([](HWND dlg) {
+        Type(dlg, IDC_SPEED, "fast");
+        PressEnter();
+    });
+    EXPECT_EQ(Snap(app).rate, 0u);
+    EXPECT_EQ(Texts(), std::vector<std::string> { "Sys0087: SetBps() error\n" });
+    EXPECT_EQ(Saved().rate, 0u);
+}
+
+TEST_F(Settings, TheTerminalKeepsReceivingWhileTheDialogIsOpen)
+{
+    // Polled by the dialog's own loop: nothing here dispatches a message.
+    QTimer poll;
+    const auto received = [&] {
+        std::lock_guard lock(LogMutex());
+        return ulCurRow >= 3;
+    };
+    bool fDrawnWhileOpen = false;
+    Run([&](HWND dlg) {
+        client.clear();
+        pty.send("first\r\nsecond\r\nthird\r\n");
+        QObject::connect(&poll, &QTimer::timeout, [&, dlg] {
+            if (!received() || client.only(UM_DRAWLINES).empty())
+                return;
+            fDrawnWhileOpen = WinIsWindowVisible(dlg) != FALSE;
+            poll.stop();
+            PressEsc();
+        });
+        poll.start(1);
+    });
+    EXPECT_TRUE(fDrawnWhileOpen) << "the view was told of the lines while the dialog was open";
+    std::vector<std::string> rows;
+    for (ULONG row = 0; row < 3; ++row) {
+        char line[128];
+        QueryLogText(&app, row, 0, line, sizeof line);
+        rows.push_back(line);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string> { "first", "second", "third" }));
+}
+
+TEST_F(Settings, ADialogThatCannotBeLoadedChangesNothing)
+{
+    static constexpr DLGITEMRES broken[] = { { "NoSuchClass", 1, "", WS_VISIBLE, 0, 0, 1, 1 } };
+    static constexpr DLGTEMPLATERES kBroken
+        = { IDD_SETTINGS, "", FS_DLGBORDER, 0, 10, 10, nullptr, broken, 1 };
+    PmAddDialog(&kBroken);
+    const Snapshot before = Snap(app);
+    ClearRequests();
+    EXPECT_EQ(SettingsDialog(&app), 0u);
+    EXPECT_EQ(Snap(app), before);
+    EXPECT_EQ(Requests(ASYNC_EXTGETBAUDRATE), 0u);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The view's subclassing window procedure: commands and the keyboard.
+#include "ui/clientwnd.h"
+
+#include "app/report.h"
+#include "platform/dos/dosdevice.h"
+#include "platform/pm/pmwin.h"
+#include "serial/port.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "view/logbuffer.h"
+#include "view/scrolldata.h"
+
+#include <cstring>
+
+CHAR szCommand[COMMAND_SIZE];
+PFNWP pfnScrollProc = nullptr;
+
+namespace {
+
+constexpr UCHAR BS = 0x08;
+constexpr UCHAR CR = 0x0D;
+constexpr UCHAR LF = 0x0A;
+constexpr CHAR BREAK_MARK[] = "[break]";
+
+void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
+{
+    if (pAppData->PresentationParameters.fEcho)
+        AppendText(pAppData, pb, cb);
+}
+
+// The characters a line may hold: room is kept for its CR, its LF when one is sent, and the NUL.
+size_t LineCapacity(PAPPDATA pAppData)
+{
+    return COMMAND_SIZE - 2 - (pAppData->PresentationParameters.fLfAfterCr ? 1 : 0);
+}
+
+// Writes the line with its CR (and LF) in one write and empties the command buffer. The line
+// end is put on a copy: LF after CR may have been switched on under a line of 126 characters,
+// which then still goes out whole.
+void SendCommand(PAPPDATA pAppData)
+{
+    CHAR achLine[COMMAND_SIZE + 1];
+    size_t cb = std::strlen(szCommand);
+    std::memcpy(achLine, szCommand, cb);
+    achLine[cb++] = CHAR(CR);
+    if (pAppData->PresentationParameters.fLfAfterCr)
+        achLine[cb++] = CHAR(LF);
+    achLine[cb] = '\0';
+    // Emptied before the write can fail: the message box runs a nested loop that goes on
+    // dispatching typed and posted characters, which belong to the next line.
+    szCommand[0] = '\0';
+    ULONG cbWritten = 0;
+    const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
+    if (rc != NO_ERROR || cbWritten != cb)
+        ReportError("Transmission error with command: %s", achLine);
+}
+
+void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
+{
+    const size_t cch = std::strlen(szCommand);
+    switch (ch) {
+    case BS:
+        if (cch > 0)
+            szCommand[cch - 1] = '\0';
+        Echo(pAppData, &ch, 1);
+        return;
+    case CR:
+        Echo(pAppData, &ch, 1);
+        SendCommand(pAppData);
+        return;
+    default:
+        // A NUL takes no room: the line stays as it is, and only the echo shows it.
+        if (ch != 0) {
+            if (cch >= LineCapacity(pAppData)) {
+                WinAlarm(HWND_DESKTOP, WA_WARNING);
+                return;
+            }
+            szCommand[cch] = CHAR(ch);
+            szCommand[cch + 1] = '\0';
+        }
+        Echo(pAppData, &ch, 1);
+        return;
+    }
+}
+
+// The frame's scroll bar answers the key with its own scroll notification to the view.
+void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
+{
+    WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
+}
+
+void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
+{
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_ESC:
+        Echo(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
+        SendBreak(pAppData);
+        return;
+    case VK_PAGEUP:
+    case VK_PAGEDOWN:
+    case VK_UP:
+    case VK_DOWN:
+        ToScrollBar(pAppData, FID_VERTSCROLL, mp1, mp2);
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        ToScrollBar(pAppData, FID_HORZSCROLL, mp1, mp2);
+        return;
+    default:
+        // Space, Home, End and every other key: nothing, and not passed on.
+        return;
+    }
+}
+
+void Keyboard(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
+{
+    const USHORT fs = SHORT1FROMMP(mp1);
+    if (fs & KC_KEYUP)
+        return;
+    if (fs & KC_CHAR)
+        TypeCharacter(pAppData, CHAR1FROMMP(mp2));
+    else if (fs & KC_VIRTUALKEY)
+        VirtualKey(pAppData, mp1, mp2);
+}
+
+// About and Help have no logic of their own: their "Ok" is DID_CANCEL, which the default
+// procedure ends the dialog with.
+void InfoDialog(PAPPDATA pAppData, ULONG idDlg)
+{
+    WinDlgBox(HWND_DESKTOP, pAppData->hwndClient, WinDefDlgProc, 0, idDlg, nullptr);
+}
+
+void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
+{
+    switch (id) {
+    case IDM_SETTINGS:
+        SettingsDialog(pAppData);
+        return;
+    case IDM_ABOUT:
+        InfoDialog(pAppData, IDD_ABOUT);
+        return;
+    case IDM_HELP:
+        InfoDialog(pAppData, IDD_HELP);
+        return;
+    case IDM_EXIT:
+        WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    PAPPDATA pAppData = psd ? psd->pAppData : nullptr;
+    if (!pAppData)
+        return 0;
+    switch (msg) {
+    case WM_COMMAND:
+        Command(hwnd, pAppData, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_CHAR:
+        Keyboard(pAppData, mp1, mp2);
+        return 0;
+    default:
+        return pfnScrollProc(hwnd, msg, mp1, mp2);
+    }
+}

@@ -1,0 +1,22 @@
+// The terminal view's subclassing window procedure: the menu and accelerator commands, and the
+// keyboard (command entry and its transmission, the break on Esc, the scrolling keys).
+#pragma once
+
+#include "platform/os2def.h"
+#include "platform/pm/pmqueue.h"
+
+// The command line being typed: NUL-terminated 8-bit text without its line end. A character is
+// taken only while the line, its CR, its LF when one is sent and the NUL still fit: 125
+// characters with LF after CR, 126 without. Only ClientWindowProc changes it; a link restart
+// leaves it alone. Window thread only.
+inline constexpr ULONG COMMAND_SIZE = 128;
+extern CHAR szCommand[COMMAND_SIZE];
+
+// The view's own window procedure as it was before start-up subclassed the view; every
+// message ClientWindowProc does not handle goes to it. Set once, at start-up.
+extern PFNWP pfnScrollProc;
+
+// Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; every other message
+// goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the view has
+// no record. Window thread; called by the window system only.
+MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -120,7 +120,12 @@ TEST_P(ScreenScroll, APaintBeforeTheScrollReachedTheScreenShowsEverythingAfresh)
     EXPECT_TRUE(ScreenShowsThePixels());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratio, ScreenScroll, ::testing::Values(1, 2),
-    [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Ratio, ScreenScroll, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {
+        // Appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely (-Wrestrict).
+        std::string name(1, 'x');
+        name += std::to_string(info.param);
+        return name;
+    });
 
 } // namespace

@@ -26,9 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <stdexcept>
@@ -296,13 +294,18 @@ struct Spread {
     double max;
 };
 
-template <typename Run> Spread SpreadOf(const std::vector<Run>& runs, double Run::*field)
+Spread SpreadOf(std::vector<double> v)
 {
-    std::vector<double> v;
-    for (const Run& r : runs)
-        v.push_back(r.*field);
     std::sort(v.begin(), v.end());
     return { v.front(), v[v.size() / 2], v.back() };
+}
+
+Spread SpreadOf(const std::vector<FloodRun>& runs, double (*figure)(const FloodRun&))
+{
+    std::vector<double> v;
+    for (const FloodRun& r : runs)
+        v.push_back(figure(r));
+    return SpreadOf(std::move(v));
 }
 
 std::string Show(Spread s, const char* format)
@@ -326,17 +329,14 @@ bool PrintResult(const SizeResult& r)
 {
     std::printf("\nlog %lu x %lu: median (min - max) of %zu floods of 10 MiB\n", r.size.ulLines,
         r.size.ulWidth, r.floods.size());
-    std::vector<double> fractions;
-    for (const FloodRun& f : r.floods)
-        fractions.push_back(f.pelmarMiBs / f.floorMiBs);
-    std::vector<FloodRun> byFraction = r.floods;
-    for (size_t i = 0; i < byFraction.size(); ++i)
-        byFraction[i].floorMiBs = fractions[i];
-    const Spread fraction = SpreadOf(byFraction, &FloodRun::floorMiBs);
-    const Spread cpu = SpreadOf(r.floods, &FloodRun::cpuSeconds);
-    const Spread answer = SpreadOf(r.floods, &FloodRun::worstAnswerMs);
-    const Spread peak = SpreadOf(r.floods, &FloodRun::peakMiB);
-    const Spread growth = SpreadOf(r.floods, &FloodRun::growthMiB);
+    const auto of = [&](double (*figure)(const FloodRun&)) { return SpreadOf(r.floods, figure); };
+    const Spread floor = of([](const FloodRun& f) { return f.floorMiBs; });
+    const Spread pelmar = of([](const FloodRun& f) { return f.pelmarMiBs; });
+    const Spread fraction = of([](const FloodRun& f) { return f.pelmarMiBs / f.floorMiBs; });
+    const Spread cpu = of([](const FloodRun& f) { return f.cpuSeconds; });
+    const Spread answer = of([](const FloodRun& f) { return f.worstAnswerMs; });
+    const Spread peak = of([](const FloodRun& f) { return f.peakMiB; });
+    const Spread growth = of([](const FloodRun& f) { return f.growthMiB; });
     int samples = 0;
     for (const FloodRun& f : r.floods)
         samples += f.samples;
@@ -348,8 +348,8 @@ bool PrintResult(const SizeResult& r)
         PrintRow(figure, value, ok, goal);
         met = met && ok;
     };
-    PrintRow("floor: cat, MiB/s", Show(SpreadOf(r.floods, &FloodRun::floorMiBs), "%.0f"), true, "");
-    PrintRow("Pelmar, MiB/s", Show(SpreadOf(r.floods, &FloodRun::pelmarMiBs), "%.0f"), true, "");
+    PrintRow("floor: cat, MiB/s", Show(floor, "%.0f"), true, "");
+    PrintRow("Pelmar, MiB/s", Show(pelmar, "%.0f"), true, "");
     row("Pelmar / floor, same run", Show(fraction, "%.2f"), fraction.min >= 0.6, "at least 0.6");
     row("CPU s per 10 MiB", Show(cpu, "%.3f"), cpu.max <= 0.2, "at most 0.2");
     const std::string worst = Show(answer, "%.1f") + " n=" + std::to_string(samples);

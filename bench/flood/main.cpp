@@ -230,7 +230,7 @@ public:
         if (!ok || !shown)
             failWithErrors("the flood's last line did not reach the screen");
         run.pelmarMiBs = MiB(double(text.size())) / Seconds(*shown - start);
-        run.cpuSeconds = after.cpuSeconds - before.cpuSeconds;
+        run.cpuSeconds = CpuSecondsBetween(before, after);
         run.peakMiB = after.peakKiB / 1024.0;
         run.growthMiB = (after.rssKiB - before.rssKiB) / 1024.0;
         return run;
@@ -261,7 +261,7 @@ public:
         LineRun run;
         run.cbWrite = cbWrite;
         run.seconds = Seconds(*shown - start);
-        run.cpuShare = (after.cpuSeconds - before.cpuSeconds) / run.seconds;
+        run.cpuShare = CpuSecondsBetween(before, after) / run.seconds;
         return run;
     }
 
@@ -273,7 +273,7 @@ public:
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const ProcessUsage after = usage();
         pResult->idleTicks = after.ticks - before.ticks;
-        pResult->idleCpuMs = (after.cpuSeconds - before.cpuSeconds) * 1000;
+        pResult->idleCpuMs = CpuSecondsBetween(before, after) * 1000;
     }
 
 private:

@@ -41,20 +41,28 @@ bool ReadUsage(pid_t pid, ProcessUsage* pUsage)
             u.ticks += std::stoll(field);
 
     std::error_code ec;
-    long long ns = 0;
     for (const auto& task : std::filesystem::directory_iterator(Proc(pid) + "/task", ec)) {
         std::ifstream in(task.path() / "schedstat");
         long long run = 0;
         if (in >> run)
-            ns += run;
+            u.threadNs[std::stol(task.path().filename().string())] = run;
     }
     if (ec)
         return false;
-    u.cpuSeconds = double(ns) / 1e9;
     u.rssKiB = long(Field(Proc(pid) + "/status", "VmRSS"));
     u.peakKiB = long(Field(Proc(pid) + "/status", "VmHWM"));
     *pUsage = u;
     return u.rssKiB >= 0;
+}
+
+double CpuSecondsBetween(const ProcessUsage& before, const ProcessUsage& after)
+{
+    long long ns = 0;
+    for (const auto& [tid, run] : after.threadNs) {
+        const auto it = before.threadNs.find(tid);
+        ns += run - (it == before.threadNs.end() ? 0 : it->second);
+    }
+    return double(ns) / 1e9;
 }
 
 long long BytesRead(pid_t pid)

@@ -14,6 +14,8 @@ inline LONG Divisor(LONG l)
 
 // The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1).
 LONG RowBaseline(const ScrollData* psd, LONG lRow);
+// The same with the view at position lPos instead of lVertPos.
+LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos);
 
 // Takes the metrics of the view's current font into the ScrollData.
 void UpdateFontMetrics(PSCROLLDATA psd);

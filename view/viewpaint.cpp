@@ -14,8 +14,12 @@ constexpr ULONG ROW_BUFFER = LOG_WIDTH_MAX + 1;
 
 LONG RowBaseline(const ScrollData* psd, LONG lRow)
 {
-    return LONG(psd->usClientHeight) + psd->lDescender
-        - psd->lLineHeight * (lRow - psd->lVertPos + 1);
+    return RowBaselineAt(psd, lRow, psd->lVertPos);
+}
+
+LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos)
+{
+    return LONG(psd->usClientHeight) + psd->lDescender - psd->lLineHeight * (lRow - lPos + 1);
 }
 
 void UpdateFontMetrics(PSCROLLDATA psd)

@@ -126,10 +126,7 @@ void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
 bool PositionShowingRows(const ScrollData* psd, LONG lPos, LONG lFirst, LONG lLast, LONG* plSlider)
 {
     const LONG lLineHeight = Divisor(psd->lLineHeight);
-    const auto baseline = [&](LONG lRow) {
-        return LONG(psd->usClientHeight) + psd->lDescender - psd->lLineHeight * (lRow - lPos + 1);
-    };
-    const LONG yLast = baseline(lLast);
+    const LONG yLast = RowBaselineAt(psd, lLast, lPos);
     if (yLast < 0) {
         *plSlider = lPos - yLast / lLineHeight + 1;
         return true;
@@ -137,7 +134,7 @@ bool PositionShowingRows(const ScrollData* psd, LONG lPos, LONG lFirst, LONG lLa
     // A range taller than the window keeps its last row in view rather than its first.
     if (lLast - lFirst + 1 > psd->lVisibleRows)
         return false;
-    const LONG yFirst = baseline(lFirst);
+    const LONG yFirst = RowBaselineAt(psd, lFirst, lPos);
     if (yFirst <= LONG(psd->usClientHeight))
         return false;
     *plSlider = lPos - ((yFirst - LONG(psd->usClientHeight)) / lLineHeight + 1);

@@ -6,57 +6,31 @@
 #include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
 
+#include "bench/xvfb.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 pid_t g_xvfb = -1;
 
-// Starts Xvfb on a display of its choosing and points DISPLAY at it; g_xvfb stays -1 when it
-// cannot.
-void StartXvfb()
+// Points this process's window system at a private X server; g_xvfb stays -1 when there is none.
+void StartXvfbForThisProcess()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    std::string display;
+    g_xvfb = StartXvfb(&display);
+    if (g_xvfb <= 0)
         return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-        "-nolisten", "tcp", nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc
-        = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    pollfd pfd { fds[0], POLLIN, 0 };
-    char c;
-    while (rc == 0 && poll(&pfd, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (rc != 0)
-        return;
-    g_xvfb = pid;
-    if (number.empty())
-        return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
@@ -117,13 +91,10 @@ BENCHMARK(BM_FirstFrameOnTheScreen)->Iterations(3)->UseManualTime()->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    StartXvfb();
+    StartXvfbForThisProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
+    StopXvfb(g_xvfb);
     return 0;
 }

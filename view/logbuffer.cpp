@@ -14,10 +14,10 @@ ULONG ulCurRow = 0;
 ULONG ulCurCol = 0;
 ULONG ulTopSlot = 0;
 
-std::recursive_mutex& LogMutex()
+LogLock& LogMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static LogLock lock;
+    return lock;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "app/appdata.h"
+#include "view/loglock.h"
 
 #include <mutex>
 
@@ -42,7 +43,7 @@ extern ULONG ulCurCol;
 
 // The log lock described above. Any thread; the window thread may take it again while it
 // holds it.
-std::recursive_mutex& LogMutex();
+LogLock& LogMutex();
 
 // Creates the store of ulLines lines of ulWidth + 1 zero bytes (the geometry clamped to
 // 100 ... 9999 lines and 30 ... 999 columns and written back into PresentationParameters) and

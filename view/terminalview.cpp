@@ -108,15 +108,11 @@ MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_ERASEBACKGROUND:
         return TRUE;
     case UM_DRAWLINES:
-        ShowRows(psd, mp1, mp2);
+    case UM_SCROLLUP:
+        FollowNotices(psd, msg, mp1, mp2);
         return 0;
     case UM_CLEARLOG:
         ClearLog(hwnd);
-        return 0;
-    case UM_SCROLLUP:
-        // The row numbers on the screen stay; their content moved up in the store.
-        WinScrollWindow(hwnd, 0, LONG(LONGFROMMP(mp1)) * psd->lLineHeight, nullptr, nullptr, 0,
-            nullptr, SW_INVALIDATERGN);
         return 0;
     case UM_RESIZED:
         LogResized(psd);

@@ -14,6 +14,8 @@ inline LONG Divisor(LONG l)
 
 // The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1).
 LONG RowBaseline(const ScrollData* psd, LONG lRow);
+// The same with the view at position lPos instead of lVertPos.
+LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos);
 
 // Takes the metrics of the view's current font into the ScrollData.
 void UpdateFontMetrics(PSCROLLDATA psd);
@@ -34,6 +36,14 @@ void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 // Scrolls so that the rows lFirst ... lLast come into view, the last one first.
 void BringRowsIntoView(PSCROLLDATA psd, LONG lFirst, LONG lLast);
 
+// Whether BringRowsIntoView(lFirst, lLast) would scroll a view at position lPos, and the slider
+// value it would send (*plSlider) if so. Changes nothing.
+bool PositionShowingRows(const ScrollData* psd, LONG lPos, LONG lFirst, LONG lLast, LONG* plSlider);
+// The position a view at lPos comes to when the slider value lSlider reaches ScrollVert.
+LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider);
+// Scrolls the view to position lPos as a slider moved there does.
+void MoveToRow(PSCROLLDATA psd, LONG lPos);
+
 // WM_PAINT: erases and redraws the rows the update rectangle meets.
 void PaintView(PSCROLLDATA psd);
 
@@ -42,3 +52,9 @@ void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast);
 
 // UM_DRAWLINES: brings the changed rows into view and draws them afresh.
 void ShowRows(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
+// Erases and draws the rows lFirst ... lLast that lie in the window.
+void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
+
+// UM_SCROLLUP and UM_DRAWLINES, with the notices that wait behind them: shifts the picture up as
+// far as the content moved and shows the rows that changed.
+void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -14,8 +14,12 @@ constexpr ULONG ROW_BUFFER = LOG_WIDTH_MAX + 1;
 
 LONG RowBaseline(const ScrollData* psd, LONG lRow)
 {
-    return LONG(psd->usClientHeight) + psd->lDescender
-        - psd->lLineHeight * (lRow - psd->lVertPos + 1);
+    return RowBaselineAt(psd, lRow, psd->lVertPos);
+}
+
+LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos)
+{
+    return LONG(psd->usClientHeight) + psd->lDescender - psd->lLineHeight * (lRow - lPos + 1);
 }
 
 void UpdateFontMetrics(PSCROLLDATA psd)
@@ -75,6 +79,14 @@ void ShowRows(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
     const LONG lFirst = std::max<LONG>(LONG(LONGFROMMP(mp1)), 0);
     const LONG lLast = LONG(LONGFROMMP(mp2));
     BringRowsIntoView(psd, lFirst, lLast);
+    RedrawRows(psd, lFirst, lLast);
+}
+
+void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+{
+    // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.
+    lFirst = std::max({ lFirst, psd->lVertPos, LONG(0) });
+    lLast = std::min(lLast, psd->lVertPos + psd->lVisibleRows);
     const HPS hps = WinGetPS(psd->hwndView);
     // A row is erased before it is drawn: a backspace leaves a blank, which draws nothing, so
     // the erased character would stay on the screen, and glyphs drawn over themselves darken.

@@ -123,19 +123,40 @@ void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
     });
 }
 
-void BringRowsIntoView(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+bool PositionShowingRows(const ScrollData* psd, LONG lPos, LONG lFirst, LONG lLast, LONG* plSlider)
 {
     const LONG lLineHeight = Divisor(psd->lLineHeight);
-    const LONG yLast = RowBaseline(psd, lLast);
+    const LONG yLast = RowBaselineAt(psd, lLast, lPos);
     if (yLast < 0) {
-        SendSliderPosition(psd, psd->lVertPos - yLast / lLineHeight + 1);
-        return;
+        *plSlider = lPos - yLast / lLineHeight + 1;
+        return true;
     }
     // A range taller than the window keeps its last row in view rather than its first.
     if (lLast - lFirst + 1 > psd->lVisibleRows)
-        return;
-    const LONG yFirst = RowBaseline(psd, lFirst);
-    if (yFirst > LONG(psd->usClientHeight))
-        SendSliderPosition(
-            psd, psd->lVertPos - ((yFirst - LONG(psd->usClientHeight)) / lLineHeight + 1));
+        return false;
+    const LONG yFirst = RowBaselineAt(psd, lFirst, lPos);
+    if (yFirst <= LONG(psd->usClientHeight))
+        return false;
+    *plSlider = lPos - ((yFirst - LONG(psd->usClientHeight)) / lLineHeight + 1);
+    return true;
+}
+
+LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider)
+{
+    // As ScrollVert takes it: 16 bits without sign, the step clamped to the range.
+    const LONG lStep
+        = std::max(std::min(LONG(USHORT(lSlider)) - lPos, psd->lVertMax - lPos), -lPos);
+    return lPos + lStep;
+}
+
+void BringRowsIntoView(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+{
+    LONG lSlider = 0;
+    if (PositionShowingRows(psd, psd->lVertPos, lFirst, lLast, &lSlider))
+        SendSliderPosition(psd, lSlider);
+}
+
+void MoveToRow(PSCROLLDATA psd, LONG lPos)
+{
+    SendSliderPosition(psd, lPos);
 }

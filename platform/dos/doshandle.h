@@ -4,7 +4,9 @@
 
 #include "platform/dos/dosdevice.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +35,17 @@ struct Handle {
     std::mutex mutex;
     DCBINFO dcb {};
     BYTE bFraction = 0;
+
+    // A tty's receive queue, as the platform's driver keeps one: what one read of the device
+    // brought beyond the caller's request, handed out by the next requests. Touched by DosRead
+    // and by the input flush, under rxMutex.
+    std::mutex rxMutex;
+    std::array<BYTE, 4096> abRx {};
+    size_t iRxFirst = 0;
+    size_t iRxEnd = 0;
+    // When a read last returned, and when one last handed over only a trickle (see DosRead).
+    std::chrono::steady_clock::time_point tReturned {};
+    std::chrono::steady_clock::time_point tTrickle {};
 };
 
 using Ref = std::shared_ptr<Handle>;

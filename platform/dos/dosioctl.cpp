@@ -361,6 +361,12 @@ APIRET SetBreak(doshandle::Handle& h, bool fOn, BYTE* pData, ULONG cbData, PULON
 
 APIRET Flush(doshandle::Handle& h, int queue)
 {
+    if (queue != TCIFLUSH)
+        return dostty::TcFlush(h.fd, queue) == 0 ? NO_ERROR : ERROR_GEN_FAILURE;
+    // What the receive queue holds came before the flush too. Under its lock, so that a read
+    // cannot take bytes from the device in between and keep some that came before.
+    std::lock_guard lock(h.rxMutex);
+    h.iRxFirst = h.iRxEnd = 0;
     return dostty::TcFlush(h.fd, queue) == 0 ? NO_ERROR : ERROR_GEN_FAILURE;
 }
 

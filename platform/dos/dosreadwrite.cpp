@@ -6,14 +6,28 @@
 #include "platform/dos/doshandle.h"
 #include "platform/dos/dossys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <poll.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A read that hands over all there was, less than asked, at less than this rate since the read
+// before it returned, is part of a trickle: a line that delivers bytes one or a few at a time
+// (a UART, a paced line). A flood comes faster, even while the reader is catching up with it.
+constexpr long long TRICKLE_BYTES_PER_SECOND = 1024 * 1024;
+// After a trickle, a wait-for-something read first lets this much time pass before it looks at
+// the device again, so that a trickle is handed over in pieces rather than byte by byte. Every
+// piece costs the reader's wake-up, the window thread's and a frame on the screen; pieces two
+// display frames apart cost a third less than one apart (measured at 115200 bit/s in 16-byte
+// writes: 1.4 % of a core against 2.0 %), and no reader notices text two frames late. At the
+// trickle's highest rate the device buffers about 32 KiB meanwhile; a tty holds 64 KiB.
+constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(33);
 
 std::mutex g_observerMutex;
 std::function<void(HFILE, APIRET, ULONG)> g_readObserver;
@@ -72,6 +86,64 @@ APIRET ReadStream(const doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActu
     }
 }
 
+size_t Dequeue(doshandle::Handle& h, BYTE* pb, size_t cb)
+{
+    const size_t n = std::min(cb, h.iRxEnd - h.iRxFirst);
+    std::memcpy(pb, h.abRx.data() + h.iRxFirst, n);
+    h.iRxFirst += n;
+    return n;
+}
+
+// Takes up to cb bytes from the tty's receive queue, refilled with one read of the device when
+// it runs empty: a caller that asks for a few hundred bytes at a time costs one system call per
+// queueful, not one per request. Returns the count handed over when there is one; otherwise what
+// the read returned (0 for a hang-up, -1 with errno set).
+long Receive(doshandle::Handle& h, BYTE* pb, size_t cb)
+{
+    std::lock_guard lock(h.rxMutex);
+    const size_t cbQueued = Dequeue(h, pb, cb);
+    if (cbQueued == cb)
+        return long(cb);
+    long n;
+    if (cb - cbQueued >= h.abRx.size()) {
+        n = dossys::Read(h.fd, pb + cbQueued, cb - cbQueued);
+        if (n > 0)
+            return long(cbQueued) + n;
+    } else {
+        n = dossys::Read(h.fd, h.abRx.data(), h.abRx.size());
+        if (n > 0) {
+            h.iRxFirst = 0;
+            h.iRxEnd = size_t(n);
+            return long(cbQueued + Dequeue(h, pb + cbQueued, cb - cbQueued));
+        }
+    }
+    return cbQueued > 0 ? long(cbQueued) : n;
+}
+
+// A read returns having handed over cbShort bytes, all there were (0: as many as asked).
+void NoteReturn(doshandle::Handle& h, ULONG cbShort)
+{
+    const auto now = Clock::now();
+    std::lock_guard lock(h.rxMutex);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - h.tReturned);
+    if (cbShort > 0 && cbShort * 1000000LL < TRICKLE_BYTES_PER_SECOND * us.count())
+        h.tTrickle = now;
+    h.tReturned = now;
+}
+
+// Lets the rest of the gathering time after a trickle pass; a close, new settings or a hang-up
+// end it early.
+Wait GatherAfterTrickle(doshandle::Handle& h)
+{
+    Clock::time_point tTrickle;
+    {
+        std::lock_guard lock(h.rxMutex);
+        tTrickle = h.tTrickle;
+    }
+    const int msLeft = MsLeft(tTrickle + TRICKLE_GATHER);
+    return msLeft > 0 ? WaitFor(h, 0, msLeft, true) : Wait::TimedOut;
+}
+
 // A tty read of 0 bytes after poll reported it readable means the line has hung up (measured:
 // once the peer of a pty has gone every read returns 0 at once), so it is an error here and a
 // reader loop cannot spin on it. The settings are taken afresh after every wait: a read that
@@ -79,6 +151,7 @@ APIRET ReadStream(const doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActu
 APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
 {
     ULONG cbDone = 0;
+    bool fGathered = false;
     auto lastProgress = Clock::now();
     for (;;) {
         if (h.closed)
@@ -91,14 +164,28 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
             usTimeout = h.dcb.usReadTimeout;
         }
         const ULONG mode = fbTimeout & MODE_NOWAIT_READ_TIMEOUT;
-        long n = dossys::Read(h.fd, pb + cbDone, cb - cbDone);
+        if (mode == MODE_WAIT_READ_TIMEOUT && !fGathered) {
+            fGathered = true;
+            switch (GatherAfterTrickle(h)) {
+            case Wait::Closed:
+                return ERROR_INVALID_HANDLE;
+            case Wait::Failed:
+                return ERROR_READ_FAULT;
+            default:
+                lastProgress = Clock::now();
+                break;
+            }
+        }
+        long n = Receive(h, pb + cbDone, cb - cbDone);
         if (n > 0) {
             cbDone += ULONG(n);
             *pcbActual = cbDone;
             // Wait-for-something and no-wait reads return what is there; a normal read fills
             // the buffer unless the line stays quiet for the time-out.
-            if (cbDone == cb || mode != MODE_READ_TIMEOUT)
+            if (cbDone == cb || mode != MODE_READ_TIMEOUT) {
+                NoteReturn(h, cbDone < cb ? cbDone : 0);
                 return NO_ERROR;
+            }
             lastProgress = Clock::now();
             continue;
         }

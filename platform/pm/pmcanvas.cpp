@@ -1,6 +1,8 @@
 // A painted window's pixels between the program's drawing calls and the screen.
 #include "platform/pm/pmcanvas.h"
 
+#include "platform/pm/pmprobe.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -65,7 +67,7 @@ qreal Canvas::devicePixelRatio() const
 QRegion Canvas::resize(QSize size, ULONG cvr, QPoint* pOffset)
 {
     // Whatever is recorded belongs to the old geometry.
-    m_pending.rasterise(m_surface);
+    rasterise();
     const QRegion lost = m_surface.resize(size, devicePixelRatio(), cvr, background(), pOffset);
     changed(rect());
     return lost;
@@ -92,17 +94,36 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     if (moved.isEmpty() || delta.isNull())
         return QRegion();
     const QRegion uncovered = Uncovered(moved, delta);
-    if (moved == rect()) {
+    const bool whole = moved == rect();
+    if (whole) {
         // Recorded drawing moves along and the ring turns: no pixel is touched.
         m_pending.scroll(delta, rect());
     } else {
-        m_pending.rasterise(m_surface);
+        rasterise();
     }
     *pExact = m_surface.scroll(moved, delta);
     for (const QRect& r : uncovered)
         m_pending.fill(r, nullptr, background(), rect());
-    changed(moved);
+    if (whole && *pExact && delta.x() == 0) {
+        // The screen's pixels move the same way with the next frame (on the X server, not
+        // through this process), so only what was not on the screen yet and the uncovered
+        // strip need new pixels there.
+        m_screenScroll += delta.y();
+        m_dirty = m_dirty.translated(delta) & rect();
+        changed(uncovered.boundingRect());
+    } else {
+        changed(moved);
+    }
     return uncovered;
+}
+
+void Canvas::rasterise()
+{
+    if (const std::string_view text = ProbeText(); !text.empty()) {
+        if (const std::string_view drawn = m_pending.textContaining(text); !drawn.empty())
+            m_watched.assign(drawn);
+    }
+    m_pending.rasterise(m_surface);
 }
 
 void Canvas::changed(const QRect& r)
@@ -128,6 +149,14 @@ void Canvas::issueUpdate()
 {
     if (m_dirty.isEmpty())
         return;
+    if (m_screenScroll != 0) {
+        // Qt scrolls what the screen shows and asks for a paint of what that uncovers.
+        if (std::abs(m_screenScroll) < m_widget->height())
+            m_widget->scroll(0, m_screenScroll);
+        else
+            m_dirty = rect();
+        m_screenScroll = 0;
+    }
     m_widget->update(m_dirty);
     m_updateIssued = true;
 }
@@ -135,6 +164,9 @@ void Canvas::issueUpdate()
 void Canvas::restartUpdates()
 {
     m_updateIssued = false;
+    // What the screen showed before is gone or no longer in step.
+    m_screenScroll = 0;
+    m_dirty = rect();
     m_frameTimer.stop();
     if (!m_dirty.isEmpty())
         scheduleUpdate();
@@ -142,11 +174,19 @@ void Canvas::restartUpdates()
 
 void Canvas::present(QPainter& p, const QRegion& region)
 {
+    if (m_screenScroll != 0) {
+        // Qt paints before the screen's pixels were moved (an expose): they can no longer
+        // simply move, every pixel goes to the screen afresh.
+        m_screenScroll = 0;
+        m_dirty = rect();
+    }
     m_updateIssued = false;
     m_sinceFrame.restart();
     ++m_screenUpdates;
-    m_pending.rasterise(m_surface);
+    rasterise();
     m_surface.present(p, region);
+    ProbeFramePresented(m_watched);
+    m_watched.clear();
     // What changed after the update was asked for goes out with the next frame.
     if ((QRegion(m_dirty) - region).isEmpty())
         m_dirty = QRect();
@@ -156,7 +196,7 @@ void Canvas::present(QPainter& p, const QRegion& region)
 
 QImage Canvas::snapshot()
 {
-    m_pending.rasterise(m_surface);
+    rasterise();
     return m_surface.snapshot();
 }
 

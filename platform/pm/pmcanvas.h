@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -56,22 +57,28 @@ public:
 
     // How many times the screen has been given new pixels of this window.
     int screenUpdates() const { return m_screenUpdates; }
+    // Whether pixels have changed that the screen does not show yet.
+    bool updatePending() const { return !m_dirty.isEmpty(); }
 
     // The widget has been hidden or shown: screen updates start afresh.
     void restartUpdates();
 
 private:
+    // Draws what is recorded into the surface.
+    void rasterise();
     void scheduleUpdate();
     void issueUpdate();
 
     QWidget* m_widget;
     Surface m_surface;
     DrawList m_pending;
-    QRect m_dirty; // changed and not yet on the screen
+    QRect m_dirty; // changed and not yet on the screen, once the screen has scrolled too
+    int m_screenScroll = 0; // how far whole-window scrolls moved the pixels since the last frame
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     bool m_updateIssued = false; // update() called, paint event not yet there
     int m_screenUpdates = 0;
+    std::string m_watched; // drawing of the probe's text rasterised since the last frame
 };
 
 } // namespace pm

@@ -91,10 +91,34 @@ void DrawList::scroll(QPoint delta, const QRect& window)
     std::erase_if(m_ops, [](const Op& op) { return op.bounds.isEmpty(); });
 }
 
+std::string_view DrawList::textContaining(std::string_view text) const
+{
+    for (auto it = m_ops.rbegin(); it != m_ops.rend(); ++it) {
+        const std::string_view bytes(it->bytes);
+        if (const size_t at = bytes.find(text); at != std::string_view::npos)
+            return bytes.substr(at);
+    }
+    return {};
+}
+
 void DrawList::rasterise(Surface& surface)
 {
     if (m_ops.empty())
         return;
+    if (surface.wholePixels()) {
+        // Straight into the pixels: a painter's setup for every glyph costs more than the
+        // glyph's pixels do.
+        for (const Op& op : m_ops) {
+            if (op.clipped) {
+                for (const QRect& r : op.clip)
+                    drawInto(surface, op, r & op.bounds);
+            } else {
+                drawInto(surface, op, op.bounds);
+            }
+        }
+        m_ops.clear();
+        return;
+    }
     QRect area;
     for (const Op& op : m_ops)
         area |= op.bounds;
@@ -122,6 +146,26 @@ void DrawList::rasterise(Surface& surface)
         }
     });
     m_ops.clear();
+}
+
+void DrawList::drawInto(Surface& surface, const Op& op, const QRect& clip)
+{
+    if (clip.isEmpty())
+        return;
+    if (!op.glyphs) {
+        surface.fillPixels(clip, op.colour);
+        return;
+    }
+    QPoint at = op.topLeft;
+    for (char c : op.bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const int advance = op.glyphs->advance(byte);
+        if (at.x() > clip.right())
+            break;
+        if (at.x() + advance > clip.left())
+            surface.blendPixels(at, op.glyphs->atlas(), op.glyphs->source(byte), clip);
+        at.rx() += advance;
+    }
 }
 
 } // namespace pm

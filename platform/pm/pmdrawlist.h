@@ -36,6 +36,10 @@ public:
     // Draws everything recorded into surface, in order, and forgets it.
     void rasterise(Surface& surface);
 
+    // The bytes of the last recorded text that contains text, from there to its end; empty when
+    // none does.
+    std::string_view textContaining(std::string_view text) const;
+
     bool empty() const { return m_ops.empty(); }
     size_t size() const { return m_ops.size(); }
 
@@ -51,6 +55,8 @@ private:
         std::string bytes;
     };
     void add(Op op, const QRegion* clip, const QRect& window);
+    // Writes op, cut to clip, into the surface's pixels directly.
+    static void drawInto(Surface& surface, const Op& op, const QRect& clip);
 
     std::vector<Op> m_ops;
 };

@@ -42,10 +42,12 @@ public:
     void draw(QPainter& p, QPoint topLeft, unsigned char byte) const;
     // The glyph's cell as an image at the device pixel ratio, for comparisons.
     QImage cellImage(unsigned char byte) const;
-
-private:
+    // Every cell, premultiplied, at the device pixel ratio, and where byte's cell lies in it
+    // (device pixels).
+    const QImage& atlas() const { return m_atlas; }
     QRect source(unsigned char byte) const;
 
+private:
     FontCell m_cell;
     qreal m_dpr;
     int m_slotWidth; // logical width of a slot of the atlas

@@ -2,6 +2,7 @@
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmloop.h"
+#include "platform/pm/pmprobe.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
@@ -88,16 +89,44 @@ bool TakePaint(QMSG* pqmsg, bool overdueOnly)
 bool TakePosted(QMSG* pqmsg, bool remove)
 {
     PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    while (!q.msgs.empty()) {
-        const QMSG& m = q.msgs.front();
-        if (m.hwnd != 0 && m.msg != WM_QUIT && !q.live.count(m.hwnd)) {
-            q.msgs.pop_front();
-            continue;
+    for (;;) {
+        {
+            std::lock_guard lock(q.mutex);
+            for (;;) {
+                if (q.msgs.empty())
+                    return false;
+                const QMSG& m = q.msgs.front();
+                if (m.hwnd != 0 && m.msg != WM_QUIT && !q.live.count(m.hwnd)) {
+                    q.msgs.pop_front();
+                    continue;
+                }
+                if (m.hwnd == 0 && m.msg == PROBE_MARKER) {
+                    q.msgs.pop_front();
+                    break;
+                }
+                *pqmsg = m;
+                if (remove)
+                    q.msgs.pop_front();
+                return true;
+            }
         }
-        *pqmsg = m;
+        // Outside the lock: the probe reports, and may post.
+        ProbeMarkerReached();
+    }
+}
+
+bool TakePostedFor(HWND hwnd, ULONG msgFirst, ULONG msgLast, QMSG* pqmsg, bool remove)
+{
+    PostQueue& q = Queue();
+    std::lock_guard lock(q.mutex);
+    for (auto it = q.msgs.begin(); it != q.msgs.end(); ++it) {
+        if ((hwnd && it->hwnd != hwnd) || !q.live.count(it->hwnd))
+            continue;
+        if ((msgFirst || msgLast) && (it->msg < msgFirst || it->msg > msgLast))
+            continue;
+        *pqmsg = *it;
         if (remove)
-            q.msgs.pop_front();
+            q.msgs.erase(it);
         return true;
     }
     return false;
@@ -173,6 +202,7 @@ HAB WinInitialize(ULONG)
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
     InstallNestedLoopPump();
+    StartProbe();
     return g_layer->hab;
 }
 
@@ -193,6 +223,7 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    StopProbe();
     EndPainting();
     ClearResources();
     delete g_app;
@@ -284,10 +315,16 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
     }
 }
 
-BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG, ULONG fl)
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl)
 {
     if (!OnWindowThread() || hab != g_layer->hab || !g_layer->hmq || !pqmsg)
         return FALSE;
+    if (hwndFilter || msgFirst || msgLast) {
+        if (!TakePostedFor(hwndFilter, msgFirst, msgLast, pqmsg, fl & PM_REMOVE))
+            return FALSE;
+        pqmsg->time = MsgTime();
+        return TRUE;
+    }
     RunQt(QEventLoop::AllEvents);
     if (!g_layer || !NextMessage(pqmsg, fl & PM_REMOVE))
         return FALSE;

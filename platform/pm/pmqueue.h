@@ -76,6 +76,9 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgL
 
 // Like WinGetMsg without waiting: returns FALSE at once when no message is there. With
 // PM_REMOVE the message is taken off the queue. Lets Qt process pending events first.
+// With a filter (hwndFilter, or a range msgFirst ... msgLast other than 0 ... 0) it looks only at
+// the posted messages for that window in that range and hands out the first of them, wherever it
+// waits in the queue; Qt does not run then, so a window procedure may take what waits for it.
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl);
 
 // Calls the window procedure of pqmsg->hwnd and returns its result (0 for a dead window).

@@ -101,6 +101,11 @@ ULONG MsgTime();
 // with remove it leaves the queue. False when there is none.
 bool TakePosted(QMSG* pqmsg, bool remove);
 
+// Takes the first posted message for a live window hwnd (any window when 0) with msg in
+// msgFirst ... msgLast (any when both are 0), wherever it waits; with remove it leaves the queue.
+// False when there is none.
+bool TakePostedFor(HWND hwnd, ULONG msgFirst, ULONG msgLast, QMSG* pqmsg, bool remove);
+
 // Whether no message is posted.
 bool QueueEmpty();
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,17 @@ namespace {
 bool Integral(qreal v)
 {
     return qFuzzyCompare(v, qreal(qRound(v)));
+}
+
+// Each colour channel of a pixel times alpha / 255, rounded as the painter's own blending does,
+// so that a glyph written directly looks exactly like one drawn.
+inline QRgb ByteMul(QRgb x, uint alpha)
+{
+    uint t = (x & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * alpha;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
 }
 
 } // namespace
@@ -105,6 +117,53 @@ bool Surface::scroll(const QRect& area, QPoint delta)
 void Surface::fill(const QRect& r, QRgb colour)
 {
     paint(r, [&](QPainter& p) { p.fillRect(r, QColor::fromRgb(colour)); });
+}
+
+bool Surface::wholePixels() const
+{
+    return Integral(m_dpr);
+}
+
+QRgb* Surface::row(int y)
+{
+    return reinterpret_cast<QRgb*>(m_image.scanLine((y + m_top) % m_image.height()));
+}
+
+void Surface::fillPixels(const QRect& r, QRgb colour)
+{
+    const QRect clipped = r.intersected(QRect(QPoint(0, 0), m_size));
+    if (clipped.isEmpty() || m_image.isNull())
+        return;
+    const int k = qRound(m_dpr);
+    const QRgb pixel = 0xff000000 | colour;
+    for (int y = clipped.top() * k; y < (clipped.bottom() + 1) * k; ++y) {
+        QRgb* line = row(y);
+        std::fill(line + clipped.left() * k, line + (clipped.right() + 1) * k, pixel);
+    }
+}
+
+void Surface::blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+{
+    if (m_image.isNull())
+        return;
+    const int k = qRound(m_dpr);
+    const QRect logical = clip.intersected(QRect(QPoint(0, 0), m_size));
+    const QRect area(logical.topLeft() * k, logical.size() * k);
+    const QRect target = QRect(at * k, src.size()).intersected(area);
+    if (target.isEmpty())
+        return;
+    const QPoint from = src.topLeft() + (target.topLeft() - at * k);
+    for (int y = 0; y < target.height(); ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + y)) + from.x();
+        QRgb* d = row(target.top() + y) + target.left();
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb p = s[x];
+            if (p >= 0xff000000)
+                d[x] = p;
+            else if (p != 0)
+                d[x] = p + ByteMul(d[x], qAlpha(~p));
+        }
+    }
 }
 
 void Surface::paint(const QRect& area, const std::function<void(QPainter&)>& draw)

@@ -35,6 +35,16 @@ public:
 
     void fill(const QRect& r, QRgb colour);
 
+    // Whether a logical pixel is a whole number of device pixels, so that fills and glyphs can
+    // be written into the pixels directly, without a painter.
+    bool wholePixels() const;
+    // Fills r (logical) with colour. Only with wholePixels().
+    void fillPixels(const QRect& r, QRgb colour);
+    // Blends the part src (device pixels) of a premultiplied image onto the pixels, its top-left
+    // corner at the logical point at, only inside clip (logical), exactly as a painter blends
+    // it. Only with wholePixels().
+    void blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
+
     // Runs draw with a painter in logical window coordinates, clipped to area, once for each
     // band of the ring that area meets.
     void paint(const QRect& area, const std::function<void(QPainter&)>& draw);
@@ -59,6 +69,8 @@ private:
     // Physical rows of the image for logical rows, allowing for a fractional ratio.
     int physical(int logical) const;
     void rotate(int rows);
+    // The pixels of device row y of the picture.
+    QRgb* row(int y);
 
     QImage m_image;
     QSize m_size;

@@ -125,11 +125,14 @@ protected:
         Pump();
     }
 
+    // Bytes typed one after the other, each handled, echo included, before the next comes (the
+    // view takes notices that wait for it together).
     void Type(std::string_view bytes)
     {
-        for (char c : bytes)
+        for (char c : bytes) {
             WinPostMsg(hwndView, WM_CHAR, CharMp1(KC_CHAR), MPFROM2SHORT(UCHAR(c), 0));
-        Pump();
+            Pump();
+        }
     }
 
     static void Pump() { testsupport::PumpFor(0ms); }

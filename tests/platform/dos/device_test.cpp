@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::PtyPair;
@@ -47,6 +48,24 @@ void SetReadTimeout(HFILE hf, USHORT usTimeout, BYTE fbMode)
     ASSERT_EQ(DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr, nullptr, 0,
                   nullptr),
         0u);
+}
+
+// Reads in requests of at most cbEach bytes until cbWanted bytes have come, a read fails, or
+// ten seconds pass; *pcReads counts the reads that brought something.
+std::string ReadUntil(HFILE hf, size_t cbWanted, ULONG cbEach = 64, int* pcReads = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string got;
+    std::vector<char> buffer(cbEach);
+    while (got.size() < cbWanted && std::chrono::steady_clock::now() < deadline) {
+        ULONG cb = 0;
+        if (DosRead(hf, buffer.data(), cbEach, &cb) != NO_ERROR)
+            break;
+        got.append(buffer.data(), cb);
+        if (pcReads && cb > 0)
+            ++*pcReads;
+    }
+    return got;
 }
 
 struct TempFile {
@@ -237,13 +256,7 @@ TEST(DeviceRead, WaitForSomethingReturnsWhatIsThereOrNothingAfterTheTimeout)
     EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
     EXPECT_EQ(cb, 0u);
     pty.send("abc");
-    std::string got;
-    ASSERT_TRUE(WaitUntil([&] {
-        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
-        got.append(ach, cb);
-        return got.size() >= 3;
-    }));
-    EXPECT_EQ(got, "abc");
+    EXPECT_EQ(ReadUntil(hf, 3), "abc");
     DosClose(hf);
 }
 
@@ -312,6 +325,75 @@ TEST(DeviceRead, HangUpIsAnErrorNotZeroBytes)
         got.append(ach, cb);
     EXPECT_NE(rc, 0u);
     EXPECT_TRUE(got.empty() || got == "last") << got;
+    DosClose(hf);
+}
+
+// A tty is read a queueful ahead of small requests; what the requests take must still be the
+// stream, whole and in order.
+TEST(DeviceRead, SmallReadsTakeAStreamWholeAndInOrder)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string sent(20000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = char('A' + i * 7 % 53);
+    std::thread peer([&] { pty.send(sent); }); // more than the pty holds at once
+    const std::string got = ReadUntil(hf, sent.size(), 7);
+    peer.join();
+    EXPECT_TRUE(got == sent) << got.size() << " bytes arrived";
+    DosClose(hf);
+}
+
+// The break ends with an input flush, which must also drop what was read ahead of the program.
+TEST(DeviceRead, AnInputFlushAlsoDropsWhatWasReadAhead)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string old;
+    for (int i = 0; i < 500; ++i)
+        old += "before";
+    pty.send(old);
+    char ach[64];
+    ULONG cb = 0;
+    ASSERT_EQ(DosRead(hf, ach, 6, &cb), 0u);
+    EXPECT_EQ(std::string(ach, cb), "before");
+    ASSERT_EQ(
+        DosDevIOCtl(hf, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr),
+        0u);
+    pty.send("after");
+    EXPECT_EQ(ReadUntil(hf, 5), "after");
+    DosClose(hf);
+}
+
+// Bytes that come one at a time are handed over in pieces, not one by one: every read costs two
+// thread wake-ups.
+TEST(DeviceRead, ATrickleIsHandedOverInPieces)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 100, MODE_WAIT_READ_TIMEOUT);
+    std::string sent;
+    for (int i = 0; i < 150; ++i)
+        sent += char('a' + i % 26);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread peer([&] {
+        for (char c : sent) {
+            pty.send(std::string(1, c));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    int cReads = 0;
+    const std::string got = ReadUntil(hf, sent.size(), 400, &cReads);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    peer.join();
+    EXPECT_EQ(got, sent);
+    // At most one read per 16 ms, and the first one at once.
+    EXPECT_LE(cReads, elapsed / 16ms + 2) << "in " << elapsed / 1ms << " ms";
     DosClose(hf);
 }
 

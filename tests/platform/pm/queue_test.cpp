@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace testsupport;
 
@@ -172,6 +173,31 @@ TEST_F(Queue, PeekLooksWithoutTakingUnlessAskedTo)
     ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
     EXPECT_EQ(qmsg.mp1, 2u);
     EXPECT_TRUE(log.all().empty()) << "taking a message does not dispatch it";
+}
+
+// A window procedure takes what waits for it: the first message for that window in the range,
+// wherever it waits, the others left in their order, and nothing else runs meanwhile.
+TEST_F(Queue, AFilteredPeekTakesTheFirstMatchWhereverItWaits)
+{
+    MessageLog log;
+    HWND hwnd = CreateRecorderWindow(&log);
+    HWND hwndOther = CreateRecorderWindow(&log);
+    WinPostMsg(hwnd, WM_USER + 1, 1, 0);
+    WinPostMsg(hwndOther, WM_USER + 2, 2, 0);
+    WinPostMsg(hwnd, WM_USER + 5, 3, 0);
+    WinPostMsg(hwnd, WM_USER + 2, 4, 0);
+    bool qtRan = false;
+    QTimer::singleShot(0, [&] { qtRan = true; });
+    QMSG qmsg;
+    std::vector<MPARAM> taken;
+    while (WinPeekMsg(hab, &qmsg, hwnd, WM_USER + 2, WM_USER + 5, PM_REMOVE))
+        taken.push_back(qmsg.mp1);
+    EXPECT_EQ(taken, (std::vector<MPARAM> { 3, 4 }));
+    EXPECT_FALSE(qtRan) << "a filtered peek let Qt run";
+    std::vector<MPARAM> rest;
+    while (WinPeekMsg(hab, &qmsg, 0, 0, 0, PM_REMOVE))
+        rest.push_back(qmsg.mp1);
+    EXPECT_EQ(rest, (std::vector<MPARAM> { 1, 2 }));
 }
 
 TEST_F(Queue, SendIsSynchronousAndOvertakesPosts)

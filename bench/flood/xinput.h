@@ -1,0 +1,32 @@
+// The program's window on the X server, and input to it as a user gives it (through XTest, so
+// that it travels the same way as a real mouse's).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+struct _XDisplay;
+
+class XInput {
+public:
+    explicit XInput(const std::string& display);
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+
+    // Waits until a top-level window with this title is viewable, then moves the pointer to its
+    // middle. False when none comes within the time-out.
+    bool pointAtWindow(const std::string& title, std::chrono::milliseconds timeout);
+
+    // One notch of the wheel towards the older text, or towards the newer, handed to the server
+    // at once.
+    void wheelUp();
+    void wheelDown();
+
+private:
+    void click(unsigned button);
+
+    _XDisplay* m_display = nullptr;
+};

@@ -1,0 +1,131 @@
+// Scrolls of a whole window on a real X server: the screen's pixels are moved there and only
+// what is new is sent, so what the screen shows must still be exactly the window's pixels,
+// however scrolls and drawing mix between two frames. At the device pixel ratios 1 and 2.
+#include "platform/pm/pmqt.h"
+#include "platform/pm/pmtest.h"
+#include "platform/pm/pmwin.h"
+#include "support/pm_fixture.h"
+#include "support/xserver.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 150;
+constexpr LONG kRow = 15; // the default font's line height
+
+class ScreenScroll : public PmFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.why();
+        setenv("QT_SCALE_FACTOR", std::to_string(GetParam()).c_str(), 1);
+        PmFixture::SetUp();
+        ASSERT_TRUE(WinRegisterClass(hab, "ScreenScrollTest", WinDefWindowProc, 0, 0));
+        hwnd = WinCreateWindow(HWND_DESKTOP, "ScreenScrollTest", "", 0, 0, 0, kWidth, kHeight, 0,
+            HWND_TOP, 1, nullptr, nullptr);
+        ASSERT_NE(hwnd, 0u);
+        WinShowWindow(hwnd, TRUE);
+        for (int i = 0; i < kHeight / kRow; ++i)
+            DrawRow(i, "row " + std::to_string(i));
+        ASSERT_TRUE(ScreenShowsThePixels());
+    }
+    void TearDown() override
+    {
+        WinDestroyWindow(hwnd);
+        PmFixture::TearDown();
+        unsetenv("QT_SCALE_FACTOR");
+    }
+
+    // Draws text into row i (0 at the top), over a cleared band.
+    void DrawRow(int i, const std::string& text)
+    {
+        const HPS hps = WinGetPS(hwnd);
+        const LONG yBottom = kHeight - (i + 1) * kRow;
+        const RECTL band { 0, yBottom, kWidth, yBottom + kRow };
+        WinFillRect(hps, &band, CLR_BACKGROUND);
+        const POINTL ptl { 2, yBottom + 4 };
+        GpiCharStringAt(hps, &ptl, LONG(text.size()), text.data());
+        WinReleasePS(hps);
+    }
+
+    // Moves the whole picture up by rows and draws the rows it uncovers at the bottom.
+    void ScrollUp(int rows, const std::string& tag)
+    {
+        WinScrollWindow(hwnd, 0, rows * kRow, nullptr, nullptr, 0, nullptr, SW_INVALIDATERGN);
+        for (int i = kHeight / kRow - rows; i < kHeight / kRow; ++i)
+            DrawRow(i, tag + " " + std::to_string(i));
+    }
+
+    QImage Screen() const
+    {
+        const QWidget* widget = PmWidgetOfWindow(hwnd);
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        QImage screen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, origin.x(), origin.y(), kWidth, kHeight)
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+        screen.setDevicePixelRatio(1);
+        return screen;
+    }
+
+    // Whether the X server's screen comes to show the window's own pixels.
+    bool ScreenShowsThePixels()
+    {
+        return PumpUntil([&] {
+            QImage pixels = PmWindowPixels(hwnd).convertToFormat(QImage::Format_RGB32);
+            pixels.setDevicePixelRatio(1);
+            return Screen() == pixels;
+        });
+    }
+
+    XServer server;
+    HWND hwnd = 0;
+};
+
+TEST_P(ScreenScroll, ScrollsBetweenTwoFramesAddUp)
+{
+    ScrollUp(1, "a");
+    ScrollUp(2, "b");
+    DrawRow(3, "drawn between the scrolls");
+    ScrollUp(1, "c");
+    EXPECT_TRUE(ScreenShowsThePixels());
+    ScrollUp(3, "d");
+    EXPECT_TRUE(ScreenShowsThePixels());
+}
+
+TEST_P(ScreenScroll, AScrollFartherThanTheWindowShowsOnlyTheNewPixels)
+{
+    ScrollUp(6, "a");
+    ScrollUp(6, "b");
+    EXPECT_TRUE(ScreenShowsThePixels());
+}
+
+TEST_P(ScreenScroll, APaintBeforeTheScrollReachedTheScreenShowsEverythingAfresh)
+{
+    ScrollUp(2, "a");
+    // Qt paints part of the window before the next frame has moved the screen's pixels, as an
+    // expose does.
+    PmWidgetOfWindow(hwnd)->repaint(QRect(0, kHeight - 4 * kRow, kWidth, 4 * kRow));
+    EXPECT_TRUE(ScreenShowsThePixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratio, ScreenScroll, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {
+        // Appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely (-Wrestrict).
+        std::string name(1, 'x');
+        name += std::to_string(info.param);
+        return name;
+    });
+
+} // namespace

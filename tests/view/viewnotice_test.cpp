@@ -1,0 +1,114 @@
+// The log's notices that wait for the view are handled together, and must leave the view exactly
+// as handling them one by one does: the same position, the same pixels.
+#include "view_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace viewtest;
+
+namespace {
+
+// A clearing of the log among the notices: none, one that waits among them, or one that has
+// cleared the store while they wait (the station's later lines then start at the top again).
+enum class Clear { None, Waiting, Done };
+
+struct Case {
+    const char* name;
+    ULONG ulLines;
+    ULONG ulWidth;
+    int cLinesBefore; // handled before the test's notices come
+    bool fScrollToTop; // then the user scrolls to the top
+    Clear clear;
+    int cLines; // lines of the notices that wait
+    size_t cchLine;
+};
+
+std::string Lines(int first, int count, size_t cch)
+{
+    std::string text;
+    for (int i = first; i < first + count; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        while (line.size() < cch)
+            line += char('a' + line.size() % 26);
+        text += line.substr(0, cch) + "\r";
+    }
+    return text;
+}
+
+int cNoticesDispatched = 0;
+PFNWP pfnUnderCounter = nullptr;
+
+MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == UM_DRAWLINES || msg == UM_SCROLLUP)
+        ++cNoticesDispatched;
+    return pfnUnderCounter(hwnd, msg, mp1, mp2);
+}
+
+class Notices : public ViewFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    struct Outcome {
+        LONG lVertPos;
+        QImage pixels;
+    };
+
+    // A fresh view, the case played into it. The notices wait until the last block has come;
+    // then they go to the view as the message loop hands them out, or one by one, each sent on
+    // its own from an empty queue.
+    Outcome Play(bool fTogether)
+    {
+        const Case& c = GetParam();
+        Make(c.ulLines, c.ulWidth);
+        Show(400, 200);
+        Append(Lines(0, c.cLinesBefore, c.cchLine));
+        Pump();
+        if (c.fScrollToTop)
+            Send(WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_SLIDERPOSITION));
+        Pump();
+        pfnUnderCounter = WinSubclassWindow(hwndView, CountingProc);
+        cNoticesDispatched = 0;
+        const std::string text = Lines(1000, c.cLines, c.cchLine);
+        for (size_t off = 0; off < text.size(); off += 37) {
+            Append(text.substr(off, 37));
+            if (off / 37 == 3 && c.clear == Clear::Waiting)
+                WinPostMsg(hwndView, UM_CLEARLOG, 0, 0);
+            if (off / 37 == 3 && c.clear == Clear::Done)
+                ClearLog(hwndView);
+        }
+        if (!fTogether) {
+            std::vector<QMSG> waiting;
+            QMSG qmsg;
+            while (WinPeekMsg(hab, &qmsg, hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE))
+                waiting.push_back(qmsg);
+            for (const QMSG& m : waiting)
+                WinSendMsg(hwndView, m.msg, m.mp1, m.mp2);
+        }
+        Pump();
+        Outcome outcome { Data()->lVertPos, PmWindowPixels(hwndView) };
+        TearDown();
+        return outcome;
+    }
+};
+
+TEST_P(Notices, HandledTogetherTheyLeaveTheViewAsOneByOne)
+{
+    const Outcome oneByOne = Play(false);
+    const int cOneByOne = cNoticesDispatched;
+    const Outcome together = Play(true);
+    EXPECT_LT(cNoticesDispatched, cOneByOne) << "the notices were not taken together";
+    EXPECT_EQ(together.lVertPos, oneByOne.lVertPos);
+    EXPECT_TRUE(together.pixels == oneByOne.pixels) << "the view shows other pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Notices,
+    ::testing::Values(Case { "LogFillingUp", 100, 40, 0, false, Clear::None, 60, 30 },
+        Case { "FullLogDroppingLines", 100, 40, 150, false, Clear::None, 300, 25 },
+        Case { "LinesThatWrap", 100, 30, 120, false, Clear::None, 80, 70 },
+        Case { "ViewScrolledBack", 100, 40, 150, true, Clear::None, 40, 30 },
+        Case { "ClearingWaitsAmongThem", 100, 40, 150, false, Clear::Waiting, 60, 20 },
+        Case { "ClearedWhileTheyWaitALittle", 100, 40, 150, false, Clear::Done, 12, 20 },
+        Case { "ClearedWhileTheyWaitMoreThanAWindow", 100, 40, 150, false, Clear::Done, 60, 20 }),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,79 @@
+// The view's handling of the log's notices, UM_SCROLLUP and UM_DRAWLINES.
+#include "view/viewops.h"
+
+#include "view/logbuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// Notices taken along with the one at hand, at most: a few milliseconds of a flood's.
+constexpr int MAX_TAKEN_ALONG = 1024;
+
+// What a run of notices asks for: how far the content moved up, the rows that changed (row
+// numbers once it has moved), and where the view ends up, worked out notice by notice as if
+// each had been handled on its own: the rows of each come into view in turn.
+struct Notices {
+    const ScrollData* psd;
+    LONG lPos;
+    LONG lScrolled = 0;
+    bool fDraw = false;
+    bool fMove = false;
+    LONG lFirst = 0;
+    LONG lLast = 0;
+
+    void add(ULONG msg, MPARAM mp1, MPARAM mp2)
+    {
+        const LONG l1 = LONG(LONGFROMMP(mp1));
+        if (msg == UM_SCROLLUP) {
+            // The row numbers on the screen stay; rows noted before moved up with the content.
+            lScrolled += l1;
+            lFirst -= l1;
+            lLast -= l1;
+            return;
+        }
+        const LONG lRowFirst = std::max<LONG>(l1, 0);
+        const LONG lRowLast = LONG(LONGFROMMP(mp2));
+        LONG lSlider = 0;
+        if (PositionShowingRows(psd, lPos, lRowFirst, lRowLast, &lSlider)) {
+            lPos = SliderPosition(psd, lPos, lSlider);
+            fMove = true;
+        }
+        lFirst = fDraw ? std::min(lFirst, lRowFirst) : lRowFirst;
+        lLast = fDraw ? std::max(lLast, lRowLast) : lRowLast;
+        fDraw = true;
+    }
+};
+
+} // namespace
+
+void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    // The notices that wait for the view are taken along and handled with this one, as one
+    // scroll and one draw: what AppendText posts when the reader reads their blocks in one go.
+    // A station that floods the line sends tens of thousands a second; handled one by one they
+    // would fall behind the text, and input would wait behind them. They may be taken from
+    // behind other messages: a notice tells of a change the store has already had, and the
+    // messages that change the store on this thread do so only when they are handled. A
+    // clearing of the log is not passed: the rows before and after it are not the same.
+    Notices notices { psd, psd->lVertPos };
+    notices.add(msg, mp1, mp2);
+    const HAB hab = psd->pAppData->hab;
+    QMSG qmsg;
+    for (int i = 0; i < MAX_TAKEN_ALONG; ++i) {
+        if (!WinPeekMsg(hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_NOREMOVE)
+            || qmsg.msg == UM_CLEARLOG)
+            break;
+        WinPeekMsg(hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
+        notices.add(qmsg.msg, qmsg.mp1, qmsg.mp2);
+    }
+    if (notices.lScrolled != 0) {
+        // The row numbers on the screen stay; their content moved up in the store.
+        WinScrollWindow(psd->hwndView, 0, notices.lScrolled * psd->lLineHeight, nullptr, nullptr, 0,
+            nullptr, SW_INVALIDATERGN);
+    }
+    if (notices.fMove)
+        MoveToRow(psd, notices.lPos);
+    if (notices.fDraw)
+        RedrawRows(psd, notices.lFirst, notices.lLast);
+}

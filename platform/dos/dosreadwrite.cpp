@@ -164,6 +164,11 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
             usTimeout = h.dcb.usReadTimeout;
         }
         const ULONG mode = fbTimeout & MODE_NOWAIT_READ_TIMEOUT;
+        // What a normal read took before the mode changed is all there was so far.
+        if (cbDone > 0 && mode != MODE_READ_TIMEOUT) {
+            NoteReturn(h, cbDone);
+            return NO_ERROR;
+        }
         if (mode == MODE_WAIT_READ_TIMEOUT && !fGathered) {
             fGathered = true;
             switch (GatherAfterTrickle(h)) {

@@ -288,6 +288,35 @@ TEST(DeviceRead, APendingReadFollowsNewSettings)
     DosClose(hf);
 }
 
+// The reader's first read begins in the port's first mode and has often taken a few bytes when
+// the configuration switches it to wait-for-something: it must hand them over then, not sit on
+// them for the whole new time-out.
+TEST(DeviceRead, ANormalReadSwitchedToWaitForSomethingHandsOverWhatItHolds)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 6000, MODE_READ_TIMEOUT);
+    std::atomic<bool> fDone { false };
+    std::string got;
+    std::thread reader([&] {
+        char ach[64];
+        ULONG cb = 0;
+        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
+        got.assign(ach, cb);
+        fDone = true;
+    });
+    pty.send("ab");
+    std::this_thread::sleep_for(50ms); // let the read take "ab"; if it has not, it passes anyway
+    SetReadTimeout(hf, 6000, MODE_WAIT_READ_TIMEOUT);
+    EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read held its bytes";
+    if (!fDone)
+        DosClose(hf);
+    reader.join();
+    EXPECT_EQ(got, "ab");
+    DosClose(hf);
+}
+
 TEST(DeviceRead, NormalModeFillsTheBuffer)
 {
     PtyPair pty;

@@ -176,6 +176,10 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
                 return ERROR_INVALID_HANDLE;
             case Wait::Failed:
                 return ERROR_READ_FAULT;
+            case Wait::Settings:
+                // The wake-up is used up: the new settings must be taken now.
+                lastProgress = Clock::now();
+                continue;
             default:
                 lastProgress = Clock::now();
                 break;

@@ -426,6 +426,41 @@ TEST(DeviceRead, ATrickleIsHandedOverInPieces)
     DosClose(hf);
 }
 
+// Settings that change while a read lets a trickle gather apply to that read, as they do to one
+// that waits for the device.
+TEST(DeviceRead, NewSettingsWhileATrickleGathersApplyToTheRead)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 6000, MODE_WAIT_READ_TIMEOUT);
+    // One byte after a long quiet: a trickle. The read waits for it, and so takes in the
+    // settings' change above.
+    std::string first;
+    std::thread firstReader([&] { first = ReadUntil(hf, 1); });
+    std::this_thread::sleep_for(50ms); // let the read begin waiting; if not, nothing is shown
+    pty.send("a");
+    firstReader.join();
+    ASSERT_EQ(first, "a");
+    std::atomic<bool> fDone { false };
+    APIRET rcRead = 99;
+    ULONG cbRead = 99;
+    std::thread reader([&] {
+        char ach[64];
+        rcRead = DosRead(hf, ach, sizeof ach, &cbRead);
+        fDone = true;
+    });
+    std::this_thread::sleep_for(5ms); // into the gathering's 33 ms; if not, nothing is shown
+    SetReadTimeout(hf, 6000, MODE_NOWAIT_READ_TIMEOUT);
+    EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read kept the old mode";
+    if (!fDone)
+        DosClose(hf);
+    reader.join();
+    EXPECT_EQ(rcRead, 0u);
+    EXPECT_EQ(cbRead, 0u);
+    DosClose(hf);
+}
+
 TEST(DeviceRead, FilesAndPipesReadToTheirEnd)
 {
     TempFile file("hello");

@@ -28,6 +28,7 @@ constexpr long long TRICKLE_BYTES_PER_SECOND = 1024 * 1024;
 // writes: 1.4 % of a core against 2.0 %), and no reader notices text two frames late. At the
 // trickle's highest rate the device buffers about 32 KiB meanwhile; a tty holds 64 KiB.
 constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(33);
+constexpr long long QUIET_MAX_US = 1000LL * 1000 * 1000 * 1000; // 11.6 days
 
 std::mutex g_observerMutex;
 std::function<void(HFILE, APIRET, ULONG)> g_readObserver;
@@ -125,8 +126,12 @@ void NoteReturn(doshandle::Handle& h, ULONG cbShort)
 {
     const auto now = Clock::now();
     std::lock_guard lock(h.rxMutex);
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - h.tReturned);
-    if (cbShort > 0 && cbShort * 1000000LL < TRICKLE_BYTES_PER_SECOND * us.count())
+    // The first read counts from the clock's start, the boot: after months the product would
+    // overflow. Any read after a quiet of QUIET_MAX_US is a trickle all the same.
+    const long long us = std::min<long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now - h.tReturned).count(),
+        QUIET_MAX_US);
+    if (cbShort > 0 && cbShort * 1000000LL < TRICKLE_BYTES_PER_SECOND * us)
         h.tTrickle = now;
     h.tReturned = now;
 }

@@ -28,6 +28,7 @@ constexpr long long TRICKLE_BYTES_PER_SECOND = 1024 * 1024;
 // writes: 1.4 % of a core against 2.0 %), and no reader notices text two frames late. At the
 // trickle's highest rate the device buffers about 32 KiB meanwhile; a tty holds 64 KiB.
 constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(33);
+constexpr long long QUIET_MAX_US = 1000LL * 1000 * 1000 * 1000; // 11.6 days
 
 std::mutex g_observerMutex;
 std::function<void(HFILE, APIRET, ULONG)> g_readObserver;
@@ -125,8 +126,12 @@ void NoteReturn(doshandle::Handle& h, ULONG cbShort)
 {
     const auto now = Clock::now();
     std::lock_guard lock(h.rxMutex);
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - h.tReturned);
-    if (cbShort > 0 && cbShort * 1000000LL < TRICKLE_BYTES_PER_SECOND * us.count())
+    // The first read counts from the clock's start, the boot: after months the product would
+    // overflow. Any read after a quiet of QUIET_MAX_US is a trickle all the same.
+    const long long us = std::min<long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now - h.tReturned).count(),
+        QUIET_MAX_US);
+    if (cbShort > 0 && cbShort * 1000000LL < TRICKLE_BYTES_PER_SECOND * us)
         h.tTrickle = now;
     h.tReturned = now;
 }
@@ -164,6 +169,11 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
             usTimeout = h.dcb.usReadTimeout;
         }
         const ULONG mode = fbTimeout & MODE_NOWAIT_READ_TIMEOUT;
+        // What a normal read took before the mode changed is all there was so far.
+        if (cbDone > 0 && mode != MODE_READ_TIMEOUT) {
+            NoteReturn(h, cbDone);
+            return NO_ERROR;
+        }
         if (mode == MODE_WAIT_READ_TIMEOUT && !fGathered) {
             fGathered = true;
             switch (GatherAfterTrickle(h)) {
@@ -171,6 +181,10 @@ APIRET ReadTty(doshandle::Handle& h, BYTE* pb, ULONG cb, PULONG pcbActual)
                 return ERROR_INVALID_HANDLE;
             case Wait::Failed:
                 return ERROR_READ_FAULT;
+            case Wait::Settings:
+                // The wake-up is used up: the new settings must be taken now.
+                lastProgress = Clock::now();
+                continue;
             default:
                 lastProgress = Clock::now();
                 break;

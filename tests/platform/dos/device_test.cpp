@@ -288,6 +288,35 @@ TEST(DeviceRead, APendingReadFollowsNewSettings)
     DosClose(hf);
 }
 
+// The reader's first read begins in the port's first mode and has often taken a few bytes when
+// the configuration switches it to wait-for-something: it must hand them over then, not sit on
+// them for the whole new time-out.
+TEST(DeviceRead, ANormalReadSwitchedToWaitForSomethingHandsOverWhatItHolds)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 6000, MODE_READ_TIMEOUT);
+    std::atomic<bool> fDone { false };
+    std::string got;
+    std::thread reader([&] {
+        char ach[64];
+        ULONG cb = 0;
+        EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), 0u);
+        got.assign(ach, cb);
+        fDone = true;
+    });
+    pty.send("ab");
+    std::this_thread::sleep_for(50ms); // let the read take "ab"; if it has not, it passes anyway
+    SetReadTimeout(hf, 6000, MODE_WAIT_READ_TIMEOUT);
+    EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read held its bytes";
+    if (!fDone)
+        DosClose(hf);
+    reader.join();
+    EXPECT_EQ(got, "ab");
+    DosClose(hf);
+}
+
 TEST(DeviceRead, NormalModeFillsTheBuffer)
 {
     PtyPair pty;
@@ -394,6 +423,41 @@ TEST(DeviceRead, ATrickleIsHandedOverInPieces)
     EXPECT_EQ(got, sent);
     // At most one read per 16 ms, and the first one at once.
     EXPECT_LE(cReads, elapsed / 16ms + 2) << "in " << elapsed / 1ms << " ms";
+    DosClose(hf);
+}
+
+// Settings that change while a read lets a trickle gather apply to that read, as they do to one
+// that waits for the device.
+TEST(DeviceRead, NewSettingsWhileATrickleGathersApplyToTheRead)
+{
+    PtyPair pty;
+    HFILE hf = 0;
+    ASSERT_EQ(Open(pty.slavePath(), &hf), 0u);
+    SetReadTimeout(hf, 6000, MODE_WAIT_READ_TIMEOUT);
+    // One byte after a long quiet: a trickle. The read waits for it, and so takes in the
+    // settings' change above.
+    std::string first;
+    std::thread firstReader([&] { first = ReadUntil(hf, 1); });
+    std::this_thread::sleep_for(50ms); // let the read begin waiting; if not, nothing is shown
+    pty.send("a");
+    firstReader.join();
+    ASSERT_EQ(first, "a");
+    std::atomic<bool> fDone { false };
+    APIRET rcRead = 99;
+    ULONG cbRead = 99;
+    std::thread reader([&] {
+        char ach[64];
+        rcRead = DosRead(hf, ach, sizeof ach, &cbRead);
+        fDone = true;
+    });
+    std::this_thread::sleep_for(5ms); // into the gathering's 33 ms; if not, nothing is shown
+    SetReadTimeout(hf, 6000, MODE_NOWAIT_READ_TIMEOUT);
+    EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read kept the old mode";
+    if (!fDone)
+        DosClose(hf);
+    reader.join();
+    EXPECT_EQ(rcRead, 0u);
+    EXPECT_EQ(cbRead, 0u);
     DosClose(hf);
 }
 

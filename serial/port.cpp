@@ -43,6 +43,9 @@ PCSZ DeviceName(PAPPDATA pAppData)
 // useful to say.
 std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 {
+    // An empty name is not found either, but no adapter is missing.
+    if (*pszDevice == '\0')
+        return "No device is set: choose one under Settings";
     switch (rc) {
     case ERROR_SHARING_VIOLATION:
         return "The device is in use by another program";

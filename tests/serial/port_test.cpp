@@ -296,6 +296,7 @@ TEST_F(Port, AFailedOpenSaysWhy)
         std::string reason;
     };
     const Row rows[] = {
+        { "no device named", "", false, "No device is set: choose one under Settings" },
         { "a missing adapter", "ttyPelmarMissing", false,
             "No such device: is the adapter plugged in?" },
         { "a missing path", "/dev/serial/by-id/pelmar-missing", false,

@@ -158,9 +158,9 @@ double Floor(const std::string& text)
 }
 
 // One Pelmar with its line, its probe and the X server's input.
-class Session {
+class Rig {
 public:
-    Session(const std::string& program, const std::string& display, XInput& input, Size size)
+    Rig(const std::string& program, const std::string& display, XInput& input, Size size)
         : m_line(true)
         , m_input(input)
     {
@@ -402,10 +402,10 @@ void Run(const Options& options)
     for (const Size size : { Size { 500, 100, 45 }, Size { 9999, 999, 60 } }) {
         std::printf("== log %lu x %lu\n", size.ulLines, size.ulWidth);
         SizeResult result { size, {}, {}, 0, 0 };
-        Session session(PELMAR_PROGRAM, server.display(), input, size);
+        Rig rig(PELMAR_PROGRAM, server.display(), input, size);
         for (int n = 1; n <= options.runs; ++n) {
             const double floor = Floor(lines);
-            FloodRun run = session.flood(lines, n);
+            FloodRun run = rig.flood(lines, n);
             run.floorMiBs = floor;
             std::printf("flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
                         "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
@@ -414,11 +414,11 @@ void Run(const Options& options)
             result.floods.push_back(run);
         }
         for (const size_t cb : { size_t(1), size_t(16) }) {
-            result.lines.push_back(session.line(cb, options.lineSeconds));
+            result.lines.push_back(rig.line(cb, options.lineSeconds));
             std::printf("115200 bit/s in %zu-byte writes: %.2f %% of a core\n", cb,
                 result.lines.back().cpuShare * 100);
         }
-        session.idle(options.idleSeconds, &result);
+        rig.idle(options.idleSeconds, &result);
         results.push_back(result);
     }
     bool met = true;

@@ -127,11 +127,6 @@ std::string QueryComboText(const Window& w)
     return combo ? TextToCp437(combo->currentText()) : std::string();
 }
 
-void ComboLook(Window& w, ULONG)
-{
-    ApplyLook(w, Look::Field);
-}
-
 } // namespace
 
 const ClassDescriptor& ComboBoxClass()
@@ -144,7 +139,7 @@ const ClassDescriptor& ComboBoxClass()
         d.build = BuildComboBox;
         d.setText = SetComboText;
         d.queryText = QueryComboText;
-        d.presParamChanged = ComboLook;
+        d.presParamChanged = FieldLookChanged;
         return d;
     }();
     return desc;

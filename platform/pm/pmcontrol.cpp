@@ -106,6 +106,11 @@ void ApplyLook(Window& w, Look look)
         widget->setAutoFillBackground(OwnColor(w, PP_BACKGROUNDCOLOR).has_value());
 }
 
+void FieldLookChanged(Window& w, ULONG)
+{
+    ApplyLook(w, Look::Field);
+}
+
 void PlaceControl(Window& w, const Window* parent, const CreateParams& params)
 {
     QWidget* widget = w.widget;

@@ -30,6 +30,10 @@ QFont ControlFont(HWND hwnd);
 // PP_HILITEFOREGROUNDCOLOR, PP_HILITEBACKGROUNDCOLOR, own or inherited) for the given look.
 void ApplyLook(Window& w, Look look);
 
+// The presentation-parameter hook of the entry field, combo box and spin button: ApplyLook with
+// Look::Field.
+void FieldLookChanged(Window& w, ULONG idAttr);
+
 // Puts w's widget into its parent at the window system's rectangle (y counted upwards from the
 // parent's bottom edge; without a parent the rectangle is the widget's own), hidden unless w
 // has WS_VISIBLE: a Qt child is shown with its parent otherwise.

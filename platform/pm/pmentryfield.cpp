@@ -63,11 +63,6 @@ std::string QueryFieldText(const Window& w)
     return field ? TextToCp437(field->text()) : std::string();
 }
 
-void FieldLook(Window& w, ULONG)
-{
-    ApplyLook(w, Look::Field);
-}
-
 } // namespace
 
 const ClassDescriptor& EntryFieldClass()
@@ -80,7 +75,7 @@ const ClassDescriptor& EntryFieldClass()
         d.build = BuildEntryField;
         d.setText = SetFieldText;
         d.queryText = QueryFieldText;
-        d.presParamChanged = FieldLook;
+        d.presParamChanged = FieldLookChanged;
         return d;
     }();
     return desc;

@@ -135,11 +135,6 @@ std::string QuerySpinText(const Window& w)
     return spin ? TextToCp437(spin->lineEdit()->text()) : std::string();
 }
 
-void SpinLook(Window& w, ULONG)
-{
-    ApplyLook(w, Look::Field);
-}
-
 } // namespace
 
 const ClassDescriptor& SpinButtonClass()
@@ -152,7 +147,7 @@ const ClassDescriptor& SpinButtonClass()
         d.build = BuildSpinButton;
         d.setText = SetSpinText;
         d.queryText = QuerySpinText;
-        d.presParamChanged = SpinLook;
+        d.presParamChanged = FieldLookChanged;
         return d;
     }();
     return desc;

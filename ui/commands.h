@@ -7,3 +7,17 @@ inline constexpr USHORT IDM_SETTINGS = 10;
 inline constexpr USHORT IDM_ABOUT = 11;
 inline constexpr USHORT IDM_EXIT = 12;
 inline constexpr USHORT IDM_HELP = 13;
+
+// The view's context menu (menu resource 2).
+inline constexpr USHORT IDM_COPY = 20;
+inline constexpr USHORT IDM_PASTE = 21;
+inline constexpr USHORT IDM_SELECTALL = 22;
+inline constexpr USHORT IDM_CLEARLOG = 23;
+inline constexpr USHORT IDM_SAVELOG = 24;
+inline constexpr USHORT IDM_RECORD = 25; // "Record to File..." or, while one runs, "Stop Recording"
+inline constexpr USHORT IDM_STATUSLINE = 30;
+inline constexpr USHORT IDM_LARGER = 31;
+inline constexpr USHORT IDM_SMALLER = 32;
+inline constexpr USHORT IDM_NORMALSIZE = 33;
+inline constexpr USHORT IDM_DISCONNECT = 34;
+inline constexpr USHORT IDM_CONNECT = 35;

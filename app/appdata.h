@@ -59,6 +59,9 @@ struct AppData {
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;
     PRESENTATIONPARAMETERS PresentationParameters;
+    // Breaks whose UM_BREAKOVER is still queued (serial/port.h): an Esc handled meanwhile was
+    // pressed during a break. Window thread only.
+    ULONG cBreakOversQueued;
 };
 using PAPPDATA = AppData*;
 

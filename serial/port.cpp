@@ -5,6 +5,7 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"
+#include "platform/pm/pmwin.h"
 
 #include <cstring>
 #include <string>
@@ -164,19 +165,25 @@ void SendBreak(PAPPDATA pAppData)
 {
     USHORT usComError = 0;
     ULONG cbData = sizeof usComError;
-    DosSleep(200);
+    // The waits keep the window painting; what is typed meanwhile is handled after the break.
+    const HAB hab = pAppData->hab;
+    WinWaitPainting(hab, 200);
     DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0, nullptr, &usComError,
         sizeof usComError, &cbData);
-    DosSleep(1000);
+    WinWaitPainting(hab, 1000);
     DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr, &usComError,
         sizeof usComError, &cbData);
-    DosSleep(600);
+    WinWaitPainting(hab, 600);
     // Output first, so that nothing queued before the break goes out after the input flush.
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
-    DosSleep(1);
+    WinWaitPainting(hab, 1);
+    // Behind every key that came during the break: the Esc presses among them are dropped.
+    if (pAppData->hwndClient != 0
+        && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
+        ++pAppData->cBreakOversQueued;
 }
 
 ULONG QueryMaxSpeed(PAPPDATA pAppData)

@@ -16,6 +16,9 @@ namespace {
 // input, repaints), or a flood of posts would starve it.
 constexpr qint64 kSliceMs = 4;
 
+// Painting waits under way (HoldPosted).
+int g_cHolds = 0;
+
 bool QuitIsNext()
 {
     PostQueue& q = Queue();
@@ -27,7 +30,7 @@ bool QuitIsNext()
 void PumpSlice()
 {
     Layer* layer = State();
-    if (!layer || layer->nestedLoops == 0)
+    if (!layer || layer->nestedLoops == 0 || g_cHolds > 0)
         return;
     QElapsedTimer slice;
     slice.start();
@@ -76,6 +79,16 @@ NestedLoop::~NestedLoop()
     // The window system may have ended inside the loop.
     if (Layer* layer = State())
         --layer->nestedLoops;
+}
+
+HoldPosted::HoldPosted()
+{
+    ++g_cHolds;
+}
+
+HoldPosted::~HoldPosted()
+{
+    --g_cHolds;
 }
 
 void InstallNestedLoopPump()

@@ -17,6 +17,16 @@ public:
     NestedLoop& operator=(const NestedLoop&) = delete;
 };
 
+// While one of these lives, the nested-loop pump dispatches nothing: a painting wait runs Qt
+// inside a box's or dialog's loop and must not hand out posted messages. Window thread only.
+class HoldPosted {
+public:
+    HoldPosted();
+    ~HoldPosted();
+    HoldPosted(const HoldPosted&) = delete;
+    HoldPosted& operator=(const HoldPosted&) = delete;
+};
+
 // Hooks the nested-loop pump into Qt's event dispatcher. Called once by WinInitialize.
 void InstallNestedLoopPump();
 

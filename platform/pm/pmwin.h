@@ -17,4 +17,5 @@
 #include "platform/pm/pmscrollbar.h"
 #include "platform/pm/pmspinbutton.h"
 #include "platform/pm/pmstatic.h"
+#include "platform/pm/pmwait.h"
 #include "platform/pm/pmwindow.h"

@@ -50,6 +50,8 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     switch (rc) {
     case ERROR_SHARING_VIOLATION:
         return "The device is in use by another program";
+    case ERROR_DIRECTORY:
+        return "It is a directory, not a serial device: choose a device under Settings";
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_OPEN_FAILED:
@@ -104,7 +106,13 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr,
         abDcb, sizeof abDcb, &cbData);
     if (rc != NO_ERROR) {
-        ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
+        // A device that knows no serial requests (/dev/null) answers with ERROR_BAD_COMMAND.
+        if (rc == ERROR_BAD_COMMAND)
+            ReportError("Error %lu obtaining flow control parameters (DCB)\n"
+                        "'%s' is not a serial port: choose a serial device under Settings",
+                rc, DeviceName(pAppData));
+        else
+            ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
         return rc;
     }
 
@@ -145,7 +153,10 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETLINECTRL, &pAppData->LineControl,
         sizeof pAppData->LineControl, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR) {
-        ReportError("Error %lu setting Databits, Parity, Stopbits", rc);
+        ReportError("Error %lu setting Databits, Parity, Stopbits\n"
+                    "The device refused this data format (a pseudo-terminal takes only 8 data "
+                    "bits without parity): choose another under Settings",
+            rc);
         return rc;
     }
     return NO_ERROR;
@@ -157,7 +168,10 @@ ULONG SetLineSpeed(PAPPDATA pAppData)
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTSETBAUDRATE, &pAppData->LineSpeed,
         sizeof pAppData->LineSpeed, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR)
-        ReportError("Sys%04lu: SetBps() error\n", rc);
+        ReportError("Sys%04lu: SetBps() error\n"
+                    "The device refused the bit rate of %lu bit/s: choose another speed under "
+                    "Settings",
+            rc, pAppData->LineSpeed.ulBitRate);
     return rc;
 }
 
@@ -197,6 +211,10 @@ ULONG QueryMaxSpeed(PAPPDATA pAppData)
     ULONG cbData = sizeof abRates;
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTGETBAUDRATE, nullptr, 0, nullptr,
         abRates, sizeof abRates, &cbData);
+    // A device that knows no serial requests (/dev/null) has no rates; its link start has
+    // already said that it is no serial port.
+    if (rc == ERROR_BAD_COMMAND)
+        return 0;
     if (rc != NO_ERROR) {
         ReportError("Sys%04lu: Get Extended Baud Rate failed\n", rc);
         return 0;

@@ -35,10 +35,9 @@ void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
         AppendText(pAppData, pb, cb);
 }
 
-// The characters a line may hold: room is kept for its CR, its LF when one is sent, and the NUL.
 size_t LineCapacity(PAPPDATA pAppData)
 {
-    return COMMAND_SIZE - 2 - (pAppData->PresentationParameters.fLfAfterCr ? 1 : 0);
+    return CommandCapacity(pAppData->PresentationParameters.fLfAfterCr);
 }
 
 // Writes the line with its CR (and LF) in one write and empties the command buffer. The line
@@ -198,6 +197,12 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
 }
 
 } // namespace
+
+ULONG CommandCapacity(ULONG fLfAfterCr)
+{
+    // Room is kept for the CR, the LF when one is sent, and the NUL.
+    return COMMAND_SIZE - 2 - (fLfAfterCr ? 1 : 0);
+}
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {

@@ -12,6 +12,9 @@
 inline constexpr ULONG COMMAND_SIZE = 128;
 extern CHAR szCommand[COMMAND_SIZE];
 
+// The characters a command line holds: 125 with LF after CR, 126 without.
+ULONG CommandCapacity(ULONG fLfAfterCr);
+
 // The view's own window procedure as it was before start-up subclassed the view; every
 // message ClientWindowProc does not handle goes to it. Set once, at start-up.
 extern PFNWP pfnScrollProc;

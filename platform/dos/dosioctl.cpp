@@ -15,6 +15,7 @@
 #include <linux/serial.h>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -83,6 +84,22 @@ bool HasFifo(const doshandle::Handle& h)
         && dossys::Access((h.sysfsDir + "/rx_trig_bytes").c_str(), F_OK) == 0;
 }
 
+// A pseudo-terminal (the slaves' majors 136-143) or an adapter on USB (ttyUSB, ttyACM and the
+// like) buffers in its own hardware all the time: a request for extended buffering is met there,
+// though there is nothing to switch. Only a UART without a FIFO really has none.
+bool BuffersOnItsOwn(const doshandle::Handle& h)
+{
+    constexpr std::string_view kPrefix = "/sys/dev/char/";
+    if (h.sysfsDir.rfind(kPrefix, 0) != 0)
+        return false;
+    const unsigned long ulMajor = std::strtoul(h.sysfsDir.c_str() + kPrefix.size(), nullptr, 10);
+    if (ulMajor >= 136 && ulMajor <= 143)
+        return true;
+    std::string strDevice;
+    return dossys::Realpath(h.sysfsDir.c_str(), strDevice)
+        && strDevice.find("/usb") != std::string::npos;
+}
+
 constexpr unsigned long TRIGGER_LEVELS[4] = { 1, 4, 8, 14 };
 
 BYTE TriggerCode(unsigned long ulLevel)
@@ -103,10 +120,12 @@ BYTE BufferingBits(const doshandle::Handle& h, BYTE fbStored)
         if (seam.reportedBuffering >= 0)
             return BYTE(seam.reportedBuffering) & 0xF8;
     }
-    if (!HasFifo(h))
+    if (!HasFifo(h) && !BuffersOnItsOwn(h))
         return 0;
     if (fbStored & 0x18)
         return fbStored & 0xF8;
+    if (!HasFifo(h))
+        return 0x10 | 0x80; // on; the levels are the adapter's own
     // Not set through this handle yet: on, at the driver's trigger level, 16 bytes a load.
     return BYTE(0x10 | TriggerCode(ReadSysfsNumber(h.sysfsDir + "/rx_trig_bytes")) << 5 | 0x80);
 }

@@ -8,6 +8,7 @@
 #include "platform/pm/pmcombobox.h"
 #include "platform/pm/pmdlg.h"
 #include "platform/pm/pmentryfield.h"
+#include "platform/pm/pmfocus.h"
 #include "platform/pm/pmframe.h"
 #include "platform/pm/pmgpi.h"
 #include "platform/pm/pmkbd.h"

@@ -37,7 +37,7 @@ BOOL WinWaitPainting(HAB hab, ULONG ulMs)
     wake.setTimerType(Qt::PreciseTimer);
     {
         const HoldPosted hold;
-        while (!deadline.hasExpired()) {
+        while (!deadline.hasExpired() && !Ending()) {
             QMSG m;
             for (int i = 0; i < kPaintsPerTurn && State() && TakePaint(&m, false); ++i)
                 WinDispatchMsg(hab, &m);

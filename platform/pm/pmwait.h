@@ -9,5 +9,6 @@
 // get their WM_PAINT. Neither input nor any posted message is dispatched: both wait, in their
 // order, for the next WinGetMsg. Input that arrived meanwhile is put into the queue before the
 // call returns, so a message the caller posts afterwards comes behind it. Off the window
-// thread, or without a window system, it sleeps. Returns FALSE for a bad hab (after the sleep).
+// thread, or without a window system, it sleeps. When the program is to end (a signal), it
+// returns at once. Returns FALSE for a bad hab (after the sleep).
 BOOL WinWaitPainting(HAB hab, ULONG ulMs);

@@ -3,7 +3,7 @@
 // window manager's ping. A second X client plays the window manager and the user's eye.
 #include "client_fixture.h"
 
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "support/xserver.h"
 
 #include <QWidget>

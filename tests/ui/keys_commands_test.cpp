@@ -239,7 +239,7 @@ TEST_F(KeysAndCommands, MenuCommandsRunTheirDialogsModallyAboveTheView)
     const Case cases[] = {
         { "About", IDM_ABOUT, "About Pelmar", 1 },
         { "Help", IDM_HELP, "Help for Pelmar", 313 },
-        { "Settings", IDM_SETTINGS, "", IDC_DEVICE },
+        { "Settings", IDM_SETTINGS, "Pelmar Communications Parameters", IDC_DEVICE },
     };
     const HFILE hCom = app->hCom;
     for (const Case& c : cases) {

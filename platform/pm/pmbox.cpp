@@ -107,6 +107,10 @@ ULONG WinMessageBox(
     box.setTextFormat(Qt::PlainText);
     box.setText(BreakWideWords(box.text(), box.font()));
     box.setWindowModality(Qt::ApplicationModal);
+    // No minimise or maximise: a window manager minimises a box's owner along with it, and a
+    // box has nothing to show larger.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (flStyle & MB_SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("PmMessageBox"));

@@ -88,8 +88,10 @@ long EndedProcess()
 }
 
 // Openers of one port in processes of their own, let loose together (each spins on a flag in
-// shared memory, so that they start within a microsecond or so): each tries to open the port
-// exclusively, says whether it got it and keeps it until the openers are let go.
+// shared memory, so that they start within a microsecond or so): each claims the port, says
+// whether it got it and keeps it until the openers are let go. They claim a descriptor of their
+// own directly: DosOpen's flock of the device would let only one of them get that far, and the
+// flag and the lock must hold against openers that take no such flock, as other programs.
 class RacingOpeners {
 public:
     RacingOpeners(int count, const std::string& path)
@@ -247,9 +249,8 @@ TEST_F(Claim, OpenersRacingOnAStaleLockLeaveOneWinner)
     testsupport::TempDir dir { "pelmar-lock" };
     DosTestSetLockDirectory(dir.path().string());
     const fs::path lock = dir.path() / DosTestLockFileName(pty.slavePath().c_str());
-    const std::string stale = LockText(EndedProcess());
     for (int round = 0; round < 100; ++round) {
-        WriteFile(lock, stale);
+        WriteFile(lock, LockText(EndedProcess()));
         RacingOpeners openers(4, pty.slavePath());
         ASSERT_EQ(openers.winners(), 1) << "round " << round;
     }

@@ -48,7 +48,6 @@ private:
         QRect bounds; // everything the op may change
         bool clipped = false; // cut to clip, not just to bounds
         QRegion clip; // the exact clip, inside bounds
-        bool cut = false; // the op does not reach all of its natural extent
         QRgb colour = 0; // of a fill
         std::shared_ptr<const GlyphSet> glyphs; // of text
         QPoint topLeft;

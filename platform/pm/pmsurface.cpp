@@ -76,9 +76,12 @@ QRegion Surface::resize(QSize size, qreal dpr, ULONG cvr, QRgb background, QPoin
             = (cvr & CVR_ALIGNRIGHT) && !(cvr & CVR_ALIGNLEFT) ? size.width() - m_size.width() : 0;
         const int y = (cvr & CVR_ALIGNTOP) ? 0 : size.height() - m_size.height();
         const QRect kept = QRect(QPoint(x, y), m_size).intersected(whole);
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(x, y), snapshot());
+        const QPoint at(qRound(x * dpr), qRound(y * dpr));
+        const QRect target = QRect(at, m_image.size()) & image.rect();
+        const auto bytes = size_t(target.width()) * sizeof(QRgb);
+        for (int row = target.top(); row <= target.bottom(); ++row)
+            std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(row)) + target.left(),
+                this->row(row - at.y()) + (target.left() - at.x()), bytes);
         lost -= kept;
         if (pOffset)
             *pOffset = QPoint(x, y);
@@ -101,27 +104,40 @@ bool Surface::scroll(const QRect& area, QPoint delta)
         if (std::abs(delta.y()) < m_size.height())
             rotate(-physical(delta.y()));
     } else if (std::abs(delta.x()) < moved.width() && std::abs(delta.y()) < moved.height()) {
-        const QImage picture = snapshot();
-        const QRect source(QPoint(physical(moved.x()), physical(moved.y())),
-            QSize(physical(moved.width()), physical(moved.height())));
-        const QImage part = picture.copy(source);
-        paint(moved, [&](QPainter& p) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(
-                QRectF(moved.translated(delta)), part, QRectF(QPointF(0, 0), QSizeF(part.size())));
-        });
+        const QRect from = deviceRect(moved);
+        const QPoint shift(device(delta.x()), device(delta.y()));
+        // The pixels whose new place is still inside the area, row by row in the order that
+        // reads each row before it is overwritten.
+        const QRect source = from & from.translated(-shift);
+        const auto bytes = size_t(source.width()) * sizeof(QRgb);
+        for (int i = 0; i < source.height(); ++i) {
+            const int y = shift.y() > 0 ? source.bottom() - i : source.top() + i;
+            std::memmove(row(y + shift.y()) + source.left() + shift.x(), row(y) + source.left(), bytes);
+        }
     }
     return exact;
 }
 
-void Surface::fill(const QRect& r, QRgb colour)
+int Surface::device(int logical) const
 {
-    paint(r, [&](QPainter& p) { p.fillRect(r, QColor::fromRgb(colour)); });
+    return qRound(logical * m_dpr);
 }
 
-bool Surface::wholePixels() const
+QRect Surface::deviceRect(const QRect& r) const
 {
-    return Integral(m_dpr);
+    // Both edges of a logical rectangle are rounded on their own, so that rectangles that meet
+    // in logical pixels meet in device pixels, at any ratio; the window's own edge is the
+    // image's, which a fractional size rounds up.
+    const QRect inside = r & QRect(QPoint(0, 0), m_size);
+    if (inside.isEmpty())
+        return QRect();
+    const int left = device(inside.left());
+    const int top = device(inside.top());
+    const int right = inside.right() + 1 >= m_size.width() ? m_image.width()
+                                                            : device(inside.right() + 1);
+    const int bottom = inside.bottom() + 1 >= m_size.height() ? m_image.height()
+                                                               : device(inside.bottom() + 1);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QRgb* Surface::row(int y)
@@ -129,30 +145,27 @@ QRgb* Surface::row(int y)
     return reinterpret_cast<QRgb*>(m_image.scanLine((y + m_top) % m_image.height()));
 }
 
-void Surface::fillPixels(const QRect& r, QRgb colour)
-{
-    const QRect clipped = r.intersected(QRect(QPoint(0, 0), m_size));
-    if (clipped.isEmpty() || m_image.isNull())
-        return;
-    const int k = qRound(m_dpr);
-    const QRgb pixel = 0xff000000 | colour;
-    for (int y = clipped.top() * k; y < (clipped.bottom() + 1) * k; ++y) {
-        QRgb* line = row(y);
-        std::fill(line + clipped.left() * k, line + (clipped.right() + 1) * k, pixel);
-    }
-}
-
-void Surface::blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+void Surface::fill(const QRect& r, QRgb colour)
 {
     if (m_image.isNull())
         return;
-    const int k = qRound(m_dpr);
-    const QRect logical = clip.intersected(QRect(QPoint(0, 0), m_size));
-    const QRect area(logical.topLeft() * k, logical.size() * k);
-    const QRect target = QRect(at * k, src.size()).intersected(area);
+    const QRect d = deviceRect(r);
+    const QRgb pixel = 0xff000000 | colour;
+    for (int y = d.top(); y <= d.bottom(); ++y) {
+        QRgb* line = row(y);
+        std::fill(line + d.left(), line + d.right() + 1, pixel);
+    }
+}
+
+void Surface::blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+{
+    if (m_image.isNull())
+        return;
+    const QPoint origin(device(at.x()), device(at.y()));
+    const QRect target = QRect(origin, src.size()).intersected(deviceRect(clip));
     if (target.isEmpty())
         return;
-    const QPoint from = src.topLeft() + (target.topLeft() - at * k);
+    const QPoint from = src.topLeft() + (target.topLeft() - origin);
     for (int y = 0; y < target.height(); ++y) {
         const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + y)) + from.x();
         QRgb* d = row(target.top() + y) + target.left();
@@ -163,24 +176,6 @@ void Surface::blendPixels(QPoint at, const QImage& image, const QRect& src, cons
             else if (p != 0)
                 d[x] = p + ByteMul(d[x], qAlpha(~p));
         }
-    }
-}
-
-void Surface::paint(const QRect& area, const std::function<void(QPainter&)>& draw)
-{
-    const QRect clip = area.intersected(QRect(QPoint(0, 0), m_size));
-    if (clip.isEmpty() || m_image.isNull())
-        return;
-    for (int i = 0; i < bandCount(); ++i) {
-        const Band b = band(i);
-        const QRect part = clip.intersected(QRect(0, b.top, m_size.width(), b.bottom - b.top));
-        if (part.isEmpty())
-            continue;
-        const int shift = qRound(b.first / m_dpr) - b.top;
-        QPainter p(&m_image);
-        p.setClipRect(part.translated(0, shift));
-        p.translate(0, shift);
-        draw(p);
     }
 }
 

@@ -8,8 +8,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <functional>
-
 class QPainter;
 
 namespace pm {
@@ -33,21 +31,12 @@ public:
     // the caller must repaint area.
     bool scroll(const QRect& area, QPoint delta);
 
+    // Fills r (logical) with colour.
     void fill(const QRect& r, QRgb colour);
-
-    // Whether a logical pixel is a whole number of device pixels, so that fills and glyphs can
-    // be written into the pixels directly, without a painter.
-    bool wholePixels() const;
-    // Fills r (logical) with colour. Only with wholePixels().
-    void fillPixels(const QRect& r, QRgb colour);
     // Blends the part src (device pixels) of a premultiplied image onto the pixels, its top-left
-    // corner at the logical point at, only inside clip (logical), exactly as a painter blends
-    // it. Only with wholePixels().
-    void blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
-
-    // Runs draw with a painter in logical window coordinates, clipped to area, once for each
-    // band of the ring that area meets.
-    void paint(const QRect& area, const std::function<void(QPainter&)>& draw);
+    // corner at the device pixel of the logical point at, only inside clip (logical), exactly as
+    // a painter blends it.
+    void blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
 
     // Draws the part region of the picture onto p (a painter on the window's widget) at the same
     // place.
@@ -68,6 +57,10 @@ private:
     Band band(int i) const;
     // Physical rows of the image for logical rows, allowing for a fractional ratio.
     int physical(int logical) const;
+    // The device pixel where a logical coordinate starts, and the device pixels of a logical
+    // rectangle (cut to the window): the same at every edge, whatever the ratio.
+    int device(int logical) const;
+    QRect deviceRect(const QRect& r) const;
     void rotate(int rows);
     // The pixels of device row y of the picture.
     QRgb* row(int y);

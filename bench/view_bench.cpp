@@ -26,12 +26,17 @@ constexpr size_t TEXT_BYTES = 10 * 1024 * 1024;
 
 HAB hab = 0;
 PFNWP pfnView = nullptr;
-ULONG cDrawn = 0; // UM_DRAWLINES handled by the view
+// Posted by the reader after its last block: it arrives after every notice of the text, which
+// the view has then handled, one by one or taken along with an earlier one.
+constexpr ULONG UM_BENCH_DONE = 0x1F00;
+bool fDone = false;
 
 MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == UM_DRAWLINES)
-        ++cDrawn;
+    if (msg == UM_BENCH_DONE) {
+        fDone = true;
+        return 0;
+    }
     return pfnView(hwnd, msg, mp1, mp2);
 }
 
@@ -73,8 +78,7 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
         state.PauseTiming();
         Terminal terminal(ULONG(state.range(0)), ULONG(state.range(1)));
         const size_t cbBlock = terminal.app.PresentationParameters.ulWidth * 4;
-        const ULONG cBlocks = ULONG((text.size() + cbBlock - 1) / cbBlock);
-        cDrawn = 0;
+        fDone = false;
         const int framesBefore = PmQueryScreenUpdates(terminal.app.hwndClient);
         state.ResumeTiming();
 
@@ -84,9 +88,10 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
             for (size_t off = 0; off < text.size(); off += cbBlock)
                 AppendText(
                     &terminal.app, text.data() + off, ULONG(std::min(cbBlock, text.size() - off)));
+            WinPostMsg(terminal.app.hwndClient, UM_BENCH_DONE, 0, 0);
         });
         QMSG qmsg;
-        while (cDrawn < cBlocks && WinGetMsg(hab, &qmsg, 0, 0, 0))
+        while (!fDone && WinGetMsg(hab, &qmsg, 0, 0, 0))
             WinDispatchMsg(hab, &qmsg);
         reader.join();
         cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;

@@ -98,25 +98,26 @@ std::string_view DrawList::textContaining(std::string_view text) const
 
 void DrawList::rasterise(Surface& surface)
 {
-    // Straight into the pixels, each op cut to its cells: a painter's setup for every glyph
-    // costs more than the glyph's pixels do.
+    if (m_ops.empty())
+        return;
+    Surface::Drawing drawing(surface);
     for (const Op& op : m_ops) {
         if (op.clipped) {
             for (const QRect& r : op.clip)
-                drawInto(surface, op, r & op.bounds);
+                drawInto(drawing, op, r & op.bounds);
         } else {
-            drawInto(surface, op, op.bounds);
+            drawInto(drawing, op, op.bounds);
         }
     }
     m_ops.clear();
 }
 
-void DrawList::drawInto(Surface& surface, const Op& op, const QRect& clip)
+void DrawList::drawInto(Surface::Drawing& drawing, const Op& op, const QRect& clip)
 {
     if (clip.isEmpty())
         return;
     if (!op.glyphs) {
-        surface.fill(clip, op.colour);
+        drawing.fill(clip, op.colour);
         return;
     }
     QPoint at = op.topLeft;
@@ -128,7 +129,7 @@ void DrawList::drawInto(Surface& surface, const Op& op, const QRect& clip)
         // Each glyph only inside its own cell: at a fractional ratio its source is a device
         // pixel larger than some cells.
         if (at.x() + advance > clip.left())
-            surface.blend(at, op.glyphs->atlas(), op.glyphs->source(byte),
+            drawing.blend(at, op.glyphs->atlas(), op.glyphs->source(byte),
                 clip & QRect(at.x(), clip.top(), advance, clip.height()));
         at.rx() += advance;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/pm/pmglyphs.h"
+#include "platform/pm/pmsurface.h"
 
 #include <QRect>
 #include <QRegion>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace pm {
-
-class Surface;
 
 class DrawList {
 public:
@@ -54,8 +53,8 @@ private:
         std::string bytes;
     };
     void add(Op op, const QRegion* clip, const QRect& window);
-    // Writes op, cut to clip, into the surface's pixels directly.
-    static void drawInto(Surface& surface, const Op& op, const QRect& clip);
+    // Draws op, cut to clip, into the surface's pixels.
+    static void drawInto(Surface::Drawing& drawing, const Op& op, const QRect& clip);
 
     std::vector<Op> m_ops;
 };

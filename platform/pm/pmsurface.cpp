@@ -19,17 +19,6 @@ bool Integral(qreal v)
     return qFuzzyCompare(v, qreal(qRound(v)));
 }
 
-// Each colour channel of a pixel times alpha / 255, rounded as the painter's own blending does,
-// so that a glyph written directly looks exactly like one drawn.
-inline QRgb ByteMul(QRgb x, uint alpha)
-{
-    uint t = (x & 0xff00ff) * alpha;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * alpha;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
 } // namespace
 
 int Surface::physical(int logical) const
@@ -68,7 +57,6 @@ QRegion Surface::resize(QSize size, qreal dpr, ULONG cvr, QRgb background, QPoin
     }
     QImage image(
         qCeil(size.width() * dpr - 1e-6), qCeil(size.height() * dpr - 1e-6), QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
     image.fill(background);
     if (!m_image.isNull() && qFuzzyCompare(dpr, m_dpr) && !(cvr & CVR_REDRAW)) {
         // PM's origin is the bottom-left corner, so that is where pixels stay unless told.
@@ -79,9 +67,9 @@ QRegion Surface::resize(QSize size, qreal dpr, ULONG cvr, QRgb background, QPoin
         const QPoint at(qRound(x * dpr), qRound(y * dpr));
         const QRect target = QRect(at, m_image.size()) & image.rect();
         const auto bytes = size_t(target.width()) * sizeof(QRgb);
-        for (int row = target.top(); row <= target.bottom(); ++row)
-            std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(row)) + target.left(),
-                this->row(row - at.y()) + (target.left() - at.x()), bytes);
+        for (int y = target.top(); y <= target.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + target.left(),
+                row(y - at.y()) + (target.left() - at.x()), bytes);
         lost -= kept;
         if (pOffset)
             *pOffset = QPoint(x, y);
@@ -145,38 +133,46 @@ QRgb* Surface::row(int y)
     return reinterpret_cast<QRgb*>(m_image.scanLine((y + m_top) % m_image.height()));
 }
 
-void Surface::fill(const QRect& r, QRgb colour)
+Surface::Drawing::Drawing(Surface& surface)
+    : m_surface(surface)
 {
-    if (m_image.isNull())
-        return;
-    const QRect d = deviceRect(r);
-    const QRgb pixel = 0xff000000 | colour;
-    for (int y = d.top(); y <= d.bottom(); ++y) {
-        QRgb* line = row(y);
-        std::fill(line + d.left(), line + d.right() + 1, pixel);
-    }
+    if (!surface.m_image.isNull())
+        m_painter.begin(&surface.m_image);
 }
 
-void Surface::blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+template <typename Draw> void Surface::Drawing::inRing(const QRect& target, Draw draw)
 {
-    if (m_image.isNull())
+    // Window rows from the ring's split on lie at the start of the image.
+    const int height = m_surface.m_image.height();
+    const int split = height - m_surface.m_top;
+    const QRect above = target & QRect(target.left(), target.top(), target.width(), split - target.top());
+    const QRect below = target & QRect(target.left(), split, target.width(), height);
+    if (!above.isEmpty())
+        draw(above, m_surface.m_top);
+    if (!below.isEmpty())
+        draw(below, -split);
+}
+
+void Surface::Drawing::fill(const QRect& r, QRgb colour)
+{
+    if (!m_painter.isActive())
         return;
-    const QPoint origin(device(at.x()), device(at.y()));
-    const QRect target = QRect(origin, src.size()).intersected(deviceRect(clip));
-    if (target.isEmpty())
+    const QColor c = QColor::fromRgb(colour);
+    inRing(m_surface.deviceRect(r),
+        [&](const QRect& part, int shift) { m_painter.fillRect(part.translated(0, shift), c); });
+}
+
+void Surface::Drawing::blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+{
+    if (!m_painter.isActive())
         return;
-    const QPoint from = src.topLeft() + (target.topLeft() - origin);
-    for (int y = 0; y < target.height(); ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + y)) + from.x();
-        QRgb* d = row(target.top() + y) + target.left();
-        for (int x = 0; x < target.width(); ++x) {
-            const QRgb p = s[x];
-            if (p >= 0xff000000)
-                d[x] = p;
-            else if (p != 0)
-                d[x] = p + ByteMul(d[x], qAlpha(~p));
-        }
-    }
+    const QPoint origin(m_surface.device(at.x()), m_surface.device(at.y()));
+    const QRect target = QRect(origin, src.size()) & m_surface.deviceRect(clip);
+    // Unscaled blits in device pixels, already cut to the target: the painter's fastest path,
+    // and the same pixels at every ratio.
+    inRing(target, [&](const QRect& part, int shift) {
+        m_painter.drawImage(part.translated(0, shift), image, part.translated(src.topLeft() - origin));
+    });
 }
 
 void Surface::present(QPainter& p, const QRegion& region) const

@@ -5,10 +5,9 @@
 #include "platform/os2def.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
-
-class QPainter;
 
 namespace pm {
 
@@ -31,12 +30,27 @@ public:
     // the caller must repaint area.
     bool scroll(const QRect& area, QPoint delta);
 
-    // Fills r (logical) with colour.
-    void fill(const QRect& r, QRgb colour);
-    // Blends the part src (device pixels) of a premultiplied image onto the pixels, its top-left
-    // corner at the device pixel of the logical point at, only inside clip (logical), exactly as
-    // a painter blends it.
-    void blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
+    // Draws into the pixels, in device pixels whatever the ratio: both edges of a logical
+    // rectangle round to the device pixel on their own, so that cells tile exactly. While one
+    // lives, nothing else may touch the surface.
+    class Drawing {
+    public:
+        explicit Drawing(Surface& surface);
+        // Fills r (logical) with colour.
+        void fill(const QRect& r, QRgb colour);
+        // Blends the part src (device pixels) of a premultiplied image onto the pixels, its
+        // top-left corner at the device pixel of the logical point at, only inside clip
+        // (logical).
+        void blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
+
+    private:
+        // Runs draw(part, shift) for each piece of target (device rows of the window) that
+        // lies in one piece of the ring, shift being how far its image rows lie below it.
+        template <typename Draw> void inRing(const QRect& target, Draw draw);
+
+        Surface& m_surface;
+        QPainter m_painter;
+    };
 
     // Draws the part region of the picture onto p (a painter on the window's widget) at the same
     // place.

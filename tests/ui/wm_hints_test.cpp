@@ -63,7 +63,7 @@ std::vector<unsigned long> Property(Display* dpy, Window w, const char* name, At
 bool ReadManaged(Display* dpy, Window w, Managed* pm)
 {
     const bool fManaged = testsupport::WaitUntil(
-        [&] { return !Property(dpy, w, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM).empty(); }, 5s,
+        [&] { return !Property(dpy, w, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM).empty(); }, 15s,
         [] { testsupport::PumpFor(10ms); });
     if (!fManaged)
         return false;
@@ -91,14 +91,36 @@ protected:
         server = new testsupport::XServer();
         if (!server->running())
             return;
-        wm = testsupport::Spawn({ "openbox" }, { "DISPLAY=" + server->display() });
+        // openbox has taken the screen over once it manages a window of ours. Now and then one
+        // started beside others on a busy machine never does; another one is started then.
+        Display* dpy = XOpenDisplay(server->display().c_str());
+        if (!dpy)
+            return;
+        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(dpy, probe);
+        XFlush(dpy);
+        for (int iTry = 0; iTry < 3 && !fRunning; ++iTry) {
+            StopWindowManager();
+            wm = testsupport::Spawn({ "openbox" }, { "DISPLAY=" + server->display() });
+            fRunning = wm > 0 && testsupport::WaitUntil([&] {
+                return !Property(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW)
+                            .empty();
+            }, 15s);
+        }
+        XDestroyWindow(dpy, probe);
+        XCloseDisplay(dpy);
     }
-    static void TearDownTestSuite()
+    static void StopWindowManager()
     {
         if (wm > 0) {
             ::kill(wm, SIGTERM);
             ::waitpid(wm, nullptr, 0);
         }
+        wm = -1;
+    }
+    static void TearDownTestSuite()
+    {
+        StopWindowManager();
         delete server;
         server = nullptr;
     }
@@ -106,16 +128,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->running()) << server->why();
-        ASSERT_GT(wm, 0) << "openbox did not start";
+        ASSERT_TRUE(fRunning) << "openbox never took the screen";
         ClientFixture::SetUp();
         RegisterResources();
         dpy = XOpenDisplay(server->display().c_str());
         ASSERT_NE(dpy, nullptr);
-        // Set once openbox has taken the screen over and manages what is mapped from now on.
-        ASSERT_TRUE(testsupport::WaitUntil([&] {
-            return !Property(dpy, DefaultRootWindow(dpy), "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL)
-                        .empty();
-        }, 10s)) << "openbox never took the screen";
         WinShowWindow(hwndFrame, TRUE);
         ASSERT_TRUE(ReadManaged(dpy, Window(PmWidgetOfWindow(hwndFrame)->winId()), &frame));
     }
@@ -129,12 +146,14 @@ protected:
 
     static testsupport::XServer* server;
     static pid_t wm;
+    static bool fRunning;
     Display* dpy = nullptr;
     Managed frame;
 };
 
 testsupport::XServer* WindowManagerHints::server = nullptr;
 pid_t WindowManagerHints::wm = -1;
+bool WindowManagerHints::fRunning = false;
 
 TEST_F(WindowManagerHints, TheSettingsDialogIsTitledAndOffersNoMaximise)
 {

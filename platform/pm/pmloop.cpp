@@ -108,8 +108,8 @@ void EndNestedLoops()
     for (HWND hwnd : running) {
         // The dialog's own cancel first, as Esc gives it; one that does not end on it is ended.
         WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        if (const DialogData* data = DialogOf(hwnd); data && data->run
-            && data->run->result == DID_ERROR)
+        if (const DialogData* data = DialogOf(hwnd);
+            data && data->run && data->run->result == DID_ERROR)
             WinDismissDlg(hwnd, DID_CANCEL);
     }
     for (QWidget* widget : QApplication::topLevelWidgets())

@@ -50,8 +50,8 @@ std::vector<unsigned long> Property(Display* dpy, Window w, const char* name, At
             == Success
         && data) {
         if (format == 32)
-            values.assign(reinterpret_cast<unsigned long*>(data),
-                reinterpret_cast<unsigned long*>(data) + n);
+            values.assign(
+                reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
         else if (format == 8)
             values.assign(data, data + n);
         XFree(data);
@@ -96,16 +96,20 @@ protected:
         Display* dpy = XOpenDisplay(server->display().c_str());
         if (!dpy)
             return;
-        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        const Window probe
+            = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
         XMapWindow(dpy, probe);
         XFlush(dpy);
         for (int iTry = 0; iTry < 3 && !fRunning; ++iTry) {
             StopWindowManager();
             wm = testsupport::Spawn({ "openbox" }, { "DISPLAY=" + server->display() });
-            fRunning = wm > 0 && testsupport::WaitUntil([&] {
-                return !Property(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW)
-                            .empty();
-            }, 15s);
+            fRunning = wm > 0
+                && testsupport::WaitUntil(
+                    [&] {
+                        return !Property(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW)
+                                    .empty();
+                    },
+                    15s);
         }
         XDestroyWindow(dpy, probe);
         XCloseDisplay(dpy);

@@ -138,7 +138,8 @@ void Surface::fillPixels(const QRect& r, QRgb colour)
     const QRgb pixel = 0xff000000 | colour;
     for (int y = clipped.top() * k; y < (clipped.bottom() + 1) * k; ++y) {
         QRgb* line = row(y);
-        std::fill(line + clipped.left() * k, line + (clipped.right() + 1) * k, pixel);
+        std::fill(
+            line + ptrdiff_t(clipped.left()) * k, line + ptrdiff_t(clipped.right() + 1) * k, pixel);
     }
 }
 

@@ -45,6 +45,7 @@ void StopRetrying(HWND hwnd, LinkWatch& watch)
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
 }
 
+// Locking: takes the log lock for the notice only; StopLink comes after it is given back.
 void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
 {
     PAPPDATA pAppData = watch.pAppData;
@@ -61,6 +62,7 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
         StopLink(pAppData);
 }
 
+// Locking: as OnLinkLost.
 void OnRetry(HWND hwnd, LinkWatch& watch)
 {
     PAPPDATA pAppData = watch.pAppData;

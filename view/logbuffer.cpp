@@ -112,13 +112,6 @@ void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, U
         pAppData->hwndClient, UM_DRAWLINES, MPFROMLONG(ULONG(LONG(llFirst))), MPFROMLONG(ulRow));
 }
 
-void RotateLog(PAPPDATA)
-{
-    const LogAccess log = LockLog();
-    if (log->apszLines)
-        RotateLines(*log);
-}
-
 ULONG QueryLogText(PAPPDATA, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer)
 {
     return QueryLogTextLocked(LockLog(), ulRow, ulFirstCol, pchBuffer, cchBuffer);

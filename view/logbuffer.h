@@ -72,10 +72,6 @@ void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, U
 // and a CR after it. Any thread. Locking: takes the log lock.
 void AppendNotice(PAPPDATA pAppData, std::string_view text);
 
-// Drops row 0 and reuses its buffer, cleared, as the last row; the cursor is not touched.
-// Any thread. Locking: takes the log lock.
-void RotateLog(PAPPDATA pAppData);
-
 // Copies the text of row ulRow from column ulFirstCol on (the bytes before the line's first 0)
 // into pchBuffer, at most cchBuffer - 1 bytes and a terminating 0. Returns the number of bytes
 // copied: 0 for a row outside the store or one that ends at or before ulFirstCol. Any thread.

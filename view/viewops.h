@@ -13,7 +13,8 @@ inline LONG Divisor(LONG l)
     return l == 0 ? 1 : l;
 }
 
-// The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1).
+// The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1), held
+// within 32 bits for rows far outside the window.
 LONG RowBaseline(const ScrollData* psd, LONG lRow);
 // The same with the view at position lPos instead of lVertPos.
 LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos);

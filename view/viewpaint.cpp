@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -19,7 +20,11 @@ LONG RowBaseline(const ScrollData* psd, LONG lRow)
 
 LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos)
 {
-    return LONG(psd->usClientHeight) + psd->lDescender - psd->lLineHeight * (lRow - lPos + 1);
+    // Rows far outside the window in a very large font lie beyond 32 bits; they stay beyond the
+    // window at its limit.
+    const int64_t llBaseline = int64_t(psd->usClientHeight) + psd->lDescender
+        - int64_t(psd->lLineHeight) * (int64_t(lRow) - lPos + 1);
+    return LONG(std::clamp<int64_t>(llBaseline, INT32_MIN, INT32_MAX));
 }
 
 void UpdateFontMetrics(PSCROLLDATA psd)

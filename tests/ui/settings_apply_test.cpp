@@ -252,6 +252,7 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
 {
     const std::string file = (dir.path() / "a-file").string();
     WriteFile(file, "");
+    const std::string null = NullDevice(dir.path());
     struct Case {
         const char* name;
         std::string device;
@@ -262,9 +263,9 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
         { "a directory", dir.path().string(), { 8, 0, 2, 0 },
             "Couldn't open '" + dir.path().string()
                 + "'\nIt is a directory, not a serial device: choose a device under Settings" },
-        { "/dev/null", "/dev/null", { 8, 0, 2, 0 },
-            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
-            "choose a serial device under Settings" },
+        { "/dev/null", null, { 8, 0, 2, 0 },
+            "Error 22 obtaining flow control parameters (DCB)\n'" + null
+                + "' is not a serial port: choose a serial device under Settings" },
         { "a regular file", file, { 8, 0, 2, 0 },
             "'" + file
                 + "' is not a serial device\nThe settings are used until Pelmar ends but "

@@ -59,6 +59,10 @@ struct AppData {
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;
     PRESENTATIONPARAMETERS PresentationParameters;
+    // Kept in the profile beside the settings above, under keys of their own.
+    ULONG fStatusLine; // the status line under the log is shown
+    ULONG fKeepHistory; // the recalled command lines are kept across runs
+    PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
 };
 using PAPPDATA = AppData*;
 

@@ -7,6 +7,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
+#include "serial/linkstate.h"
 #include "serial/reconnect.h"
 #include "view/logbuffer.h"
 
@@ -69,6 +70,7 @@ void StopLink(PAPPDATA pAppData)
     // Only now: the reader takes hCom afresh for every read.
     pAppData->hCom = 0;
     pAppData->tidReader = TID_NONE;
+    NotifyLinkChanged();
 }
 
 bool LinkStarting()
@@ -81,6 +83,7 @@ ULONG StartLink(PAPPDATA pAppData)
     const StartingScope starting;
     // A start the user asked for takes the place of trying a lost device again.
     ResetLinkWatch(pAppData);
+    ClearDisconnected();
     // Also after a reader that ended by itself: its handle is still open, and the exclusive open
     // below would fail on it for good.
     if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
@@ -96,6 +99,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
 {
     const StartingScope starting;
     pAppData->hCom = hf;
+    // Told before the slow steps (the break takes two seconds), and again if the reader ends.
+    NotifyLinkChanged();
 
     ULONG cPosts = 0;
     if (g_hevStop == 0)
@@ -165,4 +170,5 @@ void ReaderThread(void* pv)
     }
     pBuffer.reset();
     pAppData->tidReader = TID_NONE;
+    NotifyLinkChanged();
 }

@@ -5,6 +5,7 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"
+#include "serial/linkstate.h"
 
 #include <cstring>
 #include <string>
@@ -74,9 +75,11 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
 {
     ULONG ulAction = 0;
-    return DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
+    const APIRET rc = DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+    NoteOpenResult(rc);
+    return rc;
 }
 
 HFILE OpenPort(PAPPDATA pAppData)

@@ -6,6 +6,7 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
 
@@ -54,6 +55,7 @@ void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
+    NotifyLinkChanged();
 }
 
 void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
@@ -65,6 +67,7 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
     ShowNotice(pAppData, "[link lost]");
     watch.fRetrying = true;
     watch.strDevice = DeviceName(pAppData);
+    NotifyLinkChanged();
     WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
     // The device is given up at once: while its old node is held open, an adapter plugged in
     // again gets another name (ttyUSB1). During a start the first try does it instead.

@@ -4,14 +4,20 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/recall.h"
 #include "ui/settings.h"
+#include "ui/statusline.h"
+#include "ui/textsize.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"
 
 #include <cstring>
+#include <string>
 
 CHAR szCommand[COMMAND_SIZE];
 PFNWP pfnScrollProc = nullptr;
@@ -22,6 +28,10 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+constexpr int WHEEL_NOTCH = 120;
+
+// The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
+int g_iWheelTurn = 0;
 
 void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
 {
@@ -49,6 +59,7 @@ void SendCommand(PAPPDATA pAppData)
     achLine[cb] = '\0';
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
+    RememberCommand(pAppData, szCommand);
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
@@ -90,9 +101,27 @@ void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
     WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
 }
 
+// The recalled line takes the place of what is typed: erased and typed through the character
+// path, so that the echo in the log follows it.
+void Recall(PAPPDATA pAppData, bool fOlder)
+{
+    std::string strLine;
+    if (!RecallStep(fOlder, &strLine)) {
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        return;
+    }
+    for (size_t cch = std::strlen(szCommand); cch > 0; --cch)
+        TypeCharacter(pAppData, BS);
+    for (char ch : strLine)
+        TypeCharacter(pAppData, UCHAR(ch));
+}
+
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT2FROMMP(mp2)) {
+    case VK_F2:
+        Recall(pAppData, !(SHORT1FROMMP(mp1) & KC_SHIFT));
+        return;
     case VK_ESC:
         Echo(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
         SendBreak(pAppData);
@@ -146,6 +175,24 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return;
+    case IDM_STATUSLINE:
+        ShowStatusLine(pAppData, !pAppData->fStatusLine);
+        return;
+    case IDM_LARGER:
+        ChangeTextSize(pAppData, 1);
+        return;
+    case IDM_SMALLER:
+        ChangeTextSize(pAppData, -1);
+        return;
+    case IDM_NORMALSIZE:
+        ChangeTextSize(pAppData, 0);
+        return;
+    case IDM_DISCONNECT:
+        DisconnectLink(pAppData);
+        return;
+    case IDM_CONNECT:
+        StartLink(pAppData);
+        return;
     default:
         return;
     }
@@ -165,6 +212,14 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Ctrl+wheel: a notch away from the user is one size larger.
+        g_iWheelTurn += SHORT(SHORT1FROMMP(mp1));
+        for (; g_iWheelTurn >= WHEEL_NOTCH; g_iWheelTurn -= WHEEL_NOTCH)
+            ChangeTextSize(pAppData, 1);
+        for (; g_iWheelTurn <= -WHEEL_NOTCH; g_iWheelTurn += WHEEL_NOTCH)
+            ChangeTextSize(pAppData, -1);
         return 0;
     default:
         return pfnScrollProc(hwnd, msg, mp1, mp2);

@@ -29,6 +29,7 @@ struct Seam {
     int reportedBuffering = -1;
     APIRET modemLineFailure = 0;
     ULONG reportedMaxRate = 0; // 0: the driver's own
+    int reportedModemInput = -1; // -1: the driver's own
 };
 
 Seam& TheSeam()
@@ -126,6 +127,30 @@ APIRET SetModemLine(int fd, int line, bool fOn)
         || errno == EINVAL)
         return NO_ERROR;
     return ERROR_GEN_FAILURE;
+}
+
+// The input lines as the modem status byte. A pty has none to report.
+APIRET GetModemInput(doshandle::Handle& h, BYTE* pData, ULONG cbData, PULONG pcbData)
+{
+    if (!pData || cbData < 1)
+        return ERROR_INVALID_PARAMETER;
+    int reported = -1;
+    {
+        Seam& seam = TheSeam();
+        std::lock_guard lock(seam.mutex);
+        reported = seam.reportedModemInput;
+    }
+    if (reported < 0) {
+        int lines = 0;
+        if (dossys::Ioctl(h.fd, TIOCMGET, &lines) != 0)
+            return errno == ENOTTY || errno == EINVAL ? ERROR_BAD_COMMAND : ERROR_GEN_FAILURE;
+        reported = ((lines & TIOCM_CTS) ? CTS_ON : 0) | ((lines & TIOCM_DSR) ? DSR_ON : 0)
+            | ((lines & TIOCM_RI) ? RI_ON : 0) | ((lines & TIOCM_CD) ? DCD_ON : 0);
+    }
+    pData[0] = BYTE(reported);
+    if (pcbData)
+        *pcbData = 1;
+    return NO_ERROR;
 }
 
 // RTS raised for each transmission, where the driver can do that (RS485 mode).
@@ -408,6 +433,8 @@ APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, UL
         return SetBitRate(*h, pParams, cbParams);
     case ASYNC_EXTGETBAUDRATE:
         return GetBitRate(*h, pData, cbData, pcbData);
+    case ASYNC_GETMODEMINPUT:
+        return GetModemInput(*h, pData, cbData, pcbData);
     case ASYNC_SETBREAKON:
         return SetBreak(*h, true, pData, cbData, pcbData);
     case ASYNC_SETBREAKOFF:
@@ -489,10 +516,18 @@ void DosTestSetReportedMaxRate(ULONG ulRate)
     seam.reportedMaxRate = ulRate;
 }
 
+void DosTestSetModemInput(int bits)
+{
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.reportedModemInput = bits;
+}
+
 void DosTestReset()
 {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
+    seam.reportedModemInput = -1;
     seam.reportedMaxRate = 0;
     seam.observer = nullptr;
     seam.failures.clear();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QWheelEvent>
 
@@ -199,7 +200,9 @@ void PlaceChild(Window& frame, Window& child)
         widget->grid()->addWidget(part, 1, 0);
         break;
     case FID_STATUSLINE:
-        part->setContentsMargins(4, 1, 4, 1);
+        if (auto* label = qobject_cast<QLabel*>(part))
+            label->setIndent(6);
+        part->setContentsMargins(0, 2, 0, 2);
         part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         widget->grid()->addWidget(part, 2, 0, 1, 2);
         break;

@@ -114,6 +114,12 @@ protected:
         ASSERT_NE(app->hCom, HFILE_INVALID);
     }
 
+    void SetDevice(std::string_view name)
+    {
+        FreeString(app->pszDevice);
+        app->pszDevice = CopyString(std::string(name).c_str());
+    }
+
     void SetInitString(std::string_view text)
     {
         FreeString(app->pszInitString);

@@ -99,8 +99,6 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
 {
     const StartingScope starting;
     pAppData->hCom = hf;
-    // Told before the slow steps (the break takes two seconds), and again if the reader ends.
-    NotifyLinkChanged();
 
     ULONG cPosts = 0;
     if (g_hevStop == 0)
@@ -118,6 +116,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     TID tidEnded = tid;
     if (DosWaitThread(&tidEnded, DCWW_NOWAIT) == NO_ERROR)
         pAppData->tidReader.compare_exchange_strong(tidEnded, TID_NONE);
+    // Shown before the slow steps: the break takes two seconds.
+    NotifyLinkChanged();
 
     ULONG ulType = 0;
     ULONG ulAttr = 0;
@@ -170,5 +170,5 @@ void ReaderThread(void* pv)
     }
     pBuffer.reset();
     pAppData->tidReader = TID_NONE;
-    NotifyLinkChanged();
+    PostLinkChanged();
 }

@@ -43,6 +43,12 @@ void SetLinkListener(HWND hwnd)
 void NotifyLinkChanged()
 {
     if (const HWND hwnd = g_hwndListener; hwnd != 0)
+        WinSendMsg(hwnd, UM_LINKCHANGED, 0, 0);
+}
+
+void PostLinkChanged()
+{
+    if (const HWND hwnd = g_hwndListener; hwnd != 0)
         WinPostMsg(hwnd, UM_LINKCHANGED, 0, 0);
 }
 

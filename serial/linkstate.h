@@ -12,7 +12,7 @@ enum class LinkState {
     NotOpen, // the last start failed, or nothing was started yet
 };
 
-// Posted to the listener (WM_USER + 0x20) after every change of the link's state.
+// Sent or posted to the listener (WM_USER + 0x20) after every change of the link's state.
 inline constexpr ULONG UM_LINKCHANGED = 0x1020;
 
 // The link's state now. Window thread.
@@ -28,8 +28,12 @@ void NoteOpenResult(APIRET rc);
 // The window that is told of changes, 0 for none. Window thread.
 void SetLinkListener(HWND hwnd);
 
-// Tells the listener that the link's state may have changed. Any thread.
+// Tells the listener at once that the link's state may have changed, so that it shows before
+// a slow step that follows (a break). Window thread.
 void NotifyLinkChanged();
+
+// The same from any thread, by a posted message.
+void PostLinkChanged();
 
 // Stops the link and closes the device until the next start, and ends any trying of a lost
 // device; the state is then Disconnected. Window thread.

@@ -79,6 +79,9 @@ APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
     NoteOpenResult(rc);
+    // Shown before the message that says why, which waits for the user.
+    if (rc != NO_ERROR)
+        NotifyLinkChanged();
     return rc;
 }
 

@@ -67,12 +67,13 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
     ShowNotice(pAppData, "[link lost]");
     watch.fRetrying = true;
     watch.strDevice = DeviceName(pAppData);
-    NotifyLinkChanged();
     WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
     // The device is given up at once: while its old node is held open, an adapter plugged in
     // again gets another name (ttyUSB1). During a start the first try does it instead.
     if (!LinkStarting())
-        StopLink(pAppData);
+        StopLink(pAppData); // which tells the status line
+    else
+        NotifyLinkChanged();
 }
 
 void OnRetry(HWND hwnd, LinkWatch& watch)

@@ -115,7 +115,6 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 
 // A device request of category 0x01 (serial driver) or 0x0B (general) with its parameter and
-// data packets. Returns 0 or an error number; unknown requests fail with ERROR_BAD_COMMAND,
-// and ASYNC_GETMODEMINPUT fails with ERROR_BAD_COMMAND on a device without modem lines (a pty).
+// data packets. Returns 0 or an error number; unknown requests fail with ERROR_BAD_COMMAND.
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
     PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);

@@ -128,13 +128,16 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     SetLineSpeed(pAppData);
     SendBreak(pAppData);
 
-    // Posted as typed characters, so that the init string is echoed and sent like a command.
+    // Posted as typed characters, so that the init string is echoed and sent like a command;
+    // it is kept out of command recall (UM_INITSTRING).
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), 0);
     for (PCSZ pch = pszInit; *pch; ++pch)
         PostChar(pAppData->hwndClient, UCHAR(*pch));
     PostChar(pAppData->hwndClient, CR);
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(FALSE), 0);
     return 1;
 }
 

@@ -3,6 +3,10 @@
 
 #include "app/appdata.h"
 
+// Posted to hwndClient around the init string's characters: mp1 TRUE before the first, FALSE
+// after its CR. The keyboard keeps the init string out of command recall.
+inline constexpr ULONG UM_INITSTRING = 0x1012;
+
 // Stops a running reader, opens the device, starts a new reader and, for a character device,
 // configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
 // device was opened and a reader started, else 0 (already reported). Window thread.

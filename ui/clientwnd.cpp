@@ -30,6 +30,9 @@ constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
 constexpr int WHEEL_NOTCH = 120;
 
+// Between the UM_INITSTRING messages: the line that goes out is the init string's.
+bool g_fInitString = false;
+
 // The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
 int g_iWheelTurn = 0;
 
@@ -59,7 +62,8 @@ void SendCommand(PAPPDATA pAppData)
     achLine[cb] = '\0';
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
-    RememberCommand(pAppData, szCommand);
+    if (!g_fInitString)
+        RememberCommand(pAppData, szCommand);
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
@@ -212,6 +216,9 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);
+        return 0;
+    case UM_INITSTRING:
+        g_fInitString = LONGFROMMP(mp1) != FALSE;
         return 0;
     case WM_MOUSEWHEEL:
         // Ctrl+wheel: a notch away from the user is one size larger.

@@ -3,7 +3,7 @@
 // line shown and hidden.
 #include "client_fixture.h"
 
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "profile/profile.h"
 #include "serial/linkstate.h"
 #include "support/settings_fixture.h"

@@ -111,6 +111,9 @@ TEST(StatusLineScreen, FollowsAHangUpAndAReconnectWithin100ms)
         PtyPair again;
         device.pointTo(again.slavePath());
         lagBack = Lag(hwndFrame, LinkState::Connected, "\xB3 connected", 10s);
+        // The pty goes at the end of this scope, and its number to another test: the name
+        // must not lead the program's retries there.
+        device.pointTo(device.path() + "-gone");
     };
     EXPECT_EQ(program.run((tmp.path() / "pelmar").string()), 0);
     EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;

@@ -134,7 +134,7 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
     std::string shown;
     std::thread watcher;
     ProgramRun program;
-    program.endsItselfWithin = 30s;
+    program.endsItselfWithin = 40s;
     program.atLoop = [&](HWND hwndFrame) {
         const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
         // The init string's characters first, so that nothing waits to be sent.
@@ -144,6 +144,8 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
         shown = StatusText(hwndFrame);
         // Measured while the program waits in its own message loop.
         watcher = std::thread([&cTicks, hwndFrame] {
+            // What start-up left to do (the first pictures, fonts) settles first.
+            std::this_thread::sleep_for(1s);
             const long cBefore = CpuTicks();
             std::this_thread::sleep_for(10s);
             cTicks = CpuTicks() - cBefore;

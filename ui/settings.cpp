@@ -1,12 +1,16 @@
 #include "ui/settings.h"
 
+#include "app/report.h"
+#include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
 #include "serial/link.h"
 #include "serial/port.h"
 #include "profile/profileextras.h"
+#include "ui/clientwnd.h"
 #include "ui/dialogs.h"
 #include "ui/portlist.h"
+#include "ui/settingscheck.h"
 #include "view/logbuffer.h"
 
 #include <cctype>
@@ -102,6 +106,16 @@ ULONG DecimalValue(PCSZ psz)
     return fNegative ? ULONG(0u - ULONG(ull)) : ULONG(ull);
 }
 
+// Whether the link's handle is a character device (a file or a pipe is not; its start said
+// nothing, whereas a serial device's failed step has).
+bool DeviceIsSerial(PAPPDATA pAppData)
+{
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    return DosQueryHType(pAppData->hCom, &ulType, &ulAttr) == NO_ERROR
+        && (ulType & 0xFF) == HANDTYPE_DEVICE;
+}
+
 // Every control shows its setting.
 void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
@@ -114,6 +128,9 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
     for (const PortEntry& port : g_ports)
         AddListEntry(hwndDevice, port.strText.c_str());
     WinSetWindowText(hwndDevice, pAppData->pszDevice);
+    // No more than one command line: what is longer would be cut when it is sent.
+    WinSendDlgItemMsg(hwndDlg, IDC_INITSTRING, EM_SETTEXTLIMIT,
+        MPFROMSHORT(USHORT(CommandCapacity(pAppData->PresentationParameters.fLfAfterCr))), 0);
     WinSetDlgItemText(hwndDlg, IDC_INITSTRING, pAppData->pszInitString);
 
     const HWND hwndSpeed = WinWindowFromID(hwndDlg, IDC_SPEED);
@@ -231,8 +248,16 @@ void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         ResizeLog(pAppData, ULONG(lLines), ULONG(lWidth));
     TakeKeepHistory(hwndDlg, pAppData);
 
-    if (StartLink(pAppData))
+    // Only settings that opened and set up a serial device are saved; the others stay for this
+    // run, so that they can be corrected, and the profile keeps the last that worked.
+    if (!StartLink(pAppData))
+        return;
+    if (pAppData->fLineSet)
         SaveProfile(pAppData);
+    else if (!DeviceIsSerial(pAppData))
+        ReportError("'%s' is not a serial device\n"
+                    "The settings are used until Pelmar ends but not saved.",
+            pAppData->pszDevice);
 }
 
 } // namespace
@@ -270,7 +295,8 @@ MRESULT ParmDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-            WinDismissDlg(hwnd, 1);
+            if (SettingsAcceptable(hwnd))
+                WinDismissDlg(hwnd, 1);
             break;
         case DID_CANCEL:
             WinDismissDlg(hwnd, 0);

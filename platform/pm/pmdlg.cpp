@@ -138,6 +138,8 @@ ULONG WinProcessDlg(HWND hwndDlg)
         data->dismissed = false;
         return data->result;
     }
+    if (Ending())
+        return DID_CANCEL;
     QEventLoop loop;
     DialogRun run { &loop };
     data->run = &run;

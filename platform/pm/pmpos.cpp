@@ -39,6 +39,7 @@ BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient)
     prcl->xRight += PartWidth(vert);
     prcl->yBottom -= PartHeight(horz);
     prcl->yTop += PartHeight(menu);
+    prcl->yBottom -= PartHeight(WidgetOf(WinWindowFromID(hwndFrame, FID_STATUSLINE)));
     return TRUE;
 }
 

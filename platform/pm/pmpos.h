@@ -12,8 +12,9 @@ inline constexpr LONG SV_CXFULLSCREEN = 26; // what a window may take of the scr
 inline constexpr LONG SV_CYFULLSCREEN = 27;
 
 // With fClient TRUE, turns *prcl from the rectangle a frame's client is to have into the frame
-// rectangle around it (menu bar and scroll bars included; the window manager's border is not
-// the frame's). FALSE for a window that is no frame; *prcl is then unchanged. Window thread.
+// rectangle around it (menu bar, scroll bars and status line included; the window manager's
+// border is not the frame's). FALSE for a window that is no frame; *prcl is then unchanged.
+// Window thread.
 BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient);
 
 // Sets the size of a top-level window (fl SWP_SIZE; other flags, the order and the position are

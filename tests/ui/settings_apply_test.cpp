@@ -248,6 +248,7 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
 
 // A device that cannot carry the line: the link start says why, the settings stay for this run
 // so that they can be corrected, and the profile on disk keeps the last settings that worked.
+// The pty comes first: once given up, its number may go to another program's new pty.
 TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
 {
     const std::string file = (dir.path() / "a-file").string();
@@ -260,6 +261,10 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
         std::string box;
     };
     const Case cases[] = {
+        { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
+            "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
+            "pseudo-terminal takes only 8 data bits without parity): choose another under "
+            "Settings" },
         { "a directory", dir.path().string(), { 8, 0, 2, 0 },
             "Couldn't open '" + dir.path().string()
                 + "'\nIt is a directory, not a serial device: choose a device under Settings" },
@@ -270,10 +275,6 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
             "'" + file
                 + "' is not a serial device\nThe settings are used until Pelmar ends but "
                   "not saved." },
-        { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
-            "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
-            "pseudo-terminal takes only 8 data bits without parity): choose another under "
-            "Settings" },
     };
     SaveProfile(&app);
     const std::string profile = ReadFile(dir.path() / "Pelmar.ini");

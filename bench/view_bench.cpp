@@ -6,8 +6,8 @@
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
 
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 
 #include "bench/received_text.h"
 

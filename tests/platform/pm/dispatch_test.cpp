@@ -2,8 +2,8 @@
 // (WM_SIZE, the first WM_PAINT), running a dialog and dismissing it. The calls must notice and
 // return; the sanitizer build shows any record used after it went.
 #include "platform/pm/pmdlgtemplate.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/pm_fixture.h"
 
 #include <QEvent>

@@ -2,9 +2,9 @@
 // what is new is sent, so what the screen shows must still be exactly the window's pixels,
 // however scrolls and drawing mix between two frames. At the device pixel ratios of 100 % to 200 %
 // in steps of a quarter.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 #include "support/xserver.h"
 

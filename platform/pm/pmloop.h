@@ -17,7 +17,8 @@ public:
     NestedLoop& operator=(const NestedLoop&) = delete;
 };
 
-// Hooks the nested-loop pump into Qt's event dispatcher. Called once by WinInitialize.
-void InstallNestedLoopPump();
+// Readies WinGetMsg and hooks the nested-loop pump into Qt's event dispatcher. Called once by
+// WinInitialize.
+void StartMessageLoop();
 
 } // namespace pm

@@ -24,6 +24,10 @@ constexpr qint64 kSliceMs = 4;
 
 // Last time Qt had a chance to run during a stream of posted messages.
 ULONG g_lastQtRun = 0;
+// Painting waits under way (HoldPosted).
+int g_cHolds = 0;
+// Set by MarkEnding, cleared when the window system starts again.
+bool g_fEnding = false;
 
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
@@ -51,7 +55,7 @@ bool NextMessage(QMSG* pqmsg, bool remove)
 void PumpSlice()
 {
     Layer* layer = State();
-    if (!layer || layer->nestedLoops == 0)
+    if (!layer || layer->nestedLoops == 0 || g_cHolds > 0)
         return;
     QElapsedTimer slice;
     slice.start();
@@ -108,9 +112,30 @@ NestedLoop::~NestedLoop()
         --layer->nestedLoops;
 }
 
+HoldPosted::HoldPosted()
+{
+    ++g_cHolds;
+}
+
+HoldPosted::~HoldPosted()
+{
+    --g_cHolds;
+}
+
+void MarkEnding()
+{
+    g_fEnding = true;
+}
+
+bool Ending()
+{
+    return g_fEnding && State();
+}
+
 void StartMessageLoop()
 {
     g_lastQtRun = 0;
+    g_fEnding = false;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
         QCoreApplication::instance(), [] { PumpSlice(); });
 }

@@ -1,7 +1,7 @@
 #include "platform/pm/pmpos.h"
 
 #include "platform/pm/pmframe.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -30,7 +30,7 @@ int PartWidth(const QWidget* part)
 BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient)
 {
     const Window* frame = OnWindowThread() ? Find(hwndFrame) : nullptr;
-    if (!frame || !prcl || !fClient || !frame->widget || frame->desc != &FrameClass())
+    if (!frame || !prcl || !fClient || !frame->widget || frame->desc != &kFrameClass)
         return FALSE;
     // Laid out before the frame is shown, the parts give their own sizes.
     const QWidget* vert = WidgetOf(WinWindowFromID(hwndFrame, FID_VERTSCROLL));

@@ -201,8 +201,7 @@ void SendBreak(PAPPDATA pAppData)
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
     WinWaitPainting(hab, 1);
     // Behind every key that came during the break: the Esc presses among them are dropped.
-    if (pAppData->hwndClient != 0
-        && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
+    if (pAppData->hwndClient != 0 && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
         ++pAppData->cBreakOversQueued;
 }
 

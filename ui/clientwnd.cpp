@@ -132,8 +132,8 @@ void ShowEcho(PAPPDATA pAppData)
 {
     QMSG qmsg;
     for (int i = 0; i < MAX_NOTICES_SHOWN
-         && WinPeekMsg(pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP,
-             PM_REMOVE);
+         && WinPeekMsg(
+             pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
          ++i)
         WinDispatchMsg(pAppData->hab, &qmsg);
 }

@@ -169,8 +169,7 @@ private:
         constexpr std::string_view kPrefix = "/sys/dev/char/";
         if (sysfsDir_.rfind(kPrefix, 0) != 0)
             return false;
-        const unsigned long ulMajor
-            = std::strtoul(sysfsDir_.c_str() + kPrefix.size(), nullptr, 10);
+        const unsigned long ulMajor = std::strtoul(sysfsDir_.c_str() + kPrefix.size(), nullptr, 10);
         if (ulMajor >= 136 && ulMajor <= 143)
             return true;
         std::string strDevice;

@@ -139,8 +139,7 @@ TEST(EndSignal, ASecondOneEndsTheProgramAtOnceAndLeavesThePortFree)
     ::kill(program.pid, SIGINT);
     int status = 0;
     ASSERT_TRUE(program.Ended(&status)) << "the program did not end";
-    EXPECT_TRUE(WIFSIGNALED(status)
-        && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT))
+    EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT))
         << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "");
     EXPECT_TRUE(program.LeftThePortFree());
 }

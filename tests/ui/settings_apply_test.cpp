@@ -198,11 +198,10 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
         { "nothing", IDC_SPEED, "", false, "", "The speed '" + refusedSpeed },
         { "zero", IDC_SPEED, "0", false, "0", "The speed '0" + refusedSpeed },
         { "negative", IDC_SPEED, "-5", false, "-5", "The speed '-5" + refusedSpeed },
-        { "too fast", IDC_SPEED, "4000001", false, "4000001",
-            "The speed '4000001" + refusedSpeed },
+        { "too fast", IDC_SPEED, "4000001", false, "4000001", "The speed '4000001" + refusedSpeed },
         { "a rate off the list", IDC_SPEED, "31250", false, "31250", "" },
-        { "127 characters of init string", IDC_INITSTRING, init127, false,
-            init127.substr(0, 126), "" },
+        { "127 characters of init string", IDC_INITSTRING, init127, false, init127.substr(0, 126),
+            "" },
         { "126 characters, then LF after CR", IDC_INITSTRING, init127.substr(0, 126), true,
             init127.substr(0, 126), tooLong },
     };
@@ -237,8 +236,8 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
             PressEsc();
         });
         EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(Texts(), c.box.empty() ? std::vector<std::string> {}
-                                         : std::vector<std::string> { c.box });
+        EXPECT_EQ(Texts(),
+            c.box.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.box });
         EXPECT_EQ(fStayed, !c.box.empty());
         if (!c.box.empty()) {
             EXPECT_TRUE(fSelected) << "the field has the focus, its text selected";
@@ -249,10 +248,12 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
 
 // A device that cannot carry the line: the link start says why, the settings stay for this run
 // so that they can be corrected, and the profile on disk keeps the last settings that worked.
+// The pty comes first: once given up, its number may go to another program's new pty.
 TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
 {
     const std::string file = (dir.path() / "a-file").string();
     WriteFile(file, "");
+    const std::string null = NullDevice(dir.path());
     struct Case {
         const char* name;
         std::string device;
@@ -260,19 +261,20 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
         std::string box;
     };
     const Case cases[] = {
-        { "a directory", dir.path().string(), { 8, 0, 2, 0 },
-            "Couldn't open '" + dir.path().string()
-                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
-        { "/dev/null", "/dev/null", { 8, 0, 2, 0 },
-            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
-            "choose a serial device under Settings" },
-        { "a regular file", file, { 8, 0, 2, 0 },
-            "'" + file + "' is not a serial device\nThe settings are used until Pelmar ends but "
-            "not saved." },
         { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
             "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
             "pseudo-terminal takes only 8 data bits without parity): choose another under "
             "Settings" },
+        { "a directory", dir.path().string(), { 8, 0, 2, 0 },
+            "Couldn't open '" + dir.path().string()
+                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
+        { "/dev/null", null, { 8, 0, 2, 0 },
+            "Error 22 obtaining flow control parameters (DCB)\n'" + null
+                + "' is not a serial port: choose a serial device under Settings" },
+        { "a regular file", file, { 8, 0, 2, 0 },
+            "'" + file
+                + "' is not a serial device\nThe settings are used until Pelmar ends but "
+                  "not saved." },
     };
     SaveProfile(&app);
     const std::string profile = ReadFile(dir.path() / "Pelmar.ini");

@@ -4,13 +4,18 @@
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "profile/profilepath.h"
 #include "serial/link.h"
+#include "profile/profileextras.h"
 #include "ui/clientwnd.h"
+#include "ui/recall.h"
 #include "ui/resources.h"
+#include "ui/statusline.h"
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -53,7 +58,21 @@ void FreeAppData(PAPPDATA pAppData)
     FreeString(pAppData->pszDevice);
     FreeString(pAppData->pszInitString);
     FreeString(pAppData->pszFont);
+    FreeString(pAppData->pszHistory);
     delete pAppData;
+}
+
+// The message stays as it was; a second line says where the settings are kept and why Pelmar
+// cannot go on without them.
+void ReportProfileProblem(PAPPDATA pAppData, ULONG rc)
+{
+    char szPath[CCHPROFILEPATH];
+    std::string strName;
+    BuildProfilePath(pAppData, szPath, sizeof szPath, &strName);
+    ReportError("Problem with ini file, rc %lu\n"
+                "Pelmar keeps its settings in '%s', which can be neither read nor created: "
+                "the folder must exist and you must be allowed to write in it",
+        rc, strName.c_str());
 }
 
 void RunMessageLoop(HAB hab)
@@ -89,7 +108,7 @@ int RunPelmar(int argc, char** argv)
 
     PAPPDATA pAppData = CreateAppData(hab, hwndFrame, argc, argv);
     if (const ULONG rc = LoadProfile(pAppData); rc != 0) {
-        ReportError("Problem with ini file, rc %lu", rc);
+        ReportProfileProblem(pAppData, rc);
         WinDestroyWindow(hwndFrame);
         FreeAppData(pAppData);
         return EndWindowSystem(hab, hmq, 1);
@@ -101,11 +120,18 @@ int RunPelmar(int argc, char** argv)
     CreateTerminalView(hwndFrame, pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
+    CreateStatusLine(pAppData);
+    LoadRecall(pAppData);
     WinShowWindow(hwndFrame, TRUE);
     StartLink(pAppData);
 
     RunMessageLoop(hab);
 
+    // The lines sent in this run; only the recall key is written, as the settings in memory may
+    // be ones whose link did not start and which were therefore not kept.
+    if (pAppData->fKeepHistory && RecallChanged())
+        SaveProfileString(pAppData, KEY_HISTORY, pAppData->pszHistory);
+    DestroyStatusLine();
     WinDestroyWindow(hwndFrame);
     // The reader appends to the log store, so it must have ended before the store is released.
     StopLink(pAppData);

@@ -4,14 +4,20 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/recall.h"
 #include "ui/settings.h"
+#include "ui/statusline.h"
+#include "ui/textsize.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"
 
 #include <cstring>
+#include <string>
 
 CHAR szCommand[COMMAND_SIZE];
 PFNWP pfnScrollProc = nullptr;
@@ -22,6 +28,19 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+constexpr int WHEEL_NOTCH = 120;
+
+// Between the UM_INITSTRING messages: the line that goes out is the init string's.
+bool g_fInitString = false;
+
+// The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
+int g_iWheelTurn = 0;
+
+// Notices of the view taken at once before a break, at most: its waits hand out no posted message.
+constexpr int MAX_NOTICES_SHOWN = 16;
+
+// The half-typed line while the init string goes out as a line of its own.
+CHAR szSetAside[COMMAND_SIZE];
 
 void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
 {
@@ -29,10 +48,9 @@ void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
         AppendText(pAppData, pb, cb);
 }
 
-// The characters a line may hold: room is kept for its CR, its LF when one is sent, and the NUL.
 size_t LineCapacity(PAPPDATA pAppData)
 {
-    return COMMAND_SIZE - 2 - (pAppData->PresentationParameters.fLfAfterCr ? 1 : 0);
+    return CommandCapacity(pAppData->PresentationParameters.fLfAfterCr);
 }
 
 // Writes the line with its CR (and LF) in one write and empties the command buffer. The line
@@ -49,6 +67,8 @@ void SendCommand(PAPPDATA pAppData)
     achLine[cb] = '\0';
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
+    if (!g_fInitString)
+        RememberCommand(pAppData, szCommand);
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
@@ -90,12 +110,70 @@ void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
     WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
 }
 
+// The recalled line takes the place of what is typed: erased and typed through the character
+// path, so that the echo in the log follows it.
+void Recall(PAPPDATA pAppData, bool fOlder)
+{
+    std::string strLine;
+    if (!RecallStep(fOlder, &strLine)) {
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        return;
+    }
+    for (size_t cch = std::strlen(szCommand); cch > 0; --cch)
+        TypeCharacter(pAppData, BS);
+    for (char ch : strLine)
+        TypeCharacter(pAppData, UCHAR(ch));
+}
+
+// Hands the view the notices of what was just echoed, so that it is drawn before a wait that
+// dispatches no posted message. The view takes them in their order; they tell of changes the
+// log has already had, so nothing they overtake depends on them.
+void ShowEcho(PAPPDATA pAppData)
+{
+    QMSG qmsg;
+    for (int i = 0; i < MAX_NOTICES_SHOWN
+         && WinPeekMsg(pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP,
+             PM_REMOVE);
+         ++i)
+        WinDispatchMsg(pAppData->hab, &qmsg);
+}
+
+// One break per deliberate press: a held Esc repeats, and presses that came while a break ran
+// (queued ahead of its UM_BREAKOVER) would each run another break of nearly two seconds.
+void Break(PAPPDATA pAppData, MPARAM mp1)
+{
+    if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) || pAppData->cBreakOversQueued > 0)
+        return;
+    if (pAppData->PresentationParameters.fEcho) {
+        AppendText(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
+        ShowEcho(pAppData);
+    }
+    SendBreak(pAppData);
+}
+
+// The init string goes out as a line of its own: a half-typed line is set aside before its
+// first character and typed again, echo included, after its CR.
+void InitString(PAPPDATA pAppData, BOOL fBegin)
+{
+    if (fBegin) {
+        std::memcpy(szSetAside, szCommand, sizeof szSetAside);
+        szCommand[0] = '\0';
+        return;
+    }
+    // Taken back whole: LF after CR may have been switched on under a line that is full.
+    std::memcpy(szCommand, szSetAside, sizeof szCommand);
+    szSetAside[0] = '\0';
+    Echo(pAppData, szCommand, ULONG(std::strlen(szCommand)));
+}
+
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT2FROMMP(mp2)) {
+    case VK_F2:
+        Recall(pAppData, !(SHORT1FROMMP(mp1) & KC_SHIFT));
+        return;
     case VK_ESC:
-        Echo(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
-        SendBreak(pAppData);
+        Break(pAppData, mp1);
         return;
     case VK_PAGEUP:
     case VK_PAGEDOWN:
@@ -146,12 +224,36 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return;
+    case IDM_STATUSLINE:
+        ShowStatusLine(pAppData, !pAppData->fStatusLine);
+        return;
+    case IDM_LARGER:
+        ChangeTextSize(pAppData, 1);
+        return;
+    case IDM_SMALLER:
+        ChangeTextSize(pAppData, -1);
+        return;
+    case IDM_NORMALSIZE:
+        ChangeTextSize(pAppData, 0);
+        return;
+    case IDM_DISCONNECT:
+        DisconnectLink(pAppData);
+        return;
+    case IDM_CONNECT:
+        StartLink(pAppData);
+        return;
     default:
         return;
     }
 }
 
 } // namespace
+
+ULONG CommandCapacity(ULONG fLfAfterCr)
+{
+    // Room is kept for the CR, the LF when one is sent, and the NUL.
+    return COMMAND_SIZE - 2 - (fLfAfterCr ? 1 : 0);
+}
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
@@ -165,6 +267,22 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);
+        return 0;
+    case UM_BREAKOVER:
+        if (pAppData->cBreakOversQueued > 0)
+            --pAppData->cBreakOversQueued;
+        return 0;
+    case UM_INITSTRING:
+        g_fInitString = LONGFROMMP(mp1) != FALSE;
+        InitString(pAppData, BOOL(LONGFROMMP(mp1)));
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Ctrl+wheel: a notch away from the user is one size larger.
+        g_iWheelTurn += SHORT(SHORT1FROMMP(mp1));
+        for (; g_iWheelTurn >= WHEEL_NOTCH; g_iWheelTurn -= WHEEL_NOTCH)
+            ChangeTextSize(pAppData, 1);
+        for (; g_iWheelTurn <= -WHEEL_NOTCH; g_iWheelTurn += WHEEL_NOTCH)
+            ChangeTextSize(pAppData, -1);
         return 0;
     default:
         return pfnScrollProc(hwnd, msg, mp1, mp2);

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace testsupport;
@@ -64,10 +65,10 @@ std::chrono::milliseconds Lag(HWND hwndFrame, LinkState state, std::string_view 
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(tText - tState, {}));
 }
 
-// The process's CPU time in clock ticks, user and system.
-long CpuTicks()
+// A thread's CPU time in clock ticks, user and system.
+long CpuTicks(long tid)
 {
-    std::ifstream stat("/proc/self/stat");
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
@@ -142,13 +143,15 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
         WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_DISCONNECT), 0);
         PumpFor(100ms);
         shown = StatusText(hwndFrame);
-        // Measured while the program waits in its own message loop.
-        watcher = std::thread([&cTicks, hwndFrame] {
+        // Measured while the window thread waits in the program's own message loop; the
+        // window thread, as it owns every timer and does all the work once the reader is gone
+        // (the whole process would count a sanitizer's own housekeeping thread).
+        watcher = std::thread([&cTicks, hwndFrame, tid = long(::gettid())] {
             // What start-up left to do (the first pictures, fonts) settles first.
             std::this_thread::sleep_for(1s);
-            const long cBefore = CpuTicks();
+            const long cBefore = CpuTicks(tid);
             std::this_thread::sleep_for(10s);
-            cTicks = CpuTicks() - cBefore;
+            cTicks = CpuTicks(tid) - cBefore;
             WinPostMsg(hwndFrame, WM_CLOSE, 0, 0);
         });
     };
@@ -156,7 +159,7 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
     if (watcher.joinable())
         watcher.join();
     EXPECT_NE(shown.find("\xB3 disconnected"), std::string::npos) << shown;
-    EXPECT_EQ(cTicks, 0) << "CPU ticks over 10 s while disconnected";
+    EXPECT_EQ(cTicks, 0) << "the window thread's CPU ticks over 10 s while disconnected";
 }
 
 } // namespace

@@ -43,8 +43,8 @@ PAPPDATA AppOf(HWND hwndFrame)
 
 // How long after the link's state turned the status line showed it; -1 ms when it did not
 // within the time-out.
-std::chrono::milliseconds Lag(HWND hwndFrame, LinkState state, std::string_view text,
-    std::chrono::milliseconds timeout)
+std::chrono::milliseconds Lag(
+    HWND hwndFrame, LinkState state, std::string_view text, std::chrono::milliseconds timeout)
 {
     PAPPDATA pAppData = AppOf(hwndFrame);
     Clock::time_point tState {};

@@ -51,7 +51,10 @@ TEST_F(Recall, F2AndShiftF2WalkTheLinesSent)
         { "back and on again", { "XA", "XB", "XC" }, "ppn", "XC", 0 },
         { "on past the newest gives an empty line, then nothing", { "XA" }, "pnn", "", 1 },
         { "Shift+F2 with nothing recalled does nothing", { "XA" }, "n", "", 1 },
-        { "a half-typed line is replaced", { "XA" }, "hal" "p", "XA", 0 },
+        { "a half-typed line is replaced", { "XA" },
+            "hal"
+            "p",
+            "XA", 0 },
         { "the same line twice is kept once", { "XA", "XA" }, "pp", "XA", 1 },
         { "51 lines keep the newest 50", many, std::string(50, 'p'), "L1", 0 },
         { "51 lines: the oldest is gone", many, std::string(51, 'p'), "L1", 1 },

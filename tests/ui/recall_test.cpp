@@ -42,8 +42,12 @@ TEST_F(Recall, F2AndShiftF2WalkTheLinesSent)
         size_t alarms; // a step with nowhere to go
     };
     std::vector<std::string> many;
-    for (int i = 0; i < 51; ++i)
-        many.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 51; ++i) {
+        // Appended: g++ 12 at -O3 takes "L" + std::to_string(i) for a -Wrestrict overlap.
+        std::string line = "L";
+        line += std::to_string(i);
+        many.push_back(line);
+    }
     const Case cases[] = {
         { "no lines: nothing to recall", {}, "p", "", 1 },
         { "one line", { "XA" }, "p", "XA", 0 },

@@ -41,8 +41,8 @@ PAPPDATA AppOf(HWND hwndFrame)
     return psd ? psd->pAppData : nullptr;
 }
 
-// How long after the link's state turned the status line showed it; -1 ms when it did not
-// within the time-out.
+// How long after the link's state turned the status line showed it: -1 ms when the link did
+// not turn within the time-out, -2 ms when the status line did not follow.
 std::chrono::milliseconds Lag(
     HWND hwndFrame, LinkState state, std::string_view text, std::chrono::milliseconds timeout)
 {
@@ -60,8 +60,10 @@ std::chrono::milliseconds Lag(
             return tState != Clock::time_point {} && tText != Clock::time_point {};
         },
         timeout);
-    if (tState == Clock::time_point {} || tText == Clock::time_point {})
-        return -1ms;
+    if (tState == Clock::time_point {})
+        return -1ms; // the link itself did not get there
+    if (tText == Clock::time_point {})
+        return -2ms;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(tText - tState, {}));
 }
 
@@ -119,9 +121,9 @@ TEST(StatusLineScreen, FollowsAHangUpAndAReconnectWithin100ms)
     EXPECT_EQ(program.run((tmp.path() / "pelmar").string()), 0);
     EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;
     EXPECT_EQ(connected, device.path() + " \xB3 19200 8N2, RTS/CTS \xB3 connected");
-    EXPECT_GE(lagLost.count(), 0) << "the loss was not shown";
+    EXPECT_GE(lagLost.count(), 0) << "the loss was not shown (-1: not seen, -2: not shown)";
     EXPECT_LE(lagLost.count(), 100);
-    EXPECT_GE(lagBack.count(), 0) << "the new link was not shown";
+    EXPECT_GE(lagBack.count(), 0) << "the new link was not shown (-1: no reconnect, -2: not shown)";
     EXPECT_LE(lagBack.count(), 100);
 }
 

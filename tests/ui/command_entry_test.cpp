@@ -212,8 +212,12 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
         EXPECT_EQ(alarms.size(), c.alarms);
         EXPECT_EQ(szCommand, c.typed) << "the half-typed line is back";
         std::string rows;
-        for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row)
-            rows += (row ? "|" : "") + Row(row);
+        // Appended in two steps: g++ 12 at -O3 takes the sum for a -Wrestrict overlap.
+        for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row) {
+            if (row)
+                rows += "|";
+            rows += Row(row);
+        }
         EXPECT_EQ(rows, c.echo);
         Type("\r");
         EXPECT_EQ(

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,14 +39,18 @@ public:
     // byte was written; false in *pOk when a write failed.
     Clock::time_point writeAll(std::string_view text, bool* pOk);
     // Writes text in writes of cbWrite bytes, each when a line of bytesPerSecond would have
-    // delivered it (late writes catch up, one write at a time). Returns the start.
-    Clock::time_point writePaced(
-        std::string_view text, size_t cbWrite, double bytesPerSecond, bool* pOk);
+    // delivered it (late writes catch up, one write at a time). Returns the start. With marks
+    // (ascending offsets into text), *pMarkTimes gets the time just before the write that
+    // carried each of them.
+    Clock::time_point writePaced(std::string_view text, size_t cbWrite, double bytesPerSecond,
+        bool* pOk, const std::vector<size_t>* pMarks = nullptr,
+        std::vector<Clock::time_point>* pMarkTimes = nullptr);
 
 private:
     void listen();
 
     int m_master = -1;
+    bool m_packetMode = false;
     int m_stopFd = -1;
     std::string m_slavePath;
     std::thread m_listener;

@@ -1,6 +1,7 @@
 // A painted window's pixels between the program's drawing calls and the screen.
 #include "platform/pm/pmcanvas.h"
 
+#include "platform/dos/dosframe.h"
 #include "platform/pm/pmprobe.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace pm {
@@ -185,6 +187,9 @@ void Canvas::present(QPainter& p, const QRegion& region)
     ++m_screenUpdates;
     rasterise();
     m_surface.present(p, region);
+    // The device reads hand a trickle over when the next frame can take it.
+    dosframe::FramePresented(
+        std::chrono::steady_clock::now(), std::chrono::milliseconds(FrameMs(m_widget)));
     ProbeFramePresented(m_watched);
     m_watched.clear();
     // What changed after the update was asked for goes out with the next frame.

@@ -133,7 +133,7 @@ Clock::time_point PtyPeer::writeAll(std::string_view text, bool* pOk)
 }
 
 Clock::time_point PtyPeer::writePaced(std::string_view text, size_t cbWrite, double bytesPerSecond,
-    bool* pOk, const std::vector<size_t>* pMarks, std::vector<Clock::time_point>* pMarkTimes)
+    bool* pOk, const std::vector<size_t>* pMarks, const std::function<void(size_t)>& onMark)
 {
     size_t iMark = 0;
     // The default slack of 50 us would stretch every sleep of a byte's 87 us.
@@ -144,11 +144,8 @@ Clock::time_point PtyPeer::writePaced(std::string_view text, size_t cbWrite, dou
         const std::chrono::duration<double> due(double(off) / bytesPerSecond);
         SleepUntil(start + std::chrono::duration_cast<Clock::duration>(due));
         const size_t cb = std::min(cbWrite, text.size() - off);
-        if (pMarks) {
-            const auto now = Clock::now();
-            for (; iMark < pMarks->size() && (*pMarks)[iMark] < off + cb; ++iMark)
-                pMarkTimes->push_back(now);
-        }
+        for (; pMarks && iMark < pMarks->size() && (*pMarks)[iMark] < off + cb; ++iMark)
+            onMark(iMark);
         *pOk = WriteChunk(m_master, text.data() + off, cb);
     }
     return start;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,11 +41,10 @@ public:
     Clock::time_point writeAll(std::string_view text, bool* pOk);
     // Writes text in writes of cbWrite bytes, each when a line of bytesPerSecond would have
     // delivered it (late writes catch up, one write at a time). Returns the start. With marks
-    // (ascending offsets into text), *pMarkTimes gets the time just before the write that
-    // carried each of them.
+    // (ascending offsets into text), onMark(i) runs just before the write that carries marks[i].
     Clock::time_point writePaced(std::string_view text, size_t cbWrite, double bytesPerSecond,
         bool* pOk, const std::vector<size_t>* pMarks = nullptr,
-        std::vector<Clock::time_point>* pMarkTimes = nullptr);
+        const std::function<void(size_t)>& onMark = {});
 
 private:
     void listen();

@@ -148,7 +148,7 @@ std::string ShortLine(std::mt19937& rng)
 }
 
 // seconds of stream at bytesPerSecond with a marker about every quarter second (never in step
-// with a display frame); *pMarks gets the offset of each marker's last character.
+// with a display frame); *pMarks gets the offsets of each marker's first and last character.
 std::string StreamText(double seconds, double bytesPerSecond, std::vector<size_t>* pMarks)
 {
     std::mt19937 rng(2026);
@@ -158,7 +158,8 @@ std::string StreamText(double seconds, double bytesPerSecond, std::vector<size_t
     size_t nextMarker = size_t(gap(rng) * bytesPerSecond);
     while (text.size() < total) {
         if (text.size() >= nextMarker) {
-            text += MarkerText(pMarks->size());
+            pMarks->push_back(text.size());
+            text += MarkerText(pMarks->size() / 2);
             pMarks->push_back(text.size() - 1);
             text += "\r\n";
             nextMarker = text.size() + size_t(gap(rng) * bytesPerSecond);
@@ -319,24 +320,27 @@ public:
         const double bytesPerSecond = rate.bitsPerSecond / 10; // start, 8 data bits, stop
         std::vector<size_t> marks;
         const std::string text = StreamText(seconds, bytesPerSecond, &marks);
-        std::vector<int> columns;
-        for (size_t k = 0; k < marks.size(); ++k)
-            columns.push_back(BandColumn(k));
-        m_screen.watch(columns);
         const std::vector<pid_t> pids = m_subject.pids();
         const std::vector<ProcessUsage> before = Usage(pids);
         std::vector<Clock::time_point> times;
         bool ok = false;
-        const auto start
-            = m_subject.line().writePaced(text, rate.cbWrite, bytesPerSecond, &ok, &marks, &times);
+        // The screen is looked at for a marker once its line has begun, and the marker is timed
+        // from the write of its last character.
+        const auto start = m_subject.line().writePaced(
+            text, rate.cbWrite, bytesPerSecond, &ok, &marks, [&](size_t i) {
+                if (i % 2 == 0)
+                    m_screen.watch({ BandColumn(i / 2) });
+                else
+                    times.push_back(Clock::now());
+            });
         const auto end = Clock::now();
         StreamResult result;
         result.cpuShare
             = CpuSeconds(pids, before) / std::chrono::duration<double>(end - start).count();
-        if (!ok || times.size() != marks.size())
+        if (!ok || times.size() != marks.size() / 2)
             fail("the stream could not be written");
         const auto seen = m_screen.collect(2s);
-        for (size_t k = 0; k < marks.size(); ++k) {
+        for (size_t k = 0; k < times.size(); ++k) {
             add(&result.screen, k < seen.size() ? seen[k] : std::nullopt, times[k]);
             if (ProbeReports* probe = m_subject.probe())
                 add(&result.probe, probe->waitText(MarkerText(k), times[k], 1s), times[k]);

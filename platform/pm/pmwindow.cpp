@@ -2,7 +2,6 @@
 // visibility and the default window procedure.
 #include "platform/pm/pmpres.h"
 #include "platform/pm/pmps.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmstate.h"
 
 #include <atomic>
@@ -307,14 +306,4 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
     default:
         return 0;
     }
-}
-
-QWidget* PmWidgetOfWindow(HWND hwnd)
-{
-    return OnWindowThread() ? WidgetOf(hwnd) : nullptr;
-}
-
-HWND PmHwndOfWidget(const QWidget* w)
-{
-    return OnWindowThread() ? HwndOfWidget(w) : 0;
 }

@@ -1,9 +1,9 @@
 // Painting: presentation spaces and their clips, text on the cell grid from the glyph cache,
 // font metrics, scrolling with the pending invalid region, the valid part on a resize, and the
 // first picture of a window that is shown.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 
 #include <QColor>

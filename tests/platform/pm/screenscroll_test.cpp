@@ -1,9 +1,9 @@
 // Scrolls of a whole window on a real X server: the screen's pixels are moved there and only
 // what is new is sent, so what the screen shows must still be exactly the window's pixels,
 // however scrolls and drawing mix between two frames. At the device pixel ratios 1 and 2.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 #include "support/xserver.h"
 

@@ -265,12 +265,11 @@ std::vector<ProcessUsage> Usage(const std::vector<pid_t>& pids)
 
 class Bench {
 public:
-    Bench(const std::string& display, XInput& input, ScreenWatch& screen, Subject& subject)
+    Bench(XInput& input, ScreenWatch& screen, Subject& subject)
         : m_input(input)
         , m_screen(screen)
         , m_subject(subject)
     {
-        (void)display;
     }
 
     void write(const std::string& text)
@@ -460,13 +459,13 @@ std::string Show(const Latencies& l)
 }
 
 Result Measure(const std::string& name, bool isPelmar, Subject& subject, const std::string& title,
-    const std::string& display, XInput& input, ScreenWatch& screen, const Options& options)
+    XInput& input, ScreenWatch& screen, const Options& options)
 {
     std::printf("== %s\n", name.c_str());
     Result r;
     r.name = name;
     r.isPelmar = isPelmar;
-    Bench bench(display, input, screen, subject);
+    Bench bench(input, screen, subject);
     bench.prepare(title);
     for (const Rate& rate : kRates) {
         r.streams.push_back(bench.stream(rate, options.seconds));
@@ -583,8 +582,7 @@ void Run(const Options& options)
             Fail("no XTest or DAMAGE on the X server " + display);
         for (const auto& [name, program] : options.pelmars) {
             PelmarSubject subject(program, display);
-            results.push_back(
-                Measure(name, true, subject, kTitle, display, input, screen, options));
+            results.push_back(Measure(name, true, subject, kTitle, input, screen, options));
         }
         if (options.peers) {
             // A peer that cannot run here is reported and left out; the run goes on.
@@ -599,8 +597,7 @@ void Run(const Options& options)
                             return args;
                         },
                         display, files);
-                    results.push_back(
-                        Measure(name, false, subject, "", display, input, screen, options));
+                    results.push_back(Measure(name, false, subject, "", input, screen, options));
                 } catch (const std::exception& e) {
                     std::printf("%s left out: %s\n", name, e.what());
                 }

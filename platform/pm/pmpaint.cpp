@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -171,9 +172,13 @@ void PutOnScreen(HWND hwnd)
     // Start-up goes on to the link's break, which keeps the window thread for seconds; the
     // user should see the window meanwhile, not an empty frame.
     WinUpdateWindow(hwnd);
-    QWidget* top = w->widget;
+    // WM_PAINT runs the program's code, which may have destroyed the window.
+    w = Find(hwnd);
+    if (!w || !w->widget)
+        return;
+    const QPointer<QWidget> top = w->widget;
     WaitForExposure(top);
-    if (!Find(hwnd))
+    if (!Find(hwnd) || !top)
         return;
     top->repaint();
     if (const auto shown = Extensions().shown)

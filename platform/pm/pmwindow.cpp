@@ -187,6 +187,10 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     if (!w || !w->widget)
         return FALSE;
     w->widget->setVisible(fShow != FALSE);
+    // Showing delivers a pending WM_SIZE, whose procedure may have destroyed the window.
+    w = Find(hwnd);
+    if (!w || !w->widget)
+        return TRUE;
     if (fShow)
         w->flStyle |= WS_VISIBLE;
     else
@@ -195,7 +199,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
         // A program shows its main window to work in it: give it the keyboard.
         w->widget->raise();
         w->widget->activateWindow();
-        if (!w->shown) {
+        w = Find(hwnd);
+        if (w && w->widget && !w->shown) {
             w->shown = true;
             PutOnScreen(hwnd);
         }
@@ -231,6 +236,10 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
         return FALSE;
     const bool was = w->widget->isEnabled();
     w->widget->setEnabled(fEnable != FALSE);
+    // Qt tells the widget and its children at once; what they run may destroy the window.
+    w = Find(hwnd);
+    if (!w)
+        return TRUE;
     if (fEnable)
         w->flStyle &= ~WS_DISABLED;
     else

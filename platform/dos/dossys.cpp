@@ -249,6 +249,11 @@ long GetPid()
     return long(::getpid());
 }
 
+long GetEuid()
+{
+    return long(::geteuid());
+}
+
 bool InGroup(long gid)
 {
     if (long(::getegid()) == gid)
@@ -268,7 +273,7 @@ bool GroupName(long gid, std::string& strName)
         group gr {};
         group* pgr = nullptr;
         const int rc = ::getgrgid_r(gid_t(gid), &gr, buffer.data(), buffer.size(), &pgr);
-        if (rc == ERANGE && buffer.size() < 1024 * 1024) {
+        if (rc == ERANGE && buffer.size() < 1024UL * 1024) {
             buffer.resize(buffer.size() * 2);
             continue;
         }

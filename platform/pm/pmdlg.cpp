@@ -4,7 +4,8 @@
 #include "platform/pm/pmdialog.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmrestable.h"
+#include "platform/pm/pmtable.h"
 
 #include <QEventLoop>
 #include <QWidget>
@@ -62,10 +63,10 @@ QFont TemplateFont(const DLGTEMPLATERES& t)
 // that meet in dialog units meet in pixels too.
 CreateParams ToPixels(const DialogUnits& u, LONG x, LONG y, LONG cx, LONG cy)
 {
-    const LONG left = std::lround(x * u.x);
-    const LONG bottom = std::lround(y * u.y);
-    const LONG right = std::lround((x + cx) * u.x);
-    const LONG top = std::lround((y + cy) * u.y);
+    const LONG left = LONG(std::lround(x * u.x));
+    const LONG bottom = LONG(std::lround(y * u.y));
+    const LONG right = LONG(std::lround((x + cx) * u.x));
+    const LONG top = LONG(std::lround((y + cy) * u.y));
     return CreateParams { left, bottom, right - left, top - bottom, nullptr };
 }
 
@@ -95,7 +96,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     const DialogUnits units = UnitsOf(TemplateFont(*t));
     const CreateParams size = ToPixels(units, 0, 0, t->cx, t->cy);
     PresParamBlock params(t->pParams);
-    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, DialogClass().pszName, t->pszTitle,
+    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, kDialogClass.pszName, t->pszTitle,
         t->flStyle & ~WS_VISIBLE, 0, 0, size.cx, size.cy, hwndOwner, HWND_TOP, idDlg, nullptr,
         params.get());
     if (!hwnd)

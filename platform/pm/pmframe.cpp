@@ -1,13 +1,15 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
-// the client between them.
+// the client between them, and the accelerator table that turns its keys into commands.
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmicon.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmframeclass.h"
+#include "platform/pm/pmrestable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QWheelEvent>
 
@@ -16,6 +18,18 @@
 namespace pm {
 
 namespace {
+
+USHORT KeyFlagsOf(Qt::KeyboardModifiers mods)
+{
+    USHORT fs = 0;
+    if (mods & Qt::ShiftModifier)
+        fs |= KC_SHIFT;
+    if (mods & Qt::ControlModifier)
+        fs |= KC_CTRL;
+    if (mods & Qt::AltModifier)
+        fs |= KC_ALT;
+    return fs;
+}
 
 // First size when the layer places the frame: about 80 columns by 25 rows of the terminal
 // font, with room for the menu bar and the scroll bars.
@@ -42,6 +56,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         const QPoint delta = event->angleDelta();
+        if (event->modifiers() & Qt::ControlModifier) {
+            // Ctrl with the wheel means something to the client, not a scroll.
+            const HWND client = WinWindowFromID(hwnd(), FID_CLIENT);
+            const int turn = delta.y() != 0 ? delta.y() : delta.x();
+            if (client != 0 && turn != 0)
+                WinSendMsg(client, WM_MOUSEWHEEL, MPFROMSHORT(USHORT(SHORT(turn))),
+                    MPFROMSHORT(KeyFlagsOf(event->modifiers())));
+            event->accept();
+            return;
+        }
         const ULONG id
             = std::abs(delta.x()) > std::abs(delta.y()) ? FID_HORZSCROLL : FID_VERTSCROLL;
         QWidget* bar = WidgetOf(WinWindowFromID(hwnd(), id));
@@ -176,6 +200,13 @@ void PlaceChild(Window& frame, Window& child)
     case FID_HORZSCROLL:
         widget->grid()->addWidget(part, 1, 0);
         break;
+    case FID_STATUSLINE:
+        if (auto* label = qobject_cast<QLabel*>(part))
+            label->setIndent(6);
+        part->setContentsMargins(0, 2, 0, 2);
+        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        widget->grid()->addWidget(part, 2, 0, 1, 2);
+        break;
     default:
         break;
     }
@@ -186,40 +217,55 @@ void SetTitle(Window& frame, std::string_view text)
     frame.widget->setWindowTitle(Cp437ToText(text));
 }
 
-} // namespace
-
-const ClassDescriptor& FrameClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_FRAME;
-        d.pfnProc = FrameWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildFrame;
-        d.childCreated = PlaceChild;
-        d.setText = SetTitle;
-        return d;
-    }();
-    return desc;
-}
-
-HWND FrameClient(const Window& frame)
-{
-    return WinWindowFromID(frame.hwnd, FID_CLIENT);
-}
-
 ULONG FrameAccelTable(const Window& frame)
 {
     const auto* data = dynamic_cast<const FrameData*>(frame.data.get());
     return data ? data->idAccelTable : 0;
 }
 
+} // namespace
+
+constinit const ClassDescriptor kFrameClass {
+    .pszName = WC_FRAME,
+    .pfnProc = FrameWndProc,
+    .cbWindowData = 4,
+    .build = BuildFrame,
+    .childCreated = PlaceChild,
+    .setText = SetTitle,
+    .holdsClient = true,
+};
+
+HWND FrameClient(const Window& frame)
+{
+    return WinWindowFromID(frame.hwnd, FID_CLIENT);
+}
+
 Window* FrameOf(HWND hwnd)
 {
     for (Window* w = Find(hwnd); w; w = Find(w->hwndParent))
-        if (w->desc == &FrameClass())
+        if (w->desc == &kFrameClass)
             return w;
     return nullptr;
+}
+
+bool TranslateAccelerator(QMSG* pqmsg)
+{
+    if (pqmsg->msg != WM_CHAR)
+        return false;
+    const Window* frame = FrameOf(pqmsg->hwnd);
+    const ULONG idTable = frame ? FrameAccelTable(*frame) : 0;
+    if (!idTable)
+        return false;
+    const ACCELRES* a = MatchAccelerator(idTable, SHORT1FROMMP(pqmsg->mp1),
+        SHORT1FROMMP(pqmsg->mp2), SHORT2FROMMP(pqmsg->mp2));
+    if (!a)
+        return false;
+    const HWND hwndClient = FrameClient(*frame);
+    pqmsg->hwnd = hwndClient ? hwndClient : frame->hwnd;
+    pqmsg->msg = WM_COMMAND;
+    pqmsg->mp1 = MPFROMSHORT(a->cmd);
+    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+    return true;
 }
 
 } // namespace pm

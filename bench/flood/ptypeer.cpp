@@ -25,6 +25,7 @@ PtyPeer::PtyPeer(bool fPacketMode)
     }
     m_slavePath = name;
     m_master = master;
+    m_packetMode = fPacketMode;
 }
 
 PtyPeer::~PtyPeer()
@@ -80,7 +81,7 @@ void PtyPeer::listen()
         if (n <= 0)
             return; // EIO: the slave has no opener any more
         const auto status = static_cast<unsigned char>(buffer[0]);
-        if (status == TIOCPKT_DATA)
+        if (!m_packetMode || status == TIOCPKT_DATA)
             continue;
         std::lock_guard lock(m_mutex);
         if (status & TIOCPKT_FLUSHWRITE)
@@ -131,9 +132,10 @@ Clock::time_point PtyPeer::writeAll(std::string_view text, bool* pOk)
     return start;
 }
 
-Clock::time_point PtyPeer::writePaced(
-    std::string_view text, size_t cbWrite, double bytesPerSecond, bool* pOk)
+Clock::time_point PtyPeer::writePaced(std::string_view text, size_t cbWrite, double bytesPerSecond,
+    bool* pOk, const std::vector<size_t>* pMarks, const std::function<void(size_t)>& onMark)
 {
+    size_t iMark = 0;
     // The default slack of 50 us would stretch every sleep of a byte's 87 us.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     const auto start = Clock::now();
@@ -141,7 +143,10 @@ Clock::time_point PtyPeer::writePaced(
     for (size_t off = 0; off < text.size() && *pOk; off += cbWrite) {
         const std::chrono::duration<double> due(double(off) / bytesPerSecond);
         SleepUntil(start + std::chrono::duration_cast<Clock::duration>(due));
-        *pOk = WriteChunk(m_master, text.data() + off, std::min(cbWrite, text.size() - off));
+        const size_t cb = std::min(cbWrite, text.size() - off);
+        for (; pMarks && iMark < pMarks->size() && (*pMarks)[iMark] < off + cb; ++iMark)
+            onMark(iMark);
+        *pOk = WriteChunk(m_master, text.data() + off, cb);
     }
     return start;
 }

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,14 +40,17 @@ public:
     // byte was written; false in *pOk when a write failed.
     Clock::time_point writeAll(std::string_view text, bool* pOk);
     // Writes text in writes of cbWrite bytes, each when a line of bytesPerSecond would have
-    // delivered it (late writes catch up, one write at a time). Returns the start.
-    Clock::time_point writePaced(
-        std::string_view text, size_t cbWrite, double bytesPerSecond, bool* pOk);
+    // delivered it (late writes catch up, one write at a time). Returns the start. With marks
+    // (ascending offsets into text), onMark(i) runs just before the write that carries marks[i].
+    Clock::time_point writePaced(std::string_view text, size_t cbWrite, double bytesPerSecond,
+        bool* pOk, const std::vector<size_t>* pMarks = nullptr,
+        const std::function<void(size_t)>& onMark = {});
 
 private:
     void listen();
 
     int m_master = -1;
+    bool m_packetMode = false;
     int m_stopFd = -1;
     std::string m_slavePath;
     std::thread m_listener;

@@ -70,17 +70,23 @@ bool XInput::pointAtWindow(const std::string& title, std::chrono::milliseconds t
         Window* children = nullptr;
         unsigned count = 0;
         if (XQueryTree(m_display, root, &rootReturn, &parent, &children, &count)) {
+            XWindowAttributes best {};
             for (unsigned i = 0; i < count; ++i) {
                 XWindowAttributes a {};
                 if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable
-                    || TitleOf(m_display, children[i]) != title)
+                    || (!title.empty() && TitleOf(m_display, children[i]) != title))
                     continue;
-                XFree(children);
-                XTestFakeMotionEvent(m_display, -1, a.x + a.width / 2, a.y + a.height / 2, 0);
+                if (a.width * a.height > best.width * best.height)
+                    best = a;
+            }
+            XFree(children);
+            // A window the size of a tooltip is not the program's yet.
+            if (best.width >= 200 && best.height >= 100) {
+                XTestFakeMotionEvent(
+                    m_display, -1, best.x + best.width / 2, best.y + best.height / 2, 0);
                 XSync(m_display, False);
                 return true;
             }
-            XFree(children);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -101,5 +107,13 @@ void XInput::click(unsigned button)
 {
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    XFlush(m_display);
+}
+
+void XInput::typeKey(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XFlush(m_display);
 }

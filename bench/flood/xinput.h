@@ -16,14 +16,16 @@ public:
 
     bool ok() const { return m_display != nullptr; }
 
-    // Waits until a top-level window with this title is viewable, then moves the pointer to its
-    // middle. False when none comes within the time-out.
+    // Waits until a top-level window with this title (empty: the largest, whatever its title) is
+    // viewable, then moves the pointer to its middle. False when none comes within the time-out.
     bool pointAtWindow(const std::string& title, std::chrono::milliseconds timeout);
 
     // One notch of the wheel towards the older text, or towards the newer, handed to the server
     // at once.
     void wheelUp();
     void wheelDown();
+    // Presses and releases the key of this key symbol (XK_*), handed to the server at once.
+    void typeKey(unsigned long keysym);
 
 private:
     void click(unsigned button);

@@ -75,7 +75,20 @@ Device::Wait Device::WaitFor(int fd, short events, int msTimeout, bool fWatchSet
     if (closed_)
         return Wait::Closed;
     pollfd pfds[3] = { { fd, events, 0 }, { wakeFd_, POLLIN, 0 }, { settingsFd_, POLLIN, 0 } };
-    int n = dossys::Poll(pfds, fWatchSettings ? 3 : 2, msTimeout);
+    return Outcome(dossys::Poll(pfds, fWatchSettings ? 3 : 2, msTimeout), pfds);
+}
+
+Device::Wait Device::WaitUntil(
+    int fd, short events, std::chrono::steady_clock::time_point deadline, bool fWatchSettings) const
+{
+    if (closed_)
+        return Wait::Closed;
+    pollfd pfds[3] = { { fd, events, 0 }, { wakeFd_, POLLIN, 0 }, { settingsFd_, POLLIN, 0 } };
+    return Outcome(dossys::PollUntil(pfds, fWatchSettings ? 3 : 2, deadline), pfds);
+}
+
+Device::Wait Device::Outcome(int n, const pollfd* pfds) const
+{
     if (n < 0)
         return Wait::Failed;
     if (closed_ || (pfds[1].revents & POLLIN))

@@ -6,7 +6,10 @@
 #include "platform/dos/dosdevice.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+
+struct pollfd;
 
 namespace dosdev {
 
@@ -76,10 +79,16 @@ protected:
     // Waits until fd is ready for events (or reports a hang-up or an error), the device is
     // closed, its settings change (fWatchSettings), or msTimeout passes (negative: no limit).
     Wait WaitFor(int fd, short events, int msTimeout, bool fWatchSettings = false) const;
+    // The same until the steady clock reaches deadline, to the microsecond.
+    Wait WaitUntil(int fd, short events, std::chrono::steady_clock::time_point deadline,
+        bool fWatchSettings) const;
     // Wakes a read that waits, so that it takes the new settings.
     void SettingsChanged() const;
 
 private:
+    // What a wait's poll result says; n is what poll returned.
+    Wait Outcome(int n, const pollfd* pfds) const;
+
     const int wakeFd_;
     const int settingsFd_;
     const ULONG type_;

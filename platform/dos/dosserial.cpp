@@ -2,6 +2,7 @@
 // eventfds, so that a close in another thread ends a wait at once.
 #include "platform/dos/dosserial.h"
 
+#include "platform/dos/dosframe.h"
 #include "platform/dos/dossys.h"
 
 #include <algorithm>
@@ -19,13 +20,13 @@ using Clock = std::chrono::steady_clock;
 // before it returned, is part of a trickle: a line that delivers bytes one or a few at a time
 // (a UART, a paced line). A flood comes faster, even while the reader is catching up with it.
 constexpr long long TRICKLE_BYTES_PER_SECOND = 1024LL * 1024;
-// After a trickle, a wait-for-something read first lets this much time pass before it looks at
-// the device again, so that a trickle is handed over in pieces rather than byte by byte. Every
-// piece costs the reader's wake-up, the window thread's and a frame on the screen; pieces two
-// display frames apart cost a third less than one apart (measured at 115200 bit/s in 16-byte
-// writes: 1.4 % of a core against 2.0 %), and no reader notices text two frames late. At the
-// trickle's highest rate the device buffers about 32 KiB meanwhile; a tty holds 64 KiB.
-constexpr auto TRICKLE_GATHER = std::chrono::milliseconds(33);
+// After a trickle, a wait-for-something read lets the line's bytes gather until the screen can
+// take its next frame, so that a trickle is handed over once per frame rather than byte by byte:
+// every piece costs the reader's wake-up, the window thread's and a frame, and text handed over
+// sooner would wait for that frame all the same. The next frame is due a period after the last
+// one presented, which comes a little after the text handed over for it; a window that keeps
+// presenting for other reasons cannot hold a trickle back for more than this many periods.
+constexpr int GATHER_PERIODS_MAX = 2;
 constexpr long long QUIET_MAX_US = 1000LL * 1000 * 1000 * 1000; // 11.6 days
 
 int MsLeft(Clock::time_point deadline)
@@ -129,8 +130,9 @@ void SerialDevice::NoteReturn(ULONG cbShort)
     tReturned_ = now;
 }
 
-// Lets the rest of the gathering time after a trickle pass; a close, new settings or a hang-up
-// end it early.
+// Lets a trickle gather until the next frame; a line quiet for a frame since the last trickle
+// goes on at once, so that the first byte after a quiet is handed over as it comes. A close, new
+// settings or a hang-up end the wait early.
 SerialDevice::Wait SerialDevice::GatherAfterTrickle()
 {
     Clock::time_point tTrickle;
@@ -138,8 +140,20 @@ SerialDevice::Wait SerialDevice::GatherAfterTrickle()
         std::lock_guard lock(rxMutex_);
         tTrickle = tTrickle_;
     }
-    const int msLeft = MsLeft(tTrickle + TRICKLE_GATHER);
-    return msLeft > 0 ? WaitFor(fd, 0, msLeft, true) : Wait::TimedOut;
+    const auto period = dosframe::Period();
+    if (Clock::now() - tTrickle >= period)
+        return Wait::TimedOut;
+    const auto latest = tTrickle + GATHER_PERIODS_MAX * period;
+    for (;;) {
+        // A frame presented while the read waits (the one with the last trickle) moves the next
+        // one on.
+        const auto deadline = std::min(dosframe::NextFrame(tTrickle), latest);
+        if (Clock::now() >= deadline)
+            return Wait::TimedOut;
+        const Wait wait = WaitUntil(fd, 0, deadline, true);
+        if (wait != Wait::TimedOut)
+            return wait;
+    }
 }
 
 // A read of 0 bytes after poll reported the device readable means the line has hung up
@@ -175,7 +189,10 @@ APIRET SerialDevice::Read(BYTE* pb, ULONG cb, PULONG pcbActual)
             case Wait::Failed:
                 return ERROR_READ_FAULT;
             case Wait::Settings:
-                // The wake-up is used up: the new settings must be taken now.
+                // The wake-up is used up: the new settings must be taken now, and under them
+                // the gathering goes on to the same frame (a wake-up left over from settings
+                // made before the read must not cut it short).
+                fGathered = false;
                 lastProgress = Clock::now();
                 continue;
             default:

@@ -72,6 +72,19 @@ int Poll(pollfd* pfds, unsigned long cfds, int msTimeout)
     }
 }
 
+int PollUntil(pollfd* pfds, unsigned long cfds, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+            deadline - std::chrono::steady_clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts { time_t(ns / 1000000000), long(ns % 1000000000) };
+        int n = ::ppoll(pfds, nfds_t(cfds), &ts, nullptr);
+        if (n != -1 || errno != EINTR)
+            return n;
+    }
+}
+
 int Ioctl(int fd, unsigned long request, void* pArg)
 {
     return Retry([&] { return ::ioctl(fd, request, pArg); });

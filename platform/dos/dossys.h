@@ -4,6 +4,7 @@
 // cannot live beside <termios.h>.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -20,6 +21,9 @@ long Read(int fd, void* pv, size_t cb);
 long Write(int fd, const void* pv, size_t cb);
 // Waits at most msTimeout (negative: without limit), also across interruptions.
 int Poll(pollfd* pfds, unsigned long cfds, int msTimeout);
+// Waits until the steady clock reaches deadline at the latest, to the microsecond (ppoll), also
+// across interruptions.
+int PollUntil(pollfd* pfds, unsigned long cfds, std::chrono::steady_clock::time_point deadline);
 int Ioctl(int fd, unsigned long request, void* pArg);
 int IoctlInt(int fd, unsigned long request, int value);
 int Flock(int fd, int operation);

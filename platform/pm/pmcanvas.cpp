@@ -1,6 +1,7 @@
 // A painted window's pixels between the program's drawing calls and the screen.
 #include "platform/pm/pmcanvas.h"
 
+#include "platform/dos/dosframe.h"
 #include "platform/pm/pmextend.h"
 #include "platform/pm/pmtable.h"
 
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace pm {
@@ -187,6 +189,9 @@ void Canvas::present(QPainter& p, const QRegion& region)
     m_sinceFrame.restart();
     rasterise();
     m_surface.present(p, region);
+    // The device reads hand a trickle over when the next frame can take it.
+    dosframe::FramePresented(
+        std::chrono::steady_clock::now(), std::chrono::milliseconds(FrameMs(m_widget)));
     if (const auto presented = Extensions().framePresented)
         presented(HwndOfWidget(m_widget), m_watched);
     m_watched.clear();

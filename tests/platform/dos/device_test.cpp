@@ -450,7 +450,7 @@ TEST(DeviceRead, NewSettingsWhileATrickleGathersApplyToTheRead)
         rcRead = DosRead(hf, ach, sizeof ach, &cbRead);
         fDone = true;
     });
-    std::this_thread::sleep_for(5ms); // into the gathering's 33 ms; if not, nothing is shown
+    std::this_thread::sleep_for(5ms); // into the gathering's frame; if not, nothing is shown
     SetReadTimeout(hf, 6000, MODE_NOWAIT_READ_TIMEOUT);
     EXPECT_TRUE(WaitUntil([&] { return fDone.load(); }, 5s)) << "the read kept the old mode";
     if (!fDone)

@@ -8,6 +8,7 @@
 #include "ui/clientwnd.h"
 #include "ui/resources.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 #include "view/terminalview.h"
 
 #include <cstdio>
@@ -106,6 +107,8 @@ int RunPelmar(int argc, char** argv)
 
     RunMessageLoop(hab);
 
+    // A recording ends with the program, with everything received until now.
+    StopRecorder();
     WinDestroyWindow(hwndFrame);
     // The reader appends to the log store, so it must have ended before the store is released.
     StopLink(pAppData);

@@ -8,6 +8,7 @@
 #include "serial/link.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 
 #include <atomic>
 #include <mutex>
@@ -48,6 +49,7 @@ void ShowNotice(PAPPDATA pAppData, std::string_view text)
         AppendText(pAppData, "\r", 1);
     AppendText(pAppData, text.data(), ULONG(text.size()));
     AppendText(pAppData, "\r", 1);
+    RecordEvent(std::string(text).c_str());
 }
 
 void StopRetrying(HWND hwnd, LinkWatch& watch)

@@ -2,6 +2,7 @@
 #include "view/viewops.h"
 
 #include "view/logbuffer.h"
+#include "view/selection.h"
 
 #include <algorithm>
 
@@ -68,11 +69,13 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
         notices.add(qmsg.msg, qmsg.mp1, qmsg.mp2);
     }
     if (notices.lScrolled != 0) {
+        SelectionScrolled(notices.lScrolled);
         // The row numbers on the screen stay; their content moved up in the store.
         WinScrollWindow(psd->hwndView, 0, notices.lScrolled * psd->lLineHeight, nullptr, nullptr, 0,
             nullptr, SW_INVALIDATERGN);
     }
-    if (notices.fMove)
+    // While the user selects, the text stays where it is.
+    if (notices.fMove && !SelectionHoldsView())
         MoveToRow(psd, notices.lPos);
     if (notices.fDraw)
         RedrawRows(psd, notices.lFirst, notices.lLast);

@@ -2,6 +2,7 @@
 #include "view/viewops.h"
 
 #include "view/logbuffer.h"
+#include "view/selection.h"
 
 #include <algorithm>
 
@@ -71,6 +72,7 @@ void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
             continue;
         const POINTL ptl = { 0, RowBaseline(psd, lRow) };
         GpiCharStringAt(hps, &ptl, LONG(cch), achRow);
+        DrawSelectedCells(psd, hps, lRow, achRow, cch, ptl.y);
     }
 }
 

@@ -284,7 +284,9 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActua
             continue;
         }
         if (n < 0 && errno != EAGAIN)
-            return errno == EPIPE ? ERROR_BROKEN_PIPE : ERROR_WRITE_FAULT;
+            return errno == EPIPE ? ERROR_BROKEN_PIPE
+                : errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL
+                                                    : ERROR_WRITE_FAULT;
         // The time-out counts from the last progress: a slow line that keeps taking bytes is
         // not cut off, one that stalls (CTS held off) is.
         switch (WaitFor(*h, POLLOUT, msTimeout)) {

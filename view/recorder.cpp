@@ -1,0 +1,260 @@
+// The recorder: a line buffer that mirrors the log's row, and the text waiting for the file.
+#include "view/recorder.h"
+
+#include "platform/dos/dosdevice.h"
+#include "platform/dos/doserror.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pm/pmqueue.h"
+#include "view/logtext.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Text waiting for the file is written by the thread that adds to it once there is this much;
+// the window thread's flush writes the rest at least once a second.
+constexpr size_t WRITE_AT = 64 * 1024;
+
+struct Recorder {
+    std::mutex mutex;
+    std::atomic<bool> fRunning { false };
+    HFILE hf = 0;
+    bool fTimeStamps = false;
+    ULONG ulWidth = 0;
+    HWND hwndNotify = 0;
+    APIRET rcFailed = NO_ERROR;
+    std::string strLine; // the row being received, code page 437, as the log holds it
+    size_t iCol = 0; // the cursor in it
+    size_t cchWritten = 0; // of strLine, already in strOut
+    bool fLineBegun = false; // strLine's time stamp is in strOut
+    std::string strOut; // UTF-8 waiting for the file
+};
+
+Recorder& Rec()
+{
+    static Recorder rec;
+    return rec;
+}
+
+// The UTF-8 of every byte, made once.
+const std::array<std::string, 256>& Utf8Table()
+{
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            AppendCp437AsUtf8(t[size_t(b)], std::string_view(&c, 1));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void AppendTimeStamp(std::string& str)
+{
+    using namespace std::chrono;
+    const auto now = time_point_cast<milliseconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day ymd(day);
+    const hh_mm_ss hms(now - day);
+    char ach[40];
+    std::snprintf(ach, sizeof ach, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ ", int(ymd.year()),
+        unsigned(ymd.month()), unsigned(ymd.day()), long(hms.hours().count()),
+        long(hms.minutes().count()), long(hms.seconds().count()), long(hms.subseconds().count()));
+    str += ach;
+}
+
+// The caller holds the lock. The line's text since the last time it was written.
+void TakeLine(Recorder& rec)
+{
+    if (!rec.fLineBegun) {
+        if (rec.fTimeStamps)
+            AppendTimeStamp(rec.strOut);
+        rec.fLineBegun = true;
+    }
+    const auto& utf8 = Utf8Table();
+    for (size_t i = rec.cchWritten; i < rec.iCol && i < rec.strLine.size(); ++i)
+        rec.strOut += utf8[UCHAR(rec.strLine[i])];
+    rec.cchWritten = std::max(rec.cchWritten, rec.iCol);
+}
+
+void NewRow(Recorder& rec)
+{
+    rec.strLine.clear();
+    rec.iCol = 0;
+    rec.cchWritten = 0;
+}
+
+void EndLine(Recorder& rec)
+{
+    TakeLine(rec);
+    rec.strOut += '\n';
+    NewRow(rec);
+    rec.fLineBegun = false;
+}
+
+// A line of the program's own, between the station's lines: a line being received is ended
+// first.
+void OwnLine(Recorder& rec, std::string_view text)
+{
+    if (rec.fLineBegun || rec.iCol > 0)
+        EndLine(rec);
+    if (rec.fTimeStamps)
+        AppendTimeStamp(rec.strOut);
+    rec.strOut += text;
+    rec.strOut += '\n';
+}
+
+// The caller holds the lock. On failure the recording stops taking text and the window hears
+// of it once.
+APIRET WriteOut(Recorder& rec)
+{
+    if (rec.rcFailed != NO_ERROR || rec.strOut.empty() || !rec.hf)
+        return rec.rcFailed;
+    ULONG cbWritten = 0;
+    APIRET rc = DosWrite(rec.hf, rec.strOut.data(), ULONG(rec.strOut.size()), &cbWritten);
+    if (rc == NO_ERROR && cbWritten != rec.strOut.size())
+        rc = ERROR_WRITE_FAULT;
+    rec.strOut.clear();
+    if (rc != NO_ERROR) {
+        rec.rcFailed = rc;
+        rec.fRunning = false;
+        WinPostMsg(rec.hwndNotify, UM_RECORDFAILED, MPFROMLONG(rc), 0);
+    }
+    return rc;
+}
+
+APIRET Close(Recorder& rec)
+{
+    if (!rec.hf)
+        return NO_ERROR;
+    rec.fRunning = false;
+    if (rec.iCol > rec.cchWritten)
+        TakeLine(rec);
+    const APIRET rc = WriteOut(rec);
+    DosClose(rec.hf);
+    rec.hf = 0;
+    rec.strOut.clear();
+    NewRow(rec);
+    rec.fLineBegun = false;
+    return rc;
+}
+
+} // namespace
+
+void StartRecorder(HFILE hf, bool fTimeStamps, ULONG ulWidth, HWND hwndNotify)
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    Close(rec);
+    rec.hf = hf;
+    rec.fTimeStamps = fTimeStamps;
+    rec.ulWidth = ulWidth;
+    rec.hwndNotify = hwndNotify;
+    rec.rcFailed = NO_ERROR;
+    rec.fRunning = true;
+}
+
+bool RecorderRunning()
+{
+    return Rec().fRunning;
+}
+
+void RecordReceived(const void* pb, ULONG cb)
+{
+    Recorder& rec = Rec();
+    if (!rec.fRunning)
+        return;
+    std::lock_guard lock(rec.mutex);
+    if (!rec.fRunning)
+        return;
+    const auto* pbText = static_cast<const BYTE*>(pb);
+    for (ULONG i = 0; i < cb; ++i) {
+        BYTE b = pbText[i];
+        switch (b) {
+        case 0x08:
+            if (rec.iCol > 0)
+                --rec.iCol;
+            break;
+        case 0x0A:
+            break;
+        case 0x0C:
+        case 0x0D:
+            EndLine(rec);
+            break;
+        case 0x00:
+            b = 0xA8;
+            [[fallthrough]];
+        default:
+            if (!rec.fLineBegun && rec.fTimeStamps) {
+                AppendTimeStamp(rec.strOut);
+                rec.fLineBegun = true;
+            }
+            // A character cuts the row after it, as in the log.
+            rec.strLine.resize(rec.iCol);
+            rec.strLine += char(b);
+            ++rec.iCol;
+            if (rec.iCol == rec.ulWidth) {
+                // The log wraps here; the file's line goes on.
+                TakeLine(rec);
+                NewRow(rec);
+            }
+            break;
+        }
+    }
+    if (rec.strOut.size() >= WRITE_AT)
+        WriteOut(rec);
+}
+
+void RecordSent(PCCH pch, ULONG cch)
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    if (!rec.fRunning)
+        return;
+    std::string strText = "[sent] ";
+    AppendCp437AsUtf8(strText, std::string_view(pch, cch));
+    OwnLine(rec, strText);
+}
+
+void RecordEvent(PCSZ pszEvent)
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    if (!rec.fRunning)
+        return;
+    std::string strText;
+    AppendCp437AsUtf8(strText, pszEvent);
+    OwnLine(rec, strText);
+    WriteOut(rec);
+}
+
+APIRET FlushRecorder()
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    if (rec.fRunning && rec.iCol > rec.cchWritten)
+        TakeLine(rec);
+    return WriteOut(rec);
+}
+
+bool RecorderFileGone()
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    BOOL fGone = FALSE;
+    return rec.hf && DosQueryFileGone(rec.hf, &fGone) == NO_ERROR && fGone;
+}
+
+APIRET StopRecorder()
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    return Close(rec);
+}

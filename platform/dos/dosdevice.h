@@ -39,6 +39,7 @@ inline constexpr ULONG ASYNC_SETBREAKOFF = 0x0045;
 inline constexpr ULONG ASYNC_SETBREAKON = 0x004B;
 inline constexpr ULONG ASYNC_SETDCBINFO = 0x0053;
 inline constexpr ULONG ASYNC_EXTGETBAUDRATE = 0x0063;
+inline constexpr ULONG ASYNC_GETMODEMINPUT = 0x0067;
 inline constexpr ULONG ASYNC_GETDCBINFO = 0x0073;
 inline constexpr ULONG DEV_FLUSHINPUT = 0x0001;
 inline constexpr ULONG DEV_FLUSHOUTPUT = 0x0002;

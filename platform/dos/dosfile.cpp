@@ -7,7 +7,6 @@
 #include "platform/dos/dossys.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,27 +41,20 @@ APIRET DosSetFilePtr(HFILE hFile, LONG lOffset, ULONG ulMethod, PULONG pulNew)
     const doshandle::Ref h = doshandle::Find(hFile);
     if (!h)
         return ERROR_INVALID_HANDLE;
-    if (h->type != HANDTYPE_FILE)
-        return ERROR_SEEK_ON_DEVICE;
-    const int whence = ulMethod == FILE_BEGIN ? SEEK_SET : ulMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     if (ulMethod > FILE_END)
         return ERROR_INVALID_FUNCTION;
-    const long long llNew = dossys::Lseek(h->fd, lOffset, whence);
-    if (llNew < 0)
-        return errno == EINVAL ? ERROR_NEGATIVE_SEEK : ERROR_SEEK_ON_DEVICE;
-    if (pulNew)
+    const int whence = ulMethod == FILE_BEGIN ? SEEK_SET : ulMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    long long llNew = 0;
+    const APIRET rc = h->Seek(lOffset, whence, llNew);
+    if (rc == NO_ERROR && pulNew)
         *pulNew = ULONG(llNew);
-    return NO_ERROR;
+    return rc;
 }
 
 APIRET DosResetBuffer(HFILE hFile)
 {
     const doshandle::Ref h = doshandle::Find(hFile);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (dossys::Fsync(h->fd) != 0 && errno != EINVAL && errno != EROFS)
-        return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-    return NO_ERROR;
+    return h ? h->Sync() : ERROR_INVALID_HANDLE;
 }
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew)
@@ -82,9 +74,9 @@ APIRET DosDelete(PCSZ pszFile)
 APIRET DosQueryFileGone(HFILE hFile, BOOL* pfGone)
 {
     const doshandle::Ref h = doshandle::Find(hFile);
-    struct stat st {};
-    if (!h || !pfGone || dossys::Fstat(h->fd, &st) != 0)
+    bool fGone = false;
+    if (!h || !pfGone || h->QueryGone(fGone) != NO_ERROR)
         return ERROR_INVALID_HANDLE;
-    *pfGone = S_ISREG(st.st_mode) && st.st_nlink == 0 ? TRUE : FALSE;
+    *pfGone = fGone ? TRUE : FALSE;
     return NO_ERROR;
 }

@@ -1,17 +1,11 @@
 #include "platform/dos/doshandle.h"
 
-#include "platform/dos/dosclaim.h"
-#include "platform/dos/dossys.h"
-#include "platform/dos/dostty.h"
-
+#include <mutex>
 #include <unordered_map>
 
 namespace doshandle {
 
 namespace {
-
-// Long enough for a command line at 2400 bit/s, short enough not to hold a restart.
-constexpr int CLOSE_DRAIN_MS = 500;
 
 struct Table {
     std::mutex mutex;
@@ -28,36 +22,12 @@ Table& TheTable()
 
 } // namespace
 
-Handle::Handle(int fdIn, int wakeFdIn, int settingsFdIn, ULONG typeIn, bool isTtyIn, int iClaimIn,
-    std::string sysfsDirIn)
-    : fd(fdIn)
-    , wakeFd(wakeFdIn)
-    , settingsFd(settingsFdIn)
-    , type(typeIn)
-    , isTty(isTtyIn)
-    , iClaim(iClaimIn)
-    , sysfsDir(std::move(sysfsDirIn))
-{
-}
-
-Handle::~Handle()
-{
-    if (isTty)
-        dostty::DrainOrDiscardOutput(fd, CLOSE_DRAIN_MS);
-    // A tty keeps TIOCEXCL after the last close, and the next opener would be refused.
-    if (iClaim >= 0)
-        dosclaim::Release(iClaim);
-    dossys::Close(fd);
-    dossys::Close(wakeFd);
-    dossys::Close(settingsFd);
-}
-
-HFILE Add(Ref handle)
+HFILE Add(Ref device)
 {
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
     HFILE h = table.hNext++;
-    table.handles.emplace(h, std::move(handle));
+    table.handles.emplace(h, std::move(device));
     return h;
 }
 
@@ -71,21 +41,17 @@ Ref Find(HFILE hFile)
 
 bool Remove(HFILE hFile)
 {
-    Ref handle;
+    Ref device;
     {
         Table& table = TheTable();
         std::lock_guard lock(table.mutex);
         auto it = table.handles.find(hFile);
         if (it == table.handles.end())
             return false;
-        handle = std::move(it->second);
+        device = std::move(it->second);
         table.handles.erase(it);
     }
-    // Closing the descriptor would not end a read that waits on it in another thread (and its
-    // number would be taken by the next open at once), so the waiters are woken instead; the
-    // descriptor is closed when the last of them lets go of the handle.
-    handle->closed = true;
-    dossys::SignalEventFd(handle->wakeFd);
+    device->Close();
     return true;
 }
 

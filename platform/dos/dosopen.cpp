@@ -6,6 +6,7 @@
 #include "platform/dos/doshandle.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
+#include "platform/dos/dosttydev.h"
 
 #include <cctype>
 #include <cerrno>
@@ -78,21 +79,6 @@ ULONG TypeOf(const struct stat& st)
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
         return HANDTYPE_PIPE;
     return HANDTYPE_FILE;
-}
-
-// The device control block a freshly opened port reports: DTR and RTS on, no handshake,
-// time-outs of 60 s with normal reads, XON/XOFF as the tty has them.
-DCBINFO InitialDcb(const termios& t)
-{
-    DCBINFO dcb {};
-    dcb.usWriteTimeout = 5999;
-    dcb.usReadTimeout = 5999;
-    dcb.fbCtlHndShake = MODE_DTR_CONTROL;
-    dcb.fbFlowReplace = MODE_RTS_CONTROL;
-    dcb.fbTimeout = MODE_READ_TIMEOUT;
-    dcb.bXONChar = BYTE(t.c_cc[VSTART]);
-    dcb.bXOFFChar = BYTE(t.c_cc[VSTOP]);
-    return dcb;
 }
 
 } // namespace
@@ -187,15 +173,15 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
             dossys::Close(wakeFd);
         return fail(rc);
     }
-    std::string sysfsDir;
-    if (S_ISCHR(st.st_mode))
-        sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
+    doshandle::Ref device;
+    if (fTty) {
+        std::string sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
             + std::to_string(minor(st.st_rdev));
-    auto handle = std::make_shared<doshandle::Handle>(
-        fd, wakeFd, settingsFd, TypeOf(st), fTty, iClaim, std::move(sysfsDir));
-    if (fTty)
-        handle->dcb = InitialDcb(t);
-    *phf = doshandle::Add(std::move(handle));
+        device = dosdev::MakeTty(fd, wakeFd, settingsFd, iClaim, std::move(sysfsDir), t);
+    } else {
+        device = dosdev::MakeStream(fd, wakeFd, settingsFd, TypeOf(st));
+    }
+    *phf = doshandle::Add(std::move(device));
     if (pulAction)
         *pulAction = fExisted ? FILE_EXISTED : FILE_CREATED;
     return NO_ERROR;
@@ -212,7 +198,7 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
     if (!handle)
         return ERROR_INVALID_HANDLE;
     if (pType)
-        *pType = handle->type;
+        *pType = handle->Type();
     if (pAttr)
         *pAttr = 0;
     return NO_ERROR;

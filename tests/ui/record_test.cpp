@@ -31,7 +31,8 @@ protected:
     void Start()
     {
         ASSERT_EQ(StartLink(app.get()), 1u);
-        PumpUntil([&] { return !peer.receive(1, 0ms).empty(); }, 5s); // the init string's CR
+        PumpFor(50ms);
+        Wire(64, 50ms); // the init string's line end
     }
 
     std::string RecordFile() const
@@ -57,7 +58,7 @@ TEST_F(Recording, AFloodIsRecordedWholeAndConverted)
     // Lines longer than the log's width too, which wrap in the log but not in the file.
     std::string sent;
     std::string expected;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const std::string n = std::to_string(i);
         const std::string line = "Lok " + n + " \x81" "ber \xC9\xCD\xBB Stra\xE1" "e " + std::string(size_t(i % 250), 'x');
         sent += line + "\r\n";

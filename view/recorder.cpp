@@ -7,6 +7,7 @@
 #include "platform/pm/pmqueue.h"
 #include "view/logtext.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -70,7 +71,8 @@ void AppendTimeStamp(std::string& str)
     str += ach;
 }
 
-// The caller holds the lock. The line's text since the last time it was written.
+// The caller holds the lock. The line's text since the last time it was written; runs of
+// printable ASCII, most of what a station sends, go over as they are.
 void TakeLine(Recorder& rec)
 {
     if (!rec.fLineBegun) {
@@ -79,8 +81,18 @@ void TakeLine(Recorder& rec)
         rec.fLineBegun = true;
     }
     const auto& utf8 = Utf8Table();
-    for (size_t i = rec.cchWritten; i < rec.iCol && i < rec.strLine.size(); ++i)
-        rec.strOut += utf8[UCHAR(rec.strLine[i])];
+    const size_t iEnd = std::min(rec.iCol, rec.strLine.size());
+    const char* pch = rec.strLine.data();
+    size_t i = rec.cchWritten;
+    while (i < iEnd) {
+        size_t j = i;
+        while (j < iEnd && UCHAR(pch[j]) >= 0x20 && UCHAR(pch[j]) < 0x7F)
+            ++j;
+        rec.strOut.append(pch + i, j - i);
+        if (j < iEnd)
+            rec.strOut += utf8[UCHAR(pch[j++])];
+        i = j;
+    }
     rec.cchWritten = std::max(rec.cchWritten, rec.iCol);
 }
 
@@ -158,12 +170,19 @@ void StartRecorder(HFILE hf, bool fTimeStamps, ULONG ulWidth, HWND hwndNotify)
     rec.ulWidth = ulWidth;
     rec.hwndNotify = hwndNotify;
     rec.rcFailed = NO_ERROR;
+    rec.strOut.reserve(2 * WRITE_AT);
     rec.fRunning = true;
 }
 
 bool RecorderRunning()
 {
     return Rec().fRunning;
+}
+
+// The bytes the log interprets; every other byte is a character.
+bool IsControl(BYTE b)
+{
+    return b == 0x00 || b == 0x08 || b == 0x0A || b == 0x0C || b == 0x0D;
 }
 
 void RecordReceived(const void* pb, ULONG cb)
@@ -174,37 +193,57 @@ void RecordReceived(const void* pb, ULONG cb)
     std::lock_guard lock(rec.mutex);
     if (!rec.fRunning)
         return;
-    const auto* pbText = static_cast<const BYTE*>(pb);
-    for (ULONG i = 0; i < cb; ++i) {
-        BYTE b = pbText[i];
-        switch (b) {
+    const auto* p = static_cast<const BYTE*>(pb);
+    const BYTE* const pEnd = p + cb;
+    while (p < pEnd) {
+        // A run of characters goes into the row at once, as far as the row's width.
+        const BYTE* pRun = p;
+        while (pRun < pEnd && !IsControl(*pRun))
+            ++pRun;
+        while (p < pRun) {
+            if (!rec.fLineBegun && rec.fTimeStamps) {
+                AppendTimeStamp(rec.strOut);
+                rec.fLineBegun = true;
+            }
+            const size_t n = std::min<size_t>(size_t(pRun - p), rec.ulWidth - rec.iCol);
+            // A character cuts the row after it, as in the log.
+            rec.strLine.resize(rec.iCol);
+            rec.strLine.append(reinterpret_cast<const char*>(p), n);
+            rec.iCol += n;
+            p += n;
+            if (rec.iCol >= rec.ulWidth) {
+                // The log wraps here; the file's line goes on.
+                TakeLine(rec);
+                NewRow(rec);
+            }
+        }
+        if (p == pEnd)
+            break;
+        switch (*p++) {
         case 0x08:
             if (rec.iCol > 0)
                 --rec.iCol;
-            break;
-        case 0x0A:
             break;
         case 0x0C:
         case 0x0D:
             EndLine(rec);
             break;
-        case 0x00:
-            b = 0xA8;
-            [[fallthrough]];
-        default:
+        case 0x00: {
+            // Stored as its stand-in, as the log stores it.
+            const BYTE bNul = 0xA8;
             if (!rec.fLineBegun && rec.fTimeStamps) {
                 AppendTimeStamp(rec.strOut);
                 rec.fLineBegun = true;
             }
-            // A character cuts the row after it, as in the log.
             rec.strLine.resize(rec.iCol);
-            rec.strLine += char(b);
-            ++rec.iCol;
-            if (rec.iCol == rec.ulWidth) {
-                // The log wraps here; the file's line goes on.
+            rec.strLine += char(bNul);
+            if (++rec.iCol >= rec.ulWidth) {
                 TakeLine(rec);
                 NewRow(rec);
             }
+            break;
+        }
+        default: // LF
             break;
         }
     }

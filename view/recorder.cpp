@@ -4,6 +4,8 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/doserror.h"
 #include "platform/dos/dosfile.h"
+#include "platform/dos/dossem.h"
+#include "platform/dos/dosthread.h"
 #include "platform/pm/pmqueue.h"
 #include "view/logtext.h"
 
@@ -18,12 +20,24 @@
 
 namespace {
 
-// Text waiting for the file is written by the thread that adds to it once there is this much;
-// the window thread's flush writes the rest at least once a second.
+// Text waiting for the file is written once there is this much; the window thread's flush
+// writes the rest at least once a second.
 constexpr size_t WRITE_AT = 64 * 1024;
+// Received bytes wait for the recorder's thread at most this much; beyond it the reader
+// converts them itself (the disk is slower than the line).
+constexpr size_t RAW_MAX = 4 * 1024 * 1024;
+constexpr ULONG WRITER_STACK = 64 * 1024;
 
+// The reader only hands its bytes over (strRaw, under rawMutex) and wakes the recorder's own
+// thread, which converts and writes them: the flood's throughput does not wait for the disk.
 struct Recorder {
-    std::mutex mutex;
+    std::mutex mutex; // everything but strRaw
+    std::mutex rawMutex;
+    std::string strRaw; // received, not yet converted
+    std::string strTaken; // strRaw's bytes being converted; keeps its room for the next turn
+    HEV hevRaw = 0; // posted when strRaw gets bytes
+    std::atomic<TID> tidWriter { 0 }; // 0: none, and the reader converts itself
+    std::atomic<bool> fQuit { false };
     std::atomic<bool> fRunning { false };
     HFILE hf = 0;
     bool fTimeStamps = false;
@@ -142,11 +156,15 @@ APIRET WriteOut(Recorder& rec)
     return rc;
 }
 
+void TakeReceived(Recorder& rec);
+
+// The caller holds the lock, and the writer has stopped.
 APIRET Close(Recorder& rec)
 {
     if (!rec.hf)
         return NO_ERROR;
     rec.fRunning = false;
+    TakeReceived(rec);
     if (rec.iCol > rec.cchWritten)
         TakeLine(rec);
     const APIRET rc = WriteOut(rec);
@@ -158,41 +176,15 @@ APIRET Close(Recorder& rec)
     return rc;
 }
 
-} // namespace
-
-void StartRecorder(HFILE hf, bool fTimeStamps, ULONG ulWidth, HWND hwndNotify)
-{
-    Recorder& rec = Rec();
-    std::lock_guard lock(rec.mutex);
-    Close(rec);
-    rec.hf = hf;
-    rec.fTimeStamps = fTimeStamps;
-    rec.ulWidth = ulWidth;
-    rec.hwndNotify = hwndNotify;
-    rec.rcFailed = NO_ERROR;
-    rec.strOut.reserve(2 * WRITE_AT);
-    rec.fRunning = true;
-}
-
-bool RecorderRunning()
-{
-    return Rec().fRunning;
-}
-
 // The bytes the log interprets; every other byte is a character.
 bool IsControl(BYTE b)
 {
     return b == 0x00 || b == 0x08 || b == 0x0A || b == 0x0C || b == 0x0D;
 }
 
-void RecordReceived(const void* pb, ULONG cb)
+// The caller holds the lock.
+void ConvertReceived(Recorder& rec, const void* pb, size_t cb)
 {
-    Recorder& rec = Rec();
-    if (!rec.fRunning)
-        return;
-    std::lock_guard lock(rec.mutex);
-    if (!rec.fRunning)
-        return;
     const auto* p = static_cast<const BYTE*>(pb);
     const BYTE* const pEnd = p + cb;
     while (p < pEnd) {
@@ -247,9 +239,98 @@ void RecordReceived(const void* pb, ULONG cb)
             break;
         }
     }
+}
+
+// The caller holds the lock. Converts what the reader has handed over; in order, so before the
+// program's own lines.
+void TakeReceived(Recorder& rec)
+{
+    {
+        std::lock_guard lock(rec.rawMutex);
+        rec.strTaken.swap(rec.strRaw);
+    }
+    if (!rec.strTaken.empty())
+        ConvertReceived(rec, rec.strTaken.data(), rec.strTaken.size());
+    rec.strTaken.clear();
     if (rec.strOut.size() >= WRITE_AT)
         WriteOut(rec);
 }
+
+void WriterThread(void*)
+{
+    Recorder& rec = Rec();
+    for (;;) {
+        DosWaitEventSem(rec.hevRaw, SEM_INDEFINITE_WAIT);
+        ULONG cPosts = 0;
+        DosResetEventSem(rec.hevRaw, &cPosts);
+        if (rec.fQuit)
+            return;
+        std::lock_guard lock(rec.mutex);
+        TakeReceived(rec);
+    }
+}
+
+void StopWriter(Recorder& rec)
+{
+    if (rec.tidWriter == TID(0))
+        return;
+    rec.fQuit = true;
+    DosPostEventSem(rec.hevRaw);
+    TID tid = rec.tidWriter;
+    DosWaitThread(&tid, DCWW_WAIT);
+    rec.tidWriter = TID(0);
+}
+
+} // namespace
+
+void StartRecorder(HFILE hf, bool fTimeStamps, ULONG ulWidth, HWND hwndNotify)
+{
+    Recorder& rec = Rec();
+    StopRecorder();
+    std::lock_guard lock(rec.mutex);
+    if (rec.hevRaw == 0 && DosCreateEventSem(nullptr, &rec.hevRaw, 0, FALSE) != NO_ERROR)
+        rec.hevRaw = 0;
+    rec.hf = hf;
+    rec.fTimeStamps = fTimeStamps;
+    rec.ulWidth = ulWidth;
+    rec.hwndNotify = hwndNotify;
+    rec.rcFailed = NO_ERROR;
+    rec.strOut.reserve(2 * WRITE_AT);
+    rec.fQuit = false;
+    // Without a thread of its own the reader converts and writes as it goes.
+    const TID tid = rec.hevRaw ? BeginThread(WriterThread, WRITER_STACK, nullptr) : TID(-1);
+    rec.tidWriter = tid == TID(-1) ? TID(0) : tid;
+    rec.fRunning = true;
+}
+
+bool RecorderRunning()
+{
+    return Rec().fRunning;
+}
+
+void RecordReceived(const void* pb, ULONG cb)
+{
+    Recorder& rec = Rec();
+    if (!rec.fRunning)
+        return;
+    bool fWake = false;
+    size_t cbWaiting = 0;
+    {
+        std::lock_guard lock(rec.rawMutex);
+        if (!rec.fRunning)
+            return;
+        fWake = rec.strRaw.empty();
+        rec.strRaw.append(static_cast<const char*>(pb), cb);
+        cbWaiting = rec.strRaw.size();
+    }
+    if (fWake && rec.tidWriter != TID(0))
+        DosPostEventSem(rec.hevRaw);
+    if (cbWaiting > RAW_MAX || rec.tidWriter == TID(0)) {
+        std::lock_guard lock(rec.mutex);
+        TakeReceived(rec);
+    }
+}
+
 
 void RecordSent(PCCH pch, ULONG cch)
 {
@@ -257,6 +338,7 @@ void RecordSent(PCCH pch, ULONG cch)
     std::lock_guard lock(rec.mutex);
     if (!rec.fRunning)
         return;
+    TakeReceived(rec);
     std::string strText = "[sent] ";
     AppendCp437AsUtf8(strText, std::string_view(pch, cch));
     OwnLine(rec, strText);
@@ -268,6 +350,7 @@ void RecordEvent(PCSZ pszEvent)
     std::lock_guard lock(rec.mutex);
     if (!rec.fRunning)
         return;
+    TakeReceived(rec);
     std::string strText;
     AppendCp437AsUtf8(strText, pszEvent);
     OwnLine(rec, strText);
@@ -278,6 +361,8 @@ APIRET FlushRecorder()
 {
     Recorder& rec = Rec();
     std::lock_guard lock(rec.mutex);
+    if (rec.fRunning)
+        TakeReceived(rec);
     if (rec.fRunning && rec.iCol > rec.cchWritten)
         TakeLine(rec);
     return WriteOut(rec);
@@ -294,6 +379,11 @@ bool RecorderFileGone()
 APIRET StopRecorder()
 {
     Recorder& rec = Rec();
+    {
+        std::lock_guard lock(rec.rawMutex);
+        rec.fRunning = false;
+    }
+    StopWriter(rec);
     std::lock_guard lock(rec.mutex);
     return Close(rec);
 }

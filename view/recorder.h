@@ -1,7 +1,9 @@
 // The recording of a session: everything received from the device, converted as the log's text
 // is for the clipboard, each command line sent (marked), and the link's events, appended to a
-// file. Received bytes come from the reader thread, the rest from the window thread; one lock
-// keeps them in order.
+// file. Received bytes come from the reader thread, which only hands them over: the recorder's
+// own thread converts and writes them, so that a flood does not wait for the disk. The program's
+// own lines come from the window thread and take what was received before them first, so the
+// file keeps the order.
 #pragma once
 
 #include "platform/os2def.h"
@@ -21,7 +23,8 @@ void StartRecorder(HFILE hf, bool fTimeStamps, ULONG ulWidth, HWND hwndNotify);
 bool RecorderRunning();
 
 // Received bytes, interpreted as the log interprets them (CR and FF end a line, LF is dropped,
-// BS steps back, NUL shows as the byte 0xA8). Cheap when no recording runs. Reader thread.
+// BS steps back, NUL shows as the byte 0xA8), later, on the recorder's thread. Cheap when no
+// recording runs. Reader thread.
 void RecordReceived(const void* pb, ULONG cb);
 
 // A command line as it was sent, without its CR and LF: on a line of its own, marked "[sent] ".

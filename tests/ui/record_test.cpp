@@ -93,6 +93,10 @@ TEST_F(Recording, TimeStampsCommandsAndLinkEventsAreMarkedAndWrittenInTime)
         << "a line still being received is written within a second";
 
     peer.hangUp();
+    // The link's watch tries the device again every second. Pseudo-terminal numbers are reused
+    // at once, so under the old name it would claim another test's new pty.
+    FreeString(app->pszDevice);
+    app->pszDevice = CopyString("ttyPelmarUnplugged");
     EXPECT_TRUE(PumpUntil([&] { return RecordFile().find("[link lost]") != std::string::npos; }, 5s));
     StopRecordingByUser(app.get());
 

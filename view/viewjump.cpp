@@ -8,17 +8,16 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-
-// Notices handled at most: the reader waits on the lock meanwhile, so there are only those it
-// posted before.
-constexpr int MAX_WAITING_NOTICES = 1 << 20;
-
-} // namespace
+void ScrollViewTo(PSCROLLDATA psd, LONG lPos)
+{
+    const LONG lSlider = std::clamp<LONG>(lPos, 0, std::max<LONG>(psd->lVertMax, 0));
+    WinSendMsg(psd->hwndView, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL),
+        MPFROM2SHORT(USHORT(lSlider), SB_SLIDERPOSITION));
+}
 
 void ShowOldestText(PSCROLLDATA psd)
 {
-    MoveToRow(psd, 0);
+    ScrollViewTo(psd, 0);
 }
 
 void ShowNewestText(PSCROLLDATA psd)
@@ -29,17 +28,12 @@ void ShowNewestText(PSCROLLDATA psd)
         HandleWaitingNotices(psd);
         lRow = LONG(ulCurRow);
     }
-    MoveToRow(psd, std::clamp<LONG>(lRow + 1 - psd->lVisibleRows, 0, psd->lVertMax));
+    ScrollViewTo(psd, std::clamp<LONG>(lRow + 1 - psd->lVisibleRows, 0, psd->lVertMax));
 }
 
 void HandleWaitingNotices(PSCROLLDATA psd)
 {
-    const HAB hab = psd->pAppData->hab;
-    QMSG qmsg;
-    for (int i = 0; i < MAX_WAITING_NOTICES
-         && WinPeekMsg(hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
-         ++i)
-        WinDispatchMsg(hab, &qmsg);
+    FollowWaitingNotices(psd);
 }
 
 void ClearLogAndView(PSCROLLDATA psd)
@@ -49,5 +43,5 @@ void ClearLogAndView(PSCROLLDATA psd)
         HandleWaitingNotices(psd);
         WinSendMsg(psd->hwndView, UM_CLEARLOG, 0, 0);
     }
-    MoveToRow(psd, 0);
+    ScrollViewTo(psd, 0);
 }

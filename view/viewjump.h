@@ -4,6 +4,10 @@
 
 #include "view/scrolldata.h"
 
+// Scrolls the view to position lPos (clamped) as the scroll bar's slider does, painting what it
+// uncovers at once.
+void ScrollViewTo(PSCROLLDATA psd, LONG lPos);
+
 // Scrolls the view to the first row of the log.
 void ShowOldestText(PSCROLLDATA psd);
 

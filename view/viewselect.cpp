@@ -233,7 +233,7 @@ void AutoScroll(PSCROLLDATA psd)
         return;
     const LONG lPos = std::clamp<LONG>(psd->lVertPos + lSteps, 0, psd->lVertMax);
     if (lPos != psd->lVertPos)
-        MoveToRow(psd, lPos);
+        ScrollViewTo(psd, lPos);
     // The selection reaches the row at the edge the pointer is beyond.
     const auto yEdge = SHORT(y < 0 ? 0 : lHeight - 1);
     ExtendTo(psd, selView.xPointer, yEdge);

@@ -1,12 +1,11 @@
 // Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/pm/pmdisplay.h"
+#include "platform/pm/pmextend.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmprobe.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
-#include "platform/pm/pmtest.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -29,7 +28,6 @@ QApplication* g_app = nullptr;
 QElapsedTimer g_clock;
 // Last time Qt had a chance to run during a stream of posted messages.
 qint64 g_lastQtRun = 0;
-PmIdleHook g_idleHook;
 
 std::atomic<bool> g_started { false };
 
@@ -42,6 +40,9 @@ char* g_argv[] = { nullptr, nullptr };
 // Between two calls Qt runs at least this often, so that input and repaints do not starve
 // while another thread floods the queue.
 constexpr qint64 kQtRunIntervalMs = 4;
+
+// Posted to the queue itself by PostQueueMark; taken out instead of handed to the program.
+constexpr ULONG kQueueMark = LAYER_MSG_FIRST;
 
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
@@ -100,7 +101,7 @@ bool TakePosted(QMSG* pqmsg, bool remove)
                     q.msgs.pop_front();
                     continue;
                 }
-                if (m.hwnd == 0 && m.msg == PROBE_MARKER) {
+                if (m.hwnd == 0 && m.msg == kQueueMark) {
                     q.msgs.pop_front();
                     break;
                 }
@@ -110,8 +111,9 @@ bool TakePosted(QMSG* pqmsg, bool remove)
                 return true;
             }
         }
-        // Outside the lock: the probe reports, and may post.
-        ProbeMarkerReached();
+        // Outside the lock: the slot may post.
+        if (const auto reached = Extensions().markReached)
+            reached();
     }
 }
 
@@ -202,7 +204,8 @@ HAB WinInitialize(ULONG)
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
     InstallNestedLoopPump();
-    StartProbe();
+    if (const auto started = Extensions().started)
+        started();
     return g_layer->hab;
 }
 
@@ -223,7 +226,8 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    StopProbe();
+    if (const auto stopping = Extensions().stopping)
+        stopping();
     EndPainting();
     ClearResources();
     delete g_app;
@@ -270,7 +274,11 @@ BOOL WinDestroyMsgQueue(HMQ hmq)
     return TRUE;
 }
 
-BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+namespace pm {
+
+namespace {
+
+BOOL Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const bool windowThread = g_windowThread.load() == std::this_thread::get_id();
     PostQueue& q = Queue();
@@ -285,6 +293,20 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (wasEmpty && q.dispatcher)
         q.dispatcher->wakeUp();
     return TRUE;
+}
+
+} // namespace
+
+BOOL PostQueueMark()
+{
+    return OnWindowThread() ? Post(0, kQueueMark, 0, 0) : FALSE;
+}
+
+} // namespace pm
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return msg >= LAYER_MSG_FIRST ? FALSE : Post(hwnd, msg, mp1, mp2);
 }
 
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
@@ -302,10 +324,9 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
             // client), WM_QUIT ends the loop all the same.
             return pqmsg->msg != WM_QUIT;
         }
-        if (g_idleHook) {
-            // The hook may post, destroy or even end the window system.
-            PmIdleHook hook = g_idleHook;
-            hook();
+        if (const auto idle = Extensions().idle) {
+            // It may post, destroy or even end the window system.
+            idle();
             if (!g_layer || !g_layer->hmq)
                 return FALSE;
             if (!QueueEmpty())
@@ -348,9 +369,4 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     // The procedure may destroy the window: the record is not touched after the call.
     return w->pfnProc(hwnd, msg, mp1, mp2);
-}
-
-void PmSetIdleHook(PmIdleHook hook)
-{
-    g_idleHook = std::move(hook);
 }

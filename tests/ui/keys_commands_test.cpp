@@ -3,7 +3,7 @@
 // break on a real pseudo-terminal, and the command ids.
 #include "client_fixture.h"
 
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "support/dialog_script.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

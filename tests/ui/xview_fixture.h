@@ -5,7 +5,7 @@
 #include "client_fixture.h"
 
 #include "platform/pm/pmclip.h"
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "support/xserver.h"
 #include "view/scrolldata.h"
 

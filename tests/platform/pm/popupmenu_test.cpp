@@ -1,7 +1,7 @@
 // Pop-up menus from a menu resource: items that are checked, disabled and renamed, the choice
 // posted to the owner, and the handles that are no menu.
 #include "platform/pm/pmmenu.h"
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 #include "support/pm_fixture.h"

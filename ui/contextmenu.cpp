@@ -14,6 +14,7 @@
 namespace {
 
 HWND g_hwndMenu = 0;
+HWND g_hwndMenuOwner = 0; // the view the menu was loaded for
 
 PSCROLLDATA ViewData(PAPPDATA pAppData)
 {
@@ -21,12 +22,14 @@ PSCROLLDATA ViewData(PAPPDATA pAppData)
 }
 
 // The items follow the state of the moment; each row of the menu that changes is one line here.
-void UpdateItems(HWND hwndMenu)
+// FALSE when the menu is gone (with the window it was loaded for).
+BOOL UpdateItems(HWND hwndMenu)
 {
     LOGPOS posFrom;
     LOGPOS posTo;
-    WinEnableMenuItem(hwndMenu, IDM_COPY, SelectionRange(&posFrom, &posTo));
+    const BOOL fThere = WinEnableMenuItem(hwndMenu, IDM_COPY, SelectionRange(&posFrom, &posTo));
     WinSetMenuItemText(hwndMenu, IDM_RECORD, Recording() ? "Stop ~Recording" : "~Record to File...");
+    return fThere;
 }
 
 } // namespace
@@ -38,11 +41,12 @@ HWND ContextMenu()
 
 void ShowContextMenu(PAPPDATA pAppData, SHORT x, SHORT y)
 {
-    if (!g_hwndMenu || !WinIsWindow(pAppData->hab, pAppData->hwndClient))
+    if (!g_hwndMenu || g_hwndMenuOwner != pAppData->hwndClient || !UpdateItems(g_hwndMenu)) {
         g_hwndMenu = WinLoadMenu(pAppData->hwndClient, 0, ID_CONTEXT_MENU);
-    if (!g_hwndMenu)
-        return;
-    UpdateItems(g_hwndMenu);
+        g_hwndMenuOwner = pAppData->hwndClient;
+        if (!g_hwndMenu || !UpdateItems(g_hwndMenu))
+            return;
+    }
     WinPopupMenu(pAppData->hwndClient, pAppData->hwndClient, g_hwndMenu, x, y, 0, 0);
 }
 

@@ -130,6 +130,13 @@ TEST_F(ContextMenu, TheMiddleButtonPastesPrimaryAndShiftInsertTheClipboard)
     ASSERT_TRUE(XDoTool({ "key", "ctrl+Insert" }));
     EXPECT_TRUE(PumpUntil([&] { return Clipboard() == "more"; }, 2s)) << Clipboard();
     EXPECT_TRUE(alarms.empty());
+
+    // The menu of an earlier test's view went with that view; this view has one of its own.
+    QMenu* menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Items(menu).front(), "&Copy");
+    ASSERT_TRUE(XDoTool({ "key", "Escape" }));
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2s));
 }
 
 TEST_F(ContextMenu, HomeAndEndGoToTheOldestAndTheNewestText)

@@ -28,7 +28,8 @@ BOOL UpdateItems(HWND hwndMenu)
     LOGPOS posFrom;
     LOGPOS posTo;
     const BOOL fThere = WinEnableMenuItem(hwndMenu, IDM_COPY, SelectionRange(&posFrom, &posTo));
-    WinSetMenuItemText(hwndMenu, IDM_RECORD, Recording() ? "Stop ~Recording" : "~Record to File...");
+    WinSetMenuItemText(
+        hwndMenu, IDM_RECORD, Recording() ? "Stop ~Recording" : "~Record to File...");
     return fThere;
 }
 

@@ -23,8 +23,15 @@ std::u32string DecodeUtf8(const std::string& str)
     std::u32string out;
     for (size_t i = 0; i < str.size();) {
         const auto b = UCHAR(str[i]);
-        int cTrail = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t ch = cTrail == 0 ? b : cTrail == 1 ? (b & 0x1F) : cTrail == 2 ? (b & 0x0F) : (b & 0x07);
+        int cTrail = b < 0x80    ? 0
+            : (b & 0xE0) == 0xC0 ? 1
+            : (b & 0xF0) == 0xE0 ? 2
+            : (b & 0xF8) == 0xF0 ? 3
+                                 : -1;
+        char32_t ch = cTrail == 0 ? b
+            : cTrail == 1         ? (b & 0x1F)
+            : cTrail == 2         ? (b & 0x0F)
+                                  : (b & 0x07);
         size_t j = i + 1;
         for (int k = 0; k < cTrail; ++k, ++j) {
             if (j >= str.size() || (UCHAR(str[j]) & 0xC0) != 0x80) {
@@ -87,7 +94,8 @@ void PasteSlice(PAPPDATA pAppData)
             WinAlarm(HWND_DESKTOP, WA_WARNING);
             continue;
         }
-        WinSendMsg(pAppData->hwndClient, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(USHORT(c), 0));
+        WinSendMsg(
+            pAppData->hwndClient, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(USHORT(c), 0));
         // One line a slice: its write, and the answer, come before the next line.
         if (c == CR)
             break;

@@ -39,7 +39,8 @@ std::string LogText(PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo)
         const LONG lColFrom = lRow == posFrom.lRow ? std::max<LONG>(posFrom.lCol, 0) : 0;
         const LONG lColTo = lRow == posTo.lRow ? std::min<LONG>(posTo.lCol, LONG(cch)) : LONG(cch);
         if (lColTo > lColFrom)
-            AppendCp437AsUtf8(strText, std::string_view(achRow + lColFrom, size_t(lColTo - lColFrom)));
+            AppendCp437AsUtf8(
+                strText, std::string_view(achRow + lColFrom, size_t(lColTo - lColFrom)));
         if (lRow < posTo.lRow && cch < ulWidth)
             strText += '\n';
     }

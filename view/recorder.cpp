@@ -331,7 +331,6 @@ void RecordReceived(const void* pb, ULONG cb)
     }
 }
 
-
 void RecordSent(PCCH pch, ULONG cch)
 {
     Recorder& rec = Rec();

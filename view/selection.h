@@ -59,4 +59,5 @@ std::string SelectionText(PSCROLLDATA psd);
 
 // Draws the selected cells of row lRow inverted over its text, which is achText (cchText bytes
 // from column lHorzPos on) and was just drawn at baseline yBaseline.
-void DrawSelectedCells(PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG cchText, LONG yBaseline);
+void DrawSelectedCells(
+    PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG cchText, LONG yBaseline);

@@ -59,7 +59,8 @@ LOGPOS PlaceAt(PSCROLLDATA psd, SHORT x, SHORT y)
 // The cell under the pointer.
 LOGPOS CellAt(PSCROLLDATA psd, SHORT x, SHORT y)
 {
-    return LOGPOS { RowAt(psd, y), ClampCol(psd, psd->lHorzPos + FloorDiv(x, Divisor(psd->lCharWidth))) };
+    return LOGPOS { RowAt(psd, y),
+        ClampCol(psd, psd->lHorzPos + FloorDiv(x, Divisor(psd->lCharWidth))) };
 }
 
 // Characters of one class make a word: letters, digits and '_' (and the code page's letters
@@ -348,7 +349,8 @@ std::string SelectionText(PSCROLLDATA psd)
     return LogText(psd->pAppData, posFrom, posTo);
 }
 
-void DrawSelectedCells(PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG cchText, LONG yBaseline)
+void DrawSelectedCells(
+    PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG cchText, LONG yBaseline)
 {
     LOGPOS posFrom;
     LOGPOS posTo;
@@ -362,8 +364,8 @@ void DrawSelectedCells(PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG 
         return;
     const LONG xLeft = (lFirst - psd->lHorzPos) * psd->lCharWidth;
     const LONG yBottom = yBaseline - psd->lDescender;
-    const RECTL rcl = { xLeft, yBottom, (lEnd - psd->lHorzPos) * psd->lCharWidth,
-        yBottom + psd->lLineHeight };
+    const RECTL rcl
+        = { xLeft, yBottom, (lEnd - psd->lHorzPos) * psd->lCharWidth, yBottom + psd->lLineHeight };
     WinFillRect(hps, &rcl, CLR_NEUTRAL);
     GpiSetColor(hps, CLR_BACKGROUND);
     const POINTL ptl = { xLeft, yBaseline };

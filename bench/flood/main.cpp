@@ -23,8 +23,8 @@
 #include "bench/xvfb.h"
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -472,8 +472,8 @@ void Run(const Options& options)
             rig.stopRecording();
             std::printf("flood %d recorded: Pelmar %.0f MiB/s (%.2f of the flood before), "
                         "CPU %.3f s, worst answer %.1f ms\n",
-                n, recorded.pelmarMiBs, recorded.pelmarMiBs / run.pelmarMiBs,
-                recorded.cpuSeconds, recorded.worstAnswerMs);
+                n, recorded.pelmarMiBs, recorded.pelmarMiBs / run.pelmarMiBs, recorded.cpuSeconds,
+                recorded.worstAnswerMs);
             result.recorded.push_back(recorded);
             unlink(path.c_str());
         }

@@ -153,9 +153,9 @@ public:
                 continue;
             }
             if (n < 0 && errno != EAGAIN)
-                return errno == EPIPE     ? ERROR_BROKEN_PIPE
+                return errno == EPIPE                    ? ERROR_BROKEN_PIPE
                     : errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL
-                                                          : ERROR_WRITE_FAULT;
+                                                         : ERROR_WRITE_FAULT;
             switch (WaitFor(fd_, POLLOUT, -1)) {
             case Wait::Closed:
                 return ERROR_INVALID_HANDLE;
@@ -189,7 +189,7 @@ public:
 
     APIRET QueryGone(bool& fGone) override
     {
-        struct stat st {};
+        struct stat st { };
         if (dossys::Fstat(fd_, &st) != 0)
             return ERROR_INVALID_HANDLE;
         fGone = S_ISREG(st.st_mode) && st.st_nlink == 0;

@@ -43,7 +43,9 @@ APIRET DosSetFilePtr(HFILE hFile, LONG lOffset, ULONG ulMethod, PULONG pulNew)
         return ERROR_INVALID_HANDLE;
     if (ulMethod > FILE_END)
         return ERROR_INVALID_FUNCTION;
-    const int whence = ulMethod == FILE_BEGIN ? SEEK_SET : ulMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    const int whence = ulMethod == FILE_BEGIN ? SEEK_SET
+        : ulMethod == FILE_CURRENT            ? SEEK_CUR
+                                              : SEEK_END;
     long long llNew = 0;
     const APIRET rc = h->Seek(lOffset, whence, llNew);
     if (rc == NO_ERROR && pulNew)

@@ -19,7 +19,8 @@ QString& OwnSelection()
 bool Usable(HAB hab, ULONG ulWhich)
 {
     const pm::Layer* layer = pm::OnWindowThread() ? pm::State() : nullptr;
-    return layer && layer->hab == hab && (ulWhich == CLIPBRD_CLIPBOARD || ulWhich == CLIPBRD_PRIMARY)
+    return layer && layer->hab == hab
+        && (ulWhich == CLIPBRD_CLIPBOARD || ulWhich == CLIPBRD_PRIMARY)
         && QGuiApplication::clipboard();
 }
 

@@ -36,7 +36,8 @@ BOOL WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     }
     const size_t cchProposed = strnlen(pfild->szFullFile, CCHMAXPATH);
     if (cchProposed > 0) {
-        const QString proposed = QFile::decodeName(QByteArray(pfild->szFullFile, qsizetype(cchProposed)));
+        const QString proposed
+            = QFile::decodeName(QByteArray(pfild->szFullFile, qsizetype(cchProposed)));
         const QFileInfo info(proposed);
         if (info.isAbsolute())
             dialog.setDirectory(info.absolutePath());

@@ -79,8 +79,8 @@ HWND WinLoadMenu(HWND hwndOwner, HMODULE, ULONG idMenu)
         action->setData(uint(item.id));
         QObject::connect(action, &QAction::triggered, menu, [hwndMenu, id = item.id] {
             if (PopupMenu* p = FindMenu(hwndMenu))
-                WinPostMsg(p->hwndOwner, WM_COMMAND, MPFROMSHORT(id),
-                    MPFROM2SHORT(CMDSRC_MENU, FALSE));
+                WinPostMsg(
+                    p->hwndOwner, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         });
     }
     Menus()[hwndMenu] = PopupMenu { menu, hwndOwner };

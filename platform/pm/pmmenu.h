@@ -17,8 +17,8 @@ HWND WinLoadMenu(HWND hwndOwner, HMODULE hmod, ULONG idMenu);
 // bottom) and returns at once; the choice arrives later as a posted WM_COMMAND, and a menu closed
 // without a choice sends nothing. hwndOwner is the window the choice goes to (0: the one
 // WinLoadMenu was given). FALSE for a bad menu or parent.
-BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
-    ULONG fs);
+BOOL WinPopupMenu(
+    HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 // Whether a pop-up menu is open.
 BOOL WinIsMenuOpen(HWND hwndMenu);

@@ -37,7 +37,8 @@ protected:
     {
         if (!XDoTool(Then(At(lRow, 2), { "click", "3" })))
             return nullptr;
-        PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2s);
+        PumpUntil(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2s);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
@@ -45,7 +46,9 @@ protected:
     {
         std::vector<std::string> items;
         for (QAction* a : menu->actions())
-            items.push_back(a->isSeparator() ? "-" : (a->isEnabled() ? "" : "(off) ") + a->text().toStdString());
+            items.push_back(a->isSeparator()
+                    ? "-"
+                    : (a->isEnabled() ? "" : "(off) ") + a->text().toStdString());
         return items;
     }
 
@@ -54,7 +57,8 @@ protected:
         for (QAction* a : menu->actions())
             if (a->text() == text) {
                 const QPoint p = menu->mapToGlobal(menu->actionGeometry(a).center());
-                return XDoTool({ "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1" });
+                return XDoTool(
+                    { "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1" });
             }
         return false;
     }
@@ -76,11 +80,12 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     QMenu* menu = RightClick(1);
     ASSERT_NE(menu, nullptr) << "no menu opened";
     const QPoint corner = menu->geometry().topLeft();
-    const QPoint pointer = PmWidgetOfWindow(hwndView)->mapToGlobal(
-        QPoint(int(2 * Data()->lCharWidth + 1), int(Data()->lLineHeight + Data()->lLineHeight / 2)));
+    const QPoint pointer = PmWidgetOfWindow(hwndView)->mapToGlobal(QPoint(
+        int(2 * Data()->lCharWidth + 1), int(Data()->lLineHeight + Data()->lLineHeight / 2)));
     EXPECT_LE((corner - pointer).manhattanLength(), 4) << "the menu opens at the pointer";
-    EXPECT_EQ(Items(menu), (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-",
-                               "C&lear Log", "&Save Log As...", "&Record to File..." }));
+    EXPECT_EQ(Items(menu),
+        (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
+            "&Save Log As...", "&Record to File..." }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();

@@ -88,7 +88,8 @@ TEST_F(Pasting, CharactersGoThroughTheCharacterPathWithItsRules)
     PasteClipboard("A\u20ACB\u2592\u263A\n"); // the euro sign has no byte; a shade and a face have
     EXPECT_EQ(Sent(5), "AB\xB1\x01\r");
     EXPECT_EQ(alarms, std::vector<ULONG> { WA_WARNING });
-    EXPECT_EQ(Row(0).substr(0, 4), std::string(126, 'a').substr(0, 4)) << "the echo went into the log";
+    EXPECT_EQ(Row(0).substr(0, 4), std::string(126, 'a').substr(0, 4))
+        << "the echo went into the log";
 }
 
 TEST_F(Pasting, EscStopsTheRestOfAPaste)
@@ -178,10 +179,12 @@ TEST_F(Pasting, AHundredLinesGoOutInOrderWhileTheStationFloodsAndTheWindowAnswer
     AnswerWatch watch(hab);
     PasteClipboard(text);
     std::string wire;
-    PumpUntil([&] {
-        wire += peer.receive(expected.size() - wire.size(), 0ms);
-        return wire.size() >= expected.size();
-    }, 20s);
+    PumpUntil(
+        [&] {
+            wire += peer.receive(expected.size() - wire.size(), 0ms);
+            return wire.size() >= expected.size();
+        },
+        20s);
     watch.stop();
     fFlooding = false;
     flood.join();

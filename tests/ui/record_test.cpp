@@ -35,10 +35,7 @@ protected:
         Wire(64, 50ms); // the init string's line end
     }
 
-    std::string RecordFile() const
-    {
-        return fs::exists(path) ? ReadFile(path) : std::string();
-    }
+    std::string RecordFile() const { return fs::exists(path) ? ReadFile(path) : std::string(); }
 
     bool LogShows(const std::string& text)
     {
@@ -60,7 +57,11 @@ TEST_F(Recording, AFloodIsRecordedWholeAndConverted)
     std::string expected;
     for (int i = 0; i < 5000; ++i) {
         const std::string n = std::to_string(i);
-        const std::string line = "Lok " + n + " \x81" "ber \xC9\xCD\xBB Stra\xE1" "e " + std::string(size_t(i % 250), 'x');
+        const std::string line = "Lok " + n
+            + " \x81"
+              "ber \xC9\xCD\xBB Stra\xE1"
+              "e "
+            + std::string(size_t(i % 250), 'x');
         sent += line + "\r\n";
         expected += "Lok " + n + " über ╔═╗ Straße " + std::string(size_t(i % 250), 'x') + "\n";
     }
@@ -89,7 +90,8 @@ TEST_F(Recording, TimeStampsCommandsAndLinkEventsAreMarkedAndWrittenInTime)
     EXPECT_NE(RecordFile().find("[break]\n"), std::string::npos) << "written at the event";
 
     peer.send("prompt>");
-    EXPECT_TRUE(PumpUntil([&] { return RecordFile().find("prompt>") != std::string::npos; }, 1500ms))
+    EXPECT_TRUE(
+        PumpUntil([&] { return RecordFile().find("prompt>") != std::string::npos; }, 1500ms))
         << "a line still being received is written within a second";
 
     peer.hangUp();
@@ -97,7 +99,8 @@ TEST_F(Recording, TimeStampsCommandsAndLinkEventsAreMarkedAndWrittenInTime)
     // at once, so under the old name it would claim another test's new pty.
     FreeString(app->pszDevice);
     app->pszDevice = CopyString("ttyPelmarUnplugged");
-    EXPECT_TRUE(PumpUntil([&] { return RecordFile().find("[link lost]") != std::string::npos; }, 5s));
+    EXPECT_TRUE(
+        PumpUntil([&] { return RecordFile().find("[link lost]") != std::string::npos; }, 5s));
     StopRecordingByUser(app.get());
 
     const std::regex stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )");
@@ -107,7 +110,8 @@ TEST_F(Recording, TimeStampsCommandsAndLinkEventsAreMarkedAndWrittenInTime)
         EXPECT_TRUE(std::regex_search(line, stamp)) << line;
         lines.push_back(line.size() > 25 ? line.substr(25) : line);
     }
-    EXPECT_EQ(lines, (std::vector<std::string> { "first", "[sent] V", "[break]", "prompt>", "[link lost]" }));
+    EXPECT_EQ(lines,
+        (std::vector<std::string> { "first", "[sent] V", "[break]", "prompt>", "[link lost]" }));
 }
 
 TEST_F(Recording, AFolderThatDisappearsOrAFullDiskStopsItWithABox)

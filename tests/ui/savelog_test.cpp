@@ -39,7 +39,8 @@ protected:
             XDoTool({ "key", "Return" });
         });
         poll.start(50);
-        WinPostMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_SAVELOG), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        WinPostMsg(
+            hwndView, WM_COMMAND, MPFROMSHORT(IDM_SAVELOG), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         PumpUntil([&] { return fTyped && QApplication::activeModalWidget() == nullptr; }, 15s);
         return fTyped;
     }
@@ -66,7 +67,8 @@ TEST_F(SaveLog, AFailedSaveSaysWhyAndLeavesNoFile)
     const std::string inFile = (dir.path() / "plain" / "saved.log").string();
     EXPECT_NE(SaveLogTo(app.get(), inFile.c_str()), 0u);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not save the log to '" + inFile + "'\nThe folder does not exist");
+    EXPECT_EQ(
+        boxes[0].text, "Could not save the log to '" + inFile + "'\nThe folder does not exist");
 
     // The rename fails: the name is a folder's. The written copy beside it goes again.
     fs::create_directory(dir.path() / "taken");

@@ -44,15 +44,17 @@ TEST_F(Selecting, DragsClicksAndShiftClickChooseTheTextThatBecomesPrimary)
         std::string selected;
     };
     const Case cases[] = {
-        { "a drag within a row", { Then(Then(At(0, 6), { "mousedown", "1" }), Then(At(0, 10), { "mouseup", "1" })) },
+        { "a drag within a row",
+            { Then(Then(At(0, 6), { "mousedown", "1" }), Then(At(0, 10), { "mouseup", "1" })) },
             "beta" },
         { "a drag backwards across rows and a wrap",
             { Then(Then(At(3, 4), { "mousedown", "1" }), Then(At(0, 11), { "mouseup", "1" })) },
             "gamma\n" + digits + "uvw\nlast" },
-        { "a drag across a wrap", { Then(Then(At(1, 25), { "mousedown", "1" }), Then(At(2, 2), { "mouseup", "1" })) },
+        { "a drag across a wrap",
+            { Then(Then(At(1, 25), { "mousedown", "1" }), Then(At(2, 2), { "mouseup", "1" })) },
             "PQRSTuv" },
-        { "a double click takes the word", { Then(At(0, 7), { "click", "--repeat", "2", "--delay", "60", "1" }) },
-            "beta" },
+        { "a double click takes the word",
+            { Then(At(0, 7), { "click", "--repeat", "2", "--delay", "60", "1" }) }, "beta" },
         { "a triple click takes the row with the spaces it holds",
             { Then(At(3, 1), { "click", "--repeat", "3", "--delay", "60", "1" }) }, "last line  " },
         { "Shift+click extends",
@@ -81,11 +83,13 @@ TEST_F(Selecting, ADragPastTheBottomEdgeScrollsAndSelectsOn)
     for (int i = 0; i < 99; ++i)
         text += "row " + std::to_string(i) + "\r";
     Receive(text);
-    WinSendMsg(hwndView, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_SLIDERPOSITION));
+    WinSendMsg(
+        hwndView, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_SLIDERPOSITION));
     Pump();
     const LONG lBelow = Data()->lVisibleRows + 2;
     ASSERT_TRUE(XDoTool(Then(Then(At(2, 0), { "mousedown", "1" }), At(2 + lBelow, 3))));
-    EXPECT_TRUE(PumpUntil([&] { return Data()->lVertPos == Data()->lVertMax; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        PumpUntil([&] { return Data()->lVertPos == Data()->lVertMax; }, std::chrono::seconds(10)))
         << "the view scrolled only to " << Data()->lVertPos;
     ASSERT_TRUE(XDoTool({ "mouseup", "1" }));
     const std::string selected = Primary();
@@ -103,7 +107,8 @@ TEST_F(Selecting, TheSelectionFollowsItsTextUpAndShrinksAsRowsDropOut)
     ASSERT_GT(lTop, 50) << "the view followed the text to the end";
     ASSERT_TRUE(Drag(lTop + 2, 0, lTop + 4, 4));
     const std::string first = Row(ULONG(lTop + 2));
-    const std::string expected = first + "\n" + Row(ULONG(lTop + 3)) + "\n" + Row(ULONG(lTop + 4)).substr(0, 4);
+    const std::string expected
+        = first + "\n" + Row(ULONG(lTop + 3)) + "\n" + Row(ULONG(lTop + 4)).substr(0, 4);
     ASSERT_EQ(Primary(), expected);
     EXPECT_TRUE(Inverted(lTop + 2, 0));
     EXPECT_FALSE(Inverted(lTop + 1, 0));

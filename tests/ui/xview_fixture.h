@@ -26,7 +26,8 @@ protected:
         ClientFixture::SetUp();
         ResizeLog(app.get(), 100, 30);
         WinShowWindow(hwndFrame, TRUE);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return PmWidgetOfWindow(hwndView)->isVisible(); }));
+        ASSERT_TRUE(
+            testsupport::PumpUntil([&] { return PmWidgetOfWindow(hwndView)->isVisible(); }));
         Pump();
     }
     void TearDown() override
@@ -58,7 +59,8 @@ protected:
         return { "mousemove", std::to_string(p.x()), std::to_string(p.y()) };
     }
 
-    static std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b)
+    static std::vector<std::string> Then(
+        std::vector<std::string> a, const std::vector<std::string>& b)
     {
         a.insert(a.end(), b.begin(), b.end());
         return a;

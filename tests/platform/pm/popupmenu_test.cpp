@@ -1,9 +1,9 @@
 // Pop-up menus from a menu resource: items that are checked, disabled and renamed, the choice
 // posted to the owner, and the handles that are no menu.
 #include "platform/pm/pmmenu.h"
-#include "seams/pmqt.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/pm_fixture.h"
 
 #include <QAction>

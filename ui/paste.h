@@ -6,7 +6,7 @@
 #include "app/appdata.h"
 
 // Posted by a paste to the view for its next slice; ClientWindowProc hands it to PasteSlice.
-inline constexpr ULONG UM_PASTE = 0x1010;
+inline constexpr ULONG UM_PASTE = 0x1020;
 
 // Queues the text of the clipboard (CLIPBRD_CLIPBOARD) or the selection (CLIPBRD_PRIMARY) behind
 // what a running paste still has to type, and starts typing it. Each of "\n", "\r\n" and "\r"

@@ -10,7 +10,7 @@
 
 // Posted to the window given to StartRecorder when a write failed; the recording has stopped
 // taking text then, and the window thread should end it with StopRecorder.
-inline constexpr ULONG UM_RECORDFAILED = 0x1011;
+inline constexpr ULONG UM_RECORDFAILED = 0x1021;
 
 // Begins recording into hf, an open file positioned at its end, which the recorder then owns.
 // With fTimeStamps each line begins with the time its first byte came (ISO 8601 in UTC, with

@@ -65,6 +65,9 @@ ULONG WinMessageBox(
         return ulResult;
     if (!OnWindowThread())
         return MBID_ERROR;
+    // The program is ending: nobody would read the box, and it would hold the shutdown back.
+    if (Ending())
+        return MBID_CANCEL;
     QMessageBox box(flStyle & MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
         Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
         QMessageBox::Ok);
@@ -76,7 +79,7 @@ ULONG WinMessageBox(
     box.setObjectName(QStringLiteral("PmMessageBox"));
     const NestedLoop nested;
     box.exec();
-    return MBID_OK;
+    return Ending() ? MBID_CANCEL : MBID_OK;
 }
 
 ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)

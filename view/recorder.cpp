@@ -22,10 +22,10 @@ namespace {
 
 // Text waiting for the file is written once there is this much; the window thread's flush
 // writes the rest at least once a second.
-constexpr size_t WRITE_AT = 64 * 1024;
+constexpr size_t WRITE_AT = size_t(64) * 1024;
 // Received bytes wait for the recorder's thread at most this much; beyond it the reader
 // converts them itself (the disk is slower than the line).
-constexpr size_t RAW_MAX = 4 * 1024 * 1024;
+constexpr size_t RAW_MAX = size_t(4) * 1024 * 1024;
 constexpr ULONG WRITER_STACK = 64 * 1024;
 
 // The reader only hands its bytes over (strRaw, under rawMutex) and wakes the recorder's own

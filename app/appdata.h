@@ -54,7 +54,6 @@ struct AppData {
     PSZ pszDevice; // owned, exact-size copies
     PSZ pszInitString;
     PSZ pszFont;
-    PSZ* apszLines; // the log's ulLines lines of ulWidth + 1 bytes, a ring (view/logbuffer.h)
     LINESPEED LineSpeed;
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;
@@ -65,6 +64,10 @@ struct AppData {
     // Whether the last link start opened a serial device and set its line up without a failure:
     // only such settings are worth saving. Window thread only.
     BOOL fLineSet;
+    // Kept in the profile beside the settings above, under keys of their own.
+    ULONG fStatusLine; // the status line under the log is shown
+    ULONG fKeepHistory; // the recalled command lines are kept across runs
+    PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
 };
 using PAPPDATA = AppData*;
 

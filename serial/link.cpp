@@ -7,6 +7,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
+#include "serial/linkstate.h"
 #include "serial/reconnect.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
@@ -55,6 +56,15 @@ void PostChar(HWND hwnd, UCHAR ch)
     WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
 }
 
+// What the reader is started with. Its block size comes from the window thread, which may read
+// the settings without the log lock; the reader itself never reads them.
+struct ReaderStart {
+    PAPPDATA pAppData;
+    ULONG cbBuffer;
+};
+
+void ReaderThread(void* pv);
+
 } // namespace
 
 void StopLink(PAPPDATA pAppData)
@@ -70,6 +80,7 @@ void StopLink(PAPPDATA pAppData)
     // Only now: the reader takes hCom afresh for every read.
     pAppData->hCom = 0;
     pAppData->tidReader = TID_NONE;
+    NotifyLinkChanged();
 }
 
 bool LinkStarting()
@@ -82,6 +93,7 @@ ULONG StartLink(PAPPDATA pAppData)
     const StartingScope starting;
     // A start the user asked for takes the place of trying a lost device again.
     ResetLinkWatch(pAppData);
+    ClearDisconnected();
     // Also after a reader that ended by itself: its handle is still open, and the exclusive open
     // below would fail on it for good.
     if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
@@ -104,9 +116,13 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
         DosCreateEventSem(nullptr, &g_hevStop, 0, FALSE);
     else
         DosResetEventSem(g_hevStop, &cPosts);
-    TID tid = BeginThread(ReaderThread, READER_STACK, pAppData);
+    // Four lines' width: a flood's block fills a few rows at a time.
+    auto* pStart
+        = new (std::nothrow) ReaderStart { pAppData, pAppData->PresentationParameters.ulWidth * 4 };
+    TID tid = pStart ? BeginThread(ReaderThread, READER_STACK, pStart) : TID_FAILED;
     pAppData->tidReader = tid;
     if (tid == TID_FAILED) {
+        delete pStart;
         ReportError("Could not startup read thread");
         return 0;
     }
@@ -115,6 +131,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     TID tidEnded = tid;
     if (DosWaitThread(&tidEnded, DCWW_NOWAIT) == NO_ERROR)
         pAppData->tidReader.compare_exchange_strong(tidEnded, TID_NONE);
+    // Shown before the slow steps: the break takes two seconds.
+    NotifyLinkChanged();
 
     ULONG ulType = 0;
     ULONG ulAttr = 0;
@@ -130,7 +148,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     SendBreak(pAppData);
 
     // Posted as typed characters, so that the init string is echoed and sent like a command;
-    // a half-typed line waits meanwhile (UM_INITSTRING).
+    // a half-typed line waits meanwhile and the line is kept out of command recall
+    // (UM_INITSTRING).
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
@@ -142,13 +161,20 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     return 1;
 }
 
+namespace {
+
+// The reader thread's body: reads the device until a read fails, appending what arrives. When
+// the read failed because the device went away (not because the handle was closed), it tells
+// the link's watch, which tries the device again (serial/reconnect.h). pv is the ReaderStart,
+// which the reader frees.
 void ReaderThread(void* pv)
 {
-    PAPPDATA pAppData = static_cast<PAPPDATA>(pv);
+    const std::unique_ptr<ReaderStart> pStart(static_cast<ReaderStart*>(pv));
+    PAPPDATA pAppData = pStart->pAppData;
+    const ULONG cbBuffer = pStart->cbBuffer;
     // Without the privilege the reader runs at normal priority.
     DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, READER_PRIORITY_DELTA, 0);
 
-    const ULONG cbBuffer = pAppData->PresentationParameters.ulWidth * 4;
     std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[cbBuffer]);
     if (pBuffer) {
         for (;;) {
@@ -175,4 +201,7 @@ void ReaderThread(void* pv)
     }
     pBuffer.reset();
     pAppData->tidReader = TID_NONE;
+    PostLinkChanged();
 }
+
+} // namespace

@@ -6,12 +6,12 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -41,39 +41,34 @@ std::string DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
-// On a line of its own, so that it ends neither the station's line nor the one being typed.
-void ShowNotice(PAPPDATA pAppData, std::string_view text)
-{
-    std::lock_guard lock(LogMutex());
-    if (ulCurCol != 0)
-        AppendText(pAppData, "\r", 1);
-    AppendText(pAppData, text.data(), ULONG(text.size()));
-    AppendText(pAppData, "\r", 1);
-    RecordEvent(std::string(text).c_str());
-}
-
 void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
+    NotifyLinkChanged();
 }
 
+// Locking: takes the log lock for the notice only; StopLink comes after it is given back.
 void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
 {
     PAPPDATA pAppData = watch.pAppData;
     // A restart since the reader posted has put another handle in its place.
     if (watch.fRetrying || hf == 0 || hf != pAppData->hCom)
         return;
-    ShowNotice(pAppData, "[link lost]");
+    AppendNotice(pAppData, "[link lost]");
+    RecordEvent("[link lost]");
     watch.fRetrying = true;
     watch.strDevice = DeviceName(pAppData);
     WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
     // The device is given up at once: while its old node is held open, an adapter plugged in
     // again gets another name (ttyUSB1). During a start the first try does it instead.
     if (!LinkStarting())
-        StopLink(pAppData);
+        StopLink(pAppData); // which tells the status line
+    else
+        NotifyLinkChanged();
 }
 
+// Locking: as OnLinkLost.
 void OnRetry(HWND hwnd, LinkWatch& watch)
 {
     PAPPDATA pAppData = watch.pAppData;
@@ -90,8 +85,10 @@ void OnRetry(HWND hwnd, LinkWatch& watch)
     if (TryOpenPort(pAppData, &hf) != NO_ERROR)
         return;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, hf))
-        ShowNotice(pAppData, "[link restored]");
+    if (StartOpenedLink(pAppData, hf)) {
+        AppendNotice(pAppData, "[link restored]");
+        RecordEvent("[link restored]");
+    }
 }
 
 MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

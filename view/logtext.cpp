@@ -5,7 +5,6 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
-#include <mutex>
 
 void AppendCp437AsUtf8(std::string& strOut, std::string_view bytes)
 {
@@ -27,15 +26,20 @@ void AppendCp437AsUtf8(std::string& strOut, std::string_view bytes)
 
 std::string LogText(PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo)
 {
+    const LogAccess log = LockLog();
+    return LogTextLocked(log, pAppData, posFrom, posTo);
+}
+
+std::string LogTextLocked(const LogAccess& log, PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo)
+{
     std::string strText;
-    std::lock_guard lock(LogMutex());
     const LONG lLines = LONG(pAppData->PresentationParameters.ulLines);
     const ULONG ulWidth = pAppData->PresentationParameters.ulWidth;
     CHAR achRow[LOG_WIDTH_MAX + 1];
     const LONG lFirst = std::max<LONG>(posFrom.lRow, 0);
     const LONG lLast = std::min<LONG>(posTo.lRow, lLines - 1);
     for (LONG lRow = lFirst; lRow <= lLast; ++lRow) {
-        const ULONG cch = QueryLogText(pAppData, ULONG(lRow), 0, achRow, sizeof achRow);
+        const ULONG cch = QueryLogTextLocked(log, ULONG(lRow), 0, achRow, sizeof achRow);
         const LONG lColFrom = lRow == posFrom.lRow ? std::max<LONG>(posFrom.lCol, 0) : 0;
         const LONG lColTo = lRow == posTo.lRow ? std::min<LONG>(posTo.lCol, LONG(cch)) : LONG(cch);
         if (lColTo > lColFrom)
@@ -49,10 +53,15 @@ std::string LogText(PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo)
 
 LOGPOS LogEnd(PAPPDATA pAppData)
 {
-    std::lock_guard lock(LogMutex());
+    const LogAccess log = LockLog();
+    return LogEndLocked(log, pAppData);
+}
+
+LOGPOS LogEndLocked(const LogAccess& log, PAPPDATA pAppData)
+{
     CHAR achRow[LOG_WIDTH_MAX + 1];
     for (LONG lRow = LONG(pAppData->PresentationParameters.ulLines) - 1; lRow >= 0; --lRow) {
-        const ULONG cch = QueryLogText(pAppData, ULONG(lRow), 0, achRow, sizeof achRow);
+        const ULONG cch = QueryLogTextLocked(log, ULONG(lRow), 0, achRow, sizeof achRow);
         if (cch > 0)
             return LOGPOS { lRow, LONG(cch) };
     }

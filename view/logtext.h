@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/appdata.h"
+#include "view/logstore.h"
 
 #include <string>
 #include <string_view>
@@ -29,9 +30,11 @@ void AppendCp437AsUtf8(std::string& strOut, std::string_view bytes);
 // The text between posFrom and posTo (posFrom not after posTo) as the rows hold it: a row's
 // characters from its first selected column to the last it holds, no spaces added, then "\n"
 // unless the row is full (it wrapped) or is the last one. Rows outside the store give nothing.
-// Takes the log lock. Any thread.
+// Any thread. Locking: takes the log lock (LogTextLocked: the caller holds it).
 std::string LogText(PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo);
+std::string LogTextLocked(const LogAccess& log, PAPPDATA pAppData, LOGPOS posFrom, LOGPOS posTo);
 
 // The place after the last character of the last row that holds text, or (0, 0) for an empty
-// log. Takes the log lock. Any thread.
+// log. Any thread. Locking: takes the log lock (LogEndLocked: the caller holds it).
 LOGPOS LogEnd(PAPPDATA pAppData);
+LOGPOS LogEndLocked(const LogAccess& log, PAPPDATA pAppData);

@@ -6,7 +6,6 @@
 #include "view/viewops.h"
 
 #include <algorithm>
-#include <mutex>
 
 void ScrollViewTo(PSCROLLDATA psd, LONG lPos)
 {
@@ -24,24 +23,19 @@ void ShowNewestText(PSCROLLDATA psd)
 {
     LONG lRow = 0;
     {
-        std::lock_guard lock(LogMutex());
-        HandleWaitingNotices(psd);
-        lRow = LONG(ulCurRow);
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd);
+        lRow = LONG(log->ulCurRow);
     }
     ScrollViewTo(psd, std::clamp<LONG>(lRow + 1 - psd->lVisibleRows, 0, psd->lVertMax));
-}
-
-void HandleWaitingNotices(PSCROLLDATA psd)
-{
-    FollowWaitingNotices(psd);
 }
 
 void ClearLogAndView(PSCROLLDATA psd)
 {
     {
-        std::lock_guard lock(LogMutex());
-        HandleWaitingNotices(psd);
-        WinSendMsg(psd->hwndView, UM_CLEARLOG, 0, 0);
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd);
     }
+    WinSendMsg(psd->hwndView, UM_CLEARLOG, 0, 0);
     ScrollViewTo(psd, 0);
 }

@@ -15,10 +15,6 @@ void ShowOldestText(PSCROLLDATA psd);
 // that row is on the first page), from where it follows new text as always.
 void ShowNewestText(PSCROLLDATA psd);
 
-// Handles the notices the view has not handled yet. The caller holds the log lock, so that none
-// follow until it lets go: the view's rows are then the store's.
-void HandleWaitingNotices(PSCROLLDATA psd);
-
 // Empties the log and the view as a form feed at the top would: every row empty, the cursor at
 // the start of row 0, the view at the top, no selection. The link is not touched.
 void ClearLogAndView(PSCROLLDATA psd);

@@ -12,7 +12,6 @@
 #include "view/viewops.h"
 
 #include <algorithm>
-#include <mutex>
 
 Selection selView;
 
@@ -118,8 +117,10 @@ void Redraw(PSCROLLDATA psd, const Selection& before)
         lFirst = fBefore ? std::min(lFirst, lFirstNow) : lFirstNow;
         lLast = fBefore ? std::max(lLast, lLastNow) : lLastNow;
     }
-    if (lLast >= lFirst)
-        RedrawRows(psd, lFirst, lLast);
+    if (lLast >= lFirst) {
+        const LogAccess log = LockLog();
+        RedrawRows(log, psd, lFirst, lLast);
+    }
 }
 
 void Set(PSCROLLDATA psd, LOGPOS posAnchor, LOGPOS posPointer)
@@ -340,13 +341,13 @@ std::string SelectionText(PSCROLLDATA psd)
 {
     // Under the lock the reader cannot append, so once the notices it has posted are handled
     // the view's rows are the store's.
-    std::lock_guard lock(LogMutex());
-    HandleWaitingNotices(psd);
+    const LogAccess log = LockLog();
+    FollowWaitingNoticesLocked(log, psd);
     LOGPOS posFrom;
     LOGPOS posTo;
     if (!SelectionRange(&posFrom, &posTo))
         return std::string();
-    return LogText(psd->pAppData, posFrom, posTo);
+    return LogTextLocked(log, psd->pAppData, posFrom, posTo);
 }
 
 void DrawSelectedCells(

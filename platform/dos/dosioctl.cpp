@@ -22,6 +22,7 @@ struct Seam {
     int reportedBuffering = -1;
     APIRET modemLineFailure = 0;
     ULONG reportedMaxRate = 0; // 0: the driver's own
+    int reportedModemInput = -1; // -1: the driver's own
 };
 
 Seam& TheSeam()
@@ -121,7 +122,15 @@ APIRET GetModemInput(dosdev::Device& device, BYTE* pData, ULONG cbData, PULONG p
     if (!pData || cbData < 1)
         return ERROR_INVALID_PARAMETER;
     BYTE bStatus = 0;
-    if (APIRET rc = device.GetModemInput(bStatus); rc != NO_ERROR)
+    int reported = -1;
+    {
+        Seam& seam = TheSeam();
+        std::lock_guard lock(seam.mutex);
+        reported = seam.reportedModemInput;
+    }
+    if (reported >= 0)
+        bStatus = BYTE(reported);
+    else if (APIRET rc = device.GetModemInput(bStatus); rc != NO_ERROR)
         return rc;
     pData[0] = bStatus;
     if (pcbData)
@@ -273,10 +282,18 @@ void DosTestSetReportedMaxRate(ULONG ulRate)
     seam.reportedMaxRate = ulRate;
 }
 
+void DosTestSetModemInput(int bits)
+{
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.reportedModemInput = bits;
+}
+
 void DosTestReset()
 {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
+    seam.reportedModemInput = -1;
     seam.reportedMaxRate = 0;
     seam.observer = nullptr;
     seam.failures.clear();

@@ -2,7 +2,7 @@
 #include "platform/pm/pmclip.h"
 
 #include "platform/pm/cp437.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

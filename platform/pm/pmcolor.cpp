@@ -2,6 +2,7 @@
 #include "platform/pm/pmcolor.h"
 
 #include "platform/pm/pmcanvas.h"
+#include "platform/pm/pmclient.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmps.h"
 

@@ -5,7 +5,7 @@
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmdlg.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

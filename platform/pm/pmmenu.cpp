@@ -3,7 +3,8 @@
 #include "platform/pm/pmmenu.h"
 
 #include "platform/pm/cp437.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmrestable.h"
+#include "platform/pm/pmtable.h"
 
 #include <QAction>
 #include <QMenu>

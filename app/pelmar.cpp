@@ -12,6 +12,7 @@
 #include "ui/resources.h"
 #include "ui/statusline.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 #include "view/scrolldata.h"
 #include "view/terminalview.h"
 
@@ -152,6 +153,8 @@ int RunPelmar(int argc, char** argv)
 
     RunMessageLoop(hab);
 
+    // A recording ends with the program, with everything received until now.
+    StopRecorder();
     // The lines sent in this run; only the recall key is written, as the settings in memory may
     // be ones whose link did not start and which were therefore not kept.
     if (pAppData->fKeepHistory && RecallChanged())

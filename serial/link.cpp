@@ -10,6 +10,7 @@
 #include "serial/port.h"
 #include "serial/reconnect.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 
 #include <chrono>
 #include <memory>
@@ -191,9 +192,10 @@ void ReaderThread(void* pv)
                     ReportLinkLost(hf);
                 break;
             }
-            if (cbRead > 0)
+            if (cbRead > 0) {
                 AppendText(pAppData, pBuffer.get(), cbRead);
-            else
+                RecordReceived(pBuffer.get(), cbRead);
+            } else
                 WaitOutEmptyRead(tRead);
         }
     }

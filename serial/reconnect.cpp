@@ -9,6 +9,7 @@
 #include "serial/linkstate.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 
 #include <atomic>
 #include <string>
@@ -55,6 +56,7 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
     if (watch.fRetrying || hf == 0 || hf != pAppData->hCom)
         return;
     AppendNotice(pAppData, "[link lost]");
+    RecordEvent("[link lost]");
     watch.fRetrying = true;
     watch.strDevice = DeviceName(pAppData);
     WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
@@ -83,8 +85,10 @@ void OnRetry(HWND hwnd, LinkWatch& watch)
     if (TryOpenPort(pAppData, &hf) != NO_ERROR)
         return;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, hf))
+    if (StartOpenedLink(pAppData, hf)) {
         AppendNotice(pAppData, "[link restored]");
+        RecordEvent("[link restored]");
+    }
 }
 
 MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -8,13 +8,22 @@
 #include "serial/linkstate.h"
 #include "serial/port.h"
 #include "ui/commands.h"
+#include "ui/contextmenu.h"
 #include "ui/dialogs.h"
+#include "ui/paste.h"
 #include "ui/recall.h"
+#include "ui/record.h"
 #include "ui/settings.h"
 #include "ui/statusline.h"
 #include "ui/textsize.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 #include "view/scrolldata.h"
+#include "view/viewjump.h"
+
+#include "platform/pm/pmclip.h"
+#include "platform/pm/pmmouse.h"
+#include "platform/pm/pmtimer.h"
 
 #include <cstring>
 #include <string>
@@ -65,6 +74,7 @@ void SendCommand(PAPPDATA pAppData)
     if (pAppData->PresentationParameters.fLfAfterCr)
         achLine[cb++] = CHAR(LF);
     achLine[cb] = '\0';
+    RecordSent(szCommand, ULONG(std::strlen(szCommand)));
     if (!g_fInitString)
         RememberCommand(pAppData, szCommand);
     // Emptied before the write can fail: the message box runs a nested loop that goes on
@@ -110,6 +120,11 @@ void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
     WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
 }
 
+PSCROLLDATA ViewData(PAPPDATA pAppData)
+{
+    return static_cast<PSCROLLDATA>(WinQueryWindowPtr(pAppData->hwndClient, QWL_USER));
+}
+
 // The recalled line takes the place of what is typed: erased and typed through the character
 // path, so that the echo in the log follows it.
 void Recall(PAPPDATA pAppData, bool fOlder)
@@ -148,6 +163,7 @@ void Break(PAPPDATA pAppData, MPARAM mp1)
         AppendText(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
         ShowEcho(pAppData);
     }
+    RecordEvent(BREAK_MARK);
     SendBreak(pAppData);
 }
 
@@ -168,12 +184,31 @@ void InitString(PAPPDATA pAppData, BOOL fBegin)
 
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
+    const USHORT fs = SHORT1FROMMP(mp1);
     switch (SHORT2FROMMP(mp2)) {
     case VK_F2:
         Recall(pAppData, !(SHORT1FROMMP(mp1) & KC_SHIFT));
         return;
     case VK_ESC:
+        // Esc also ends a paste: what it has not typed yet is dropped.
+        CancelPaste();
         Break(pAppData, mp1);
+        return;
+    case VK_HOME:
+        if (PSCROLLDATA psd = ViewData(pAppData))
+            ShowOldestText(psd);
+        return;
+    case VK_END:
+        if (PSCROLLDATA psd = ViewData(pAppData))
+            ShowNewestText(psd);
+        return;
+    case VK_INSERT:
+        // Ctrl+Insert copies, Shift+Insert pastes, as in X terminals; Ctrl+C and Ctrl+V stay
+        // the bytes they type.
+        if ((fs & (KC_CTRL | KC_SHIFT | KC_ALT)) == KC_CTRL)
+            TextCommand(pAppData, IDM_COPY);
+        else if ((fs & (KC_CTRL | KC_SHIFT | KC_ALT)) == KC_SHIFT)
+            TextCommand(pAppData, IDM_PASTE);
         return;
     case VK_PAGEUP:
     case VK_PAGEDOWN:
@@ -186,7 +221,7 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         ToScrollBar(pAppData, FID_HORZSCROLL, mp1, mp2);
         return;
     default:
-        // Space, Home, End and every other key: nothing, and not passed on.
+        // Space and every other key: nothing, and not passed on.
         return;
     }
 }
@@ -243,6 +278,7 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
         StartLink(pAppData);
         return;
     default:
+        TextCommand(pAppData, id);
         return;
     }
 }
@@ -268,6 +304,24 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);
         return 0;
+    case WM_BUTTON2DOWN:
+        ShowContextMenu(pAppData, SHORT1FROMMPS(mp1), SHORT2FROMMPS(mp1));
+        return 0;
+    case WM_BUTTON3DOWN:
+        PasteText(pAppData, CLIPBRD_PRIMARY);
+        return 0;
+    case UM_PASTE:
+        PasteSlice(pAppData);
+        return 0;
+    case UM_RECORDFAILED:
+        RecordFailed(pAppData, APIRET(LONGFROMMP(mp1)));
+        return 0;
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == ID_RECORD_FLUSH) {
+            RecordTick(pAppData);
+            return 0;
+        }
+        return pfnScrollProc(hwnd, msg, mp1, mp2);
     case UM_BREAKOVER:
         if (pAppData->cBreakOversQueued > 0)
             --pAppData->cBreakOversQueued;

@@ -3,6 +3,7 @@
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
 #include "ui/commands.h"
+#include "ui/contextmenu.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -14,6 +15,17 @@ constexpr MENUITEMRES MENU_ITEMS[] = {
     { IDM_SETTINGS, "~Settings" },
     { IDM_ABOUT, "A~bout" },
     { IDM_HELP, "~Help" },
+};
+
+// The view's context menu; a null text is a separator.
+constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
+    { IDM_COPY, "~Copy" },
+    { IDM_PASTE, "~Paste" },
+    { IDM_SELECTALL, "Select ~All" },
+    { 0, nullptr },
+    { IDM_CLEARLOG, "C~lear Log" },
+    { IDM_SAVELOG, "~Save Log As..." },
+    { IDM_RECORD, "~Record to File..." },
 };
 
 constexpr ACCELRES ACCELERATORS[] = {
@@ -63,6 +75,8 @@ constexpr PCSZ ICON_ROWS[32] = {
 };
 
 constexpr MENURES MENU = { ID_RESOURCES, MENU_ITEMS, sizeof MENU_ITEMS / sizeof MENU_ITEMS[0] };
+constexpr MENURES CONTEXT_MENU = { ID_CONTEXT_MENU, CONTEXT_MENU_ITEMS,
+    sizeof CONTEXT_MENU_ITEMS / sizeof CONTEXT_MENU_ITEMS[0] };
 constexpr ACCELTABLERES ACCELTABLE
     = { ID_RESOURCES, CODEPAGE, ACCELERATORS, sizeof ACCELERATORS / sizeof ACCELERATORS[0] };
 constexpr ICONRES ICON = { ID_RESOURCES, 32, 32, ICON_PALETTE, ICON_ROWS };
@@ -72,6 +86,7 @@ constexpr ICONRES ICON = { ID_RESOURCES, 32, 32, ICON_PALETTE, ICON_ROWS };
 void RegisterResources()
 {
     PmAddMenu(&MENU);
+    PmAddMenu(&CONTEXT_MENU);
     PmAddAccelTable(&ACCELTABLE);
     PmAddIcon(&ICON);
     PmAddDialog(&SETTINGS_DIALOG);

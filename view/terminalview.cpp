@@ -2,7 +2,11 @@
 #include "view/terminalview.h"
 
 #include "view/logbuffer.h"
+#include "view/selection.h"
 #include "view/viewops.h"
+
+#include "platform/pm/pmmouse.h"
+#include "platform/pm/pmtimer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,11 +123,22 @@ MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         FollowNotices(psd, msg, mp1, mp2);
         return 0;
     case UM_CLEARLOG:
+        ForgetSelection();
         ClearLog(hwnd);
         return 0;
     case UM_RESIZED:
+        ForgetSelection();
         LogResized(psd);
         return 0;
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON1TRIPLECLK:
+    case WM_TIMER:
+        if (SelectionMouse(psd, msg, mp1, mp2))
+            return 0;
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -2,6 +2,7 @@
 #include "view/viewops.h"
 
 #include "view/logbuffer.h"
+#include "view/selection.h"
 
 #include <algorithm>
 
@@ -73,9 +74,12 @@ bool TakeWaiting(const ScrollData* psd, Notices& notices)
 // the rows are only invalidated, and the paint that follows takes those notices first.
 void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
 {
-    if (notices.lScrolled != 0)
+    if (notices.lScrolled != 0) {
+        SelectionScrolled(notices.lScrolled);
         ShiftPicture(psd, notices.lScrolled);
-    if (notices.fMove)
+    }
+    // While the user selects, the text stays where it is.
+    if (notices.fMove && !SelectionHoldsView())
         MoveView(psd, notices.lPos);
     if (!notices.fDraw)
         return;

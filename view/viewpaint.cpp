@@ -2,6 +2,7 @@
 #include "view/viewops.h"
 
 #include "view/logbuffer.h"
+#include "view/selection.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,6 +81,7 @@ void DrawRows(const LogAccess& log, PSCROLLDATA psd, HPS hps, LONG lFirst, LONG 
             continue;
         const POINTL ptl = { 0, RowBaseline(psd, lRow) };
         GpiCharStringAt(hps, &ptl, LONG(cch), achRow);
+        DrawSelectedCells(psd, hps, lRow, achRow, cch, ptl.y);
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -81,6 +82,7 @@ struct LineRun {
 struct SizeResult {
     Size size;
     std::vector<FloodRun> floods;
+    std::vector<FloodRun> recorded; // the same floods while Pelmar records them to a file
     std::vector<LineRun> lines;
     long long idleTicks = 0;
     double idleCpuMs = 0;
@@ -247,6 +249,35 @@ public:
         ++pRun->samples;
     }
 
+    // Record to File... from the view's context menu (its mnemonic R), the path typed into the
+    // file dialog; waits until the file is there.
+    void startRecording(const std::string& path)
+    {
+        m_input.rightClick();
+        std::this_thread::sleep_for(300ms);
+        m_input.key("r");
+        std::this_thread::sleep_for(1s);
+        // The dialog proposes a name; it goes before the path is typed.
+        for (int i = 0; i < 40; ++i)
+            m_input.key("BackSpace");
+        if (!m_input.type(path) || !m_input.key("Return"))
+            failWithErrors("the recording's path could not be typed");
+        const auto deadline = Clock::now() + 10s;
+        while (access(path.c_str(), F_OK) != 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        if (access(path.c_str(), F_OK) != 0)
+            failWithErrors("Pelmar did not start recording to " + path);
+    }
+
+    // Stop Recording, the same row of the context menu.
+    void stopRecording()
+    {
+        m_input.rightClick();
+        std::this_thread::sleep_for(300ms);
+        m_input.key("r");
+        std::this_thread::sleep_for(300ms);
+    }
+
     LineRun line(size_t cbWrite, double seconds)
     {
         const std::string end = std::string(kMarker) + "line " + std::to_string(cbWrite) + " end";
@@ -350,6 +381,17 @@ bool PrintResult(const SizeResult& r)
     };
     PrintRow("floor: cat, MiB/s", Show(floor, "%.0f"), true, "");
     PrintRow("Pelmar, MiB/s", Show(pelmar, "%.0f"), true, "");
+    if (!r.recorded.empty()) {
+        std::vector<double> recorded;
+        std::vector<double> share;
+        for (size_t i = 0; i < r.recorded.size(); ++i) {
+            recorded.push_back(r.recorded[i].pelmarMiBs);
+            share.push_back(r.recorded[i].pelmarMiBs / r.floods[i].pelmarMiBs);
+        }
+        const Spread ratio = SpreadOf(share);
+        PrintRow("Pelmar recording, MiB/s", Show(SpreadOf(recorded), "%.0f"), true, "");
+        row("recording / not, same run", Show(ratio, "%.2f"), ratio.median >= 0.9, "at least 0.9");
+    }
     row("Pelmar / floor, same run", Show(fraction, "%.2f"), fraction.min >= 0.6, "at least 0.6");
     row("CPU s per 10 MiB", Show(cpu, "%.3f"), cpu.max <= 0.2, "at most 0.2");
     const std::string worst = Show(answer, "%.1f") + " n=" + std::to_string(samples);
@@ -398,10 +440,19 @@ void Run(const Options& options)
     if (!input.ok())
         Fail("no XTest on the X server " + server.display());
     const std::string lines = ReceivedLines(kFloodBytes);
+    // Recordings go to a folder of their own, named without capitals (typed into the dialog).
+    char folder[] = "/tmp/pelmar-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        Fail("no folder for the recordings");
+    std::string recordings = folder;
+    for (char& c : recordings)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (recordings != folder && rename(folder, recordings.c_str()) != 0)
+        Fail("no folder for the recordings");
     std::vector<SizeResult> results;
     for (const Size size : { Size { 500, 100, 45 }, Size { 9999, 999, 60 } }) {
         std::printf("== log %lu x %lu\n", size.ulLines, size.ulWidth);
-        SizeResult result { size, {}, {}, 0, 0 };
+        SizeResult result { size, {}, {}, {}, 0, 0 };
         Rig rig(PELMAR_PROGRAM, server.display(), input, size);
         for (int n = 1; n <= options.runs; ++n) {
             const double floor = Floor(lines);
@@ -412,6 +463,19 @@ void Run(const Options& options)
                 n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs, run.cpuSeconds,
                 run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
             result.floods.push_back(run);
+
+            // The same flood once more while Pelmar records it.
+            const std::string path = recordings + "/flood-" + std::to_string(size.ulLines) + "-"
+                + std::to_string(n) + ".log";
+            rig.startRecording(path);
+            const FloodRun recorded = rig.flood(lines, n);
+            rig.stopRecording();
+            std::printf("flood %d recorded: Pelmar %.0f MiB/s (%.2f of the flood before), "
+                        "CPU %.3f s, worst answer %.1f ms\n",
+                n, recorded.pelmarMiBs, recorded.pelmarMiBs / run.pelmarMiBs, recorded.cpuSeconds,
+                recorded.worstAnswerMs);
+            result.recorded.push_back(recorded);
+            unlink(path.c_str());
         }
         for (const size_t cb : { size_t(1), size_t(16) }) {
             result.lines.push_back(rig.line(cb, options.lineSeconds));
@@ -421,6 +485,7 @@ void Run(const Options& options)
         rig.idle(options.idleSeconds, &result);
         results.push_back(result);
     }
+    rmdir(recordings.c_str());
     bool met = true;
     for (const SizeResult& r : results)
         met = PrintResult(r) && met;

@@ -1,9 +1,11 @@
 #include "bench/flood/xinput.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <thread>
 
@@ -101,6 +103,45 @@ void XInput::wheelUp()
 void XInput::wheelDown()
 {
     click(kWheelDown);
+}
+
+void XInput::rightClick()
+{
+    click(3);
+}
+
+bool XInput::press(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, KeySym(keysym));
+    if (code == 0)
+        return false;
+    // The key's first symbol is the unshifted one; any other needs Shift.
+    const bool shift = XkbKeycodeToKeysym(m_display, code, 0, 0) != KeySym(keysym);
+    const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+    XFlush(m_display);
+    // Typed at a pace a toolkit's input method keeps up with.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
+bool XInput::type(const std::string& text)
+{
+    for (const char c : text)
+        if (!press(static_cast<unsigned char>(c))) // Latin-1 keysyms are the characters
+            return false;
+    return true;
+}
+
+bool XInput::key(const char* keysymName)
+{
+    const KeySym sym = XStringToKeysym(keysymName);
+    return sym != NoSymbol && press(sym);
 }
 
 void XInput::click(unsigned button)

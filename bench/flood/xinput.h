@@ -27,7 +27,16 @@ public:
     // Presses and releases the key of this key symbol (XK_*), handed to the server at once.
     void typeKey(unsigned long keysym);
 
+    // A click of the right button where the pointer is (the view's context menu).
+    void rightClick();
+
+    // Types text as key presses (Shift where a character needs it), then a key by its X name
+    // ("Return", "r"); false for a character the keyboard map has no key for.
+    bool type(const std::string& text);
+    bool key(const char* keysymName);
+
 private:
+    bool press(unsigned long keysym);
     void click(unsigned button);
 
     _XDisplay* m_display = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/stat.h>
 
 namespace dosdev {
 
@@ -57,6 +58,21 @@ APIRET Device::Flush(bool)
 }
 
 APIRET Device::GetModemInput(BYTE&)
+{
+    return ERROR_BAD_COMMAND;
+}
+
+APIRET Device::Seek(long long, int, long long&)
+{
+    return ERROR_SEEK_ON_DEVICE;
+}
+
+APIRET Device::Sync()
+{
+    return ERROR_BAD_COMMAND;
+}
+
+APIRET Device::QueryGone(bool&)
 {
     return ERROR_BAD_COMMAND;
 }
@@ -150,7 +166,9 @@ public:
                 continue;
             }
             if (n < 0 && errno != EAGAIN)
-                return errno == EPIPE ? ERROR_BROKEN_PIPE : ERROR_WRITE_FAULT;
+                return errno == EPIPE                    ? ERROR_BROKEN_PIPE
+                    : errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL
+                                                         : ERROR_WRITE_FAULT;
             switch (WaitFor(fd_, POLLOUT, -1)) {
             case Wait::Closed:
                 return ERROR_INVALID_HANDLE;
@@ -161,6 +179,33 @@ public:
                 break;
             }
         }
+        return NO_ERROR;
+    }
+
+    APIRET Seek(long long llOffset, int whence, long long& llNew) override
+    {
+        if (Type() != HANDTYPE_FILE)
+            return ERROR_SEEK_ON_DEVICE;
+        llNew = dossys::Lseek(fd_, llOffset, whence);
+        if (llNew < 0)
+            return errno == EINVAL ? ERROR_NEGATIVE_SEEK : ERROR_SEEK_ON_DEVICE;
+        return NO_ERROR;
+    }
+
+    APIRET Sync() override
+    {
+        // A device or pipe has nothing to write out.
+        if (dossys::Fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+            return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        return NO_ERROR;
+    }
+
+    APIRET QueryGone(bool& fGone) override
+    {
+        struct stat st { };
+        if (dossys::Fstat(fd_, &st) != 0)
+            return ERROR_INVALID_HANDLE;
+        fGone = S_ISREG(st.st_mode) && st.st_nlink == 0;
         return NO_ERROR;
     }
 

@@ -68,6 +68,13 @@ public:
     // The modem status byte (MODEM_* bits).
     virtual APIRET GetModemInput(BYTE& bStatus);
 
+    // File requests (platform/dos/dosfile.h); a device that is no regular file fails them with
+    // ERROR_SEEK_ON_DEVICE (Seek) or ERROR_BAD_COMMAND.
+    virtual APIRET Seek(long long llOffset, int whence, long long& llNew);
+    virtual APIRET Sync();
+    // Whether the file has lost its last name while open.
+    virtual APIRET QueryGone(bool& fGone);
+
     // Marks the device closed and wakes every wait on it; reads and writes fail from now on.
     // The descriptors stay open until the last reference goes. Any thread, once.
     void Close();

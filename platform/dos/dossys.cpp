@@ -130,6 +130,11 @@ int Fsync(int fd)
     return Retry([&] { return ::fsync(fd); });
 }
 
+long long Lseek(int fd, long long llOffset, int whence)
+{
+    return ::lseek(fd, off_t(llOffset), whence);
+}
+
 int Fchmod(int fd, unsigned mode)
 {
     return Retry([&] { return ::fchmod(fd, mode_t(mode)); });

@@ -34,6 +34,8 @@ int AccessEffective(const char* pszPath, int mode);
 int Stat(const char* pszPath, struct stat* pst);
 int Lstat(const char* pszPath, struct stat* pst);
 int Fsync(int fd);
+// The new offset, or -1 with errno.
+long long Lseek(int fd, long long llOffset, int whence);
 int Fchmod(int fd, unsigned mode);
 // uid or gid -1 leaves that one as it is.
 int Fchown(int fd, long uid, long gid);

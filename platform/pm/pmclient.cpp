@@ -1,10 +1,12 @@
 // Windows of the program's own classes: the client descriptor and the widget with its canvas.
 #include "platform/pm/pmclient.h"
 
+#include "platform/pm/pmmousepost.h"
 #include "platform/pm/pmpaintstate.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmrect.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -108,6 +110,26 @@ void PmClientWidget::hideEvent(QHideEvent* event)
 {
     m_canvas.restartUpdates();
     PmWidget::hideEvent(event);
+}
+
+void PmClientWidget::mousePressEvent(QMouseEvent* event)
+{
+    PostMouseEvent(hwnd(), this, event, MouseAction::Press);
+}
+
+void PmClientWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    PostMouseEvent(hwnd(), this, event, MouseAction::Release);
+}
+
+void PmClientWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    PostMouseEvent(hwnd(), this, event, MouseAction::Move);
+}
+
+void PmClientWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    PostMouseEvent(hwnd(), this, event, MouseAction::DoubleClick);
 }
 
 } // namespace pm

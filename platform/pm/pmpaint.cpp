@@ -147,7 +147,7 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor)
         break;
     case CLR_NEUTRAL:
     case CLR_DEFAULT:
-        colour = ps->foreground;
+        colour = canvas->foreground(); // not the text colour GpiSetColor may have changed
         break;
     default:
         return FALSE;

@@ -106,8 +106,8 @@ TEST_F(KeysAndCommands, OtherKeysReleasesAndMessagesWithoutAKeyDoNothing)
     };
     const Case cases[] = {
         { "Space as a virtual key only", KC_VIRTUALKEY, 0, VK_SPACE },
-        { "Home", KC_VIRTUALKEY, 0, VK_HOME },
-        { "End", KC_VIRTUALKEY, 0, VK_END },
+        { "Insert without Ctrl or Shift", KC_VIRTUALKEY, 0, VK_INSERT },
+        { "Ctrl+Shift+Insert", KC_VIRTUALKEY | KC_CTRL | KC_SHIFT, 0, VK_INSERT },
         { "F5", KC_VIRTUALKEY, 0, VK_F5 },
         { "Delete", KC_VIRTUALKEY, 0, VK_DELETE },
         { "release of a character", KC_CHAR | KC_KEYUP, 'A', 0 },

@@ -1,0 +1,164 @@
+// The view's context menu, the middle button and the text keys on a real X server, with the
+// mouse and the keys of xdotool: what the menu offers, Select All, Copy, Clear Log, pasting
+// PRIMARY with the middle button and the clipboard with Shift+Insert, Home and End.
+#include "xview_fixture.h"
+
+#include "ui/commands.h"
+#include "ui/record.h"
+#include "ui/resources.h"
+#include "view/selection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+using namespace clienttest;
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ContextMenu : public XViewFixture {
+protected:
+    void SetUp() override
+    {
+        XViewFixture::SetUp();
+        RegisterResources();
+        Open();
+    }
+    void TearDown() override
+    {
+        StopRecordingByUser(app.get());
+        XViewFixture::TearDown();
+    }
+
+    // The menu a right click over row lRow opened, or nullptr.
+    QMenu* RightClick(LONG lRow)
+    {
+        if (!XDoTool(Then(At(lRow, 2), { "click", "3" })))
+            return nullptr;
+        PumpUntil(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2s);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    static std::vector<std::string> Items(QMenu* menu)
+    {
+        std::vector<std::string> items;
+        for (QAction* a : menu->actions())
+            items.push_back(a->isSeparator()
+                    ? "-"
+                    : (a->isEnabled() ? "" : "(off) ") + a->text().toStdString());
+        return items;
+    }
+
+    static bool Choose(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                const QPoint p = menu->mapToGlobal(menu->actionGeometry(a).center());
+                return XDoTool(
+                    { "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1" });
+            }
+        return false;
+    }
+
+    std::string Sent(size_t count)
+    {
+        std::string got;
+        PumpUntil([&] {
+            got += peer.receive(count - got.size(), 0ms);
+            return got.size() >= count;
+        });
+        return got;
+    }
+};
+
+TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
+{
+    Receive("alpha beta\rgamma\r");
+    QMenu* menu = RightClick(1);
+    ASSERT_NE(menu, nullptr) << "no menu opened";
+    const QPoint corner = menu->geometry().topLeft();
+    const QPoint pointer = PmWidgetOfWindow(hwndView)->mapToGlobal(QPoint(
+        int(2 * Data()->lCharWidth + 1), int(Data()->lLineHeight + Data()->lLineHeight / 2)));
+    EXPECT_LE((corner - pointer).manhattanLength(), 4) << "the menu opens at the pointer";
+    EXPECT_EQ(Items(menu),
+        (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
+            "&Save Log As...", "&Record to File..." }));
+
+    ASSERT_TRUE(Choose(menu, "Select &All"));
+    EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
+
+    menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Items(menu).front(), "&Copy") << "Copy is there once something is selected";
+    ASSERT_TRUE(Choose(menu, "&Copy"));
+    EXPECT_TRUE(PumpUntil([&] { return Clipboard() == "alpha beta\ngamma"; }, 2s)) << Clipboard();
+
+    ASSERT_EQ(RecordTo(app.get(), (dir.path() / "rec.log").c_str(), false), 0u);
+    menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Items(menu).back(), "Stop &Recording");
+    ASSERT_TRUE(Choose(menu, "Stop &Recording"));
+    EXPECT_FALSE(Recording());
+
+    menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(Choose(menu, "C&lear Log"));
+    EXPECT_EQ(Row(0), "");
+    EXPECT_EQ(Row(1), "");
+    LOGPOS posFrom;
+    LOGPOS posTo;
+    EXPECT_FALSE(SelectionRange(&posFrom, &posTo)) << "nothing is left to select";
+    Receive("after");
+    EXPECT_EQ(Row(0), "after") << "new text begins at the top";
+    ASSERT_TRUE(XDoTool({ "key", "V", "Return" }));
+    EXPECT_EQ(Sent(2), "V\r") << "the link was not touched";
+}
+
+TEST_F(ContextMenu, TheMiddleButtonPastesPrimaryAndShiftInsertTheClipboard)
+{
+    Receive("V and more\r");
+    ASSERT_TRUE(XDoTool(Then(At(0, 0), { "click", "--repeat", "2", "--delay", "60", "1" })));
+    ASSERT_TRUE(PumpUntil([&] { return Primary() == "V"; }, 2s));
+    ASSERT_TRUE(XDoTool(Then(At(3, 3), { "click", "2" })));
+    EXPECT_TRUE(PumpUntil([&] { return std::string(szCommand) == "V"; }, 2s)) << szCommand;
+    ASSERT_TRUE(XDoTool({ "key", "Return" }));
+    EXPECT_EQ(Sent(2), "V\r");
+
+    ASSERT_TRUE(WinSetClipbrdText(hab, CLIPBRD_CLIPBOARD, "L 3\n"));
+    ASSERT_TRUE(XDoTool({ "key", "shift+Insert" }));
+    EXPECT_EQ(Sent(4), "L 3\r");
+
+    ASSERT_TRUE(XDoTool(Then(At(0, 6), { "click", "--repeat", "2", "--delay", "60", "1" })));
+    ASSERT_TRUE(XDoTool({ "key", "ctrl+Insert" }));
+    EXPECT_TRUE(PumpUntil([&] { return Clipboard() == "more"; }, 2s)) << Clipboard();
+    EXPECT_TRUE(alarms.empty());
+
+    // The menu of an earlier test's view went with that view; this view has one of its own.
+    QMenu* menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Items(menu).front(), "&Copy");
+    ASSERT_TRUE(XDoTool({ "key", "Escape" }));
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2s));
+}
+
+TEST_F(ContextMenu, HomeAndEndGoToTheOldestAndTheNewestText)
+{
+    std::string text;
+    for (int i = 0; i < 70; ++i)
+        text += "row " + std::to_string(i) + "\r";
+    Receive(text);
+    const LONG lNewest = Data()->lVertPos;
+    ASSERT_GT(lNewest, 0);
+    ASSERT_TRUE(XDoTool({ "key", "Home" }));
+    EXPECT_EQ(Data()->lVertPos, 0);
+    ASSERT_TRUE(XDoTool({ "key", "End" }));
+    EXPECT_EQ(Data()->lVertPos, lNewest) << "the row being written is the bottom row again";
+    ASSERT_TRUE(XDoTool({ "key", "Home" }));
+    Receive("row 70\r");
+    EXPECT_GT(Data()->lVertPos, 0) << "new text brings the view back, as always";
+}
+
+} // namespace

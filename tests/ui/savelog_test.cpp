@@ -1,0 +1,89 @@
+// Save Log As... through the file dialog on a real X server, a written file compared byte for
+// byte, and saves that fail: a box that says why, and no file, whole or half.
+#include "xview_fixture.h"
+
+#include "ui/commands.h"
+#include "ui/savelog.h"
+
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+using namespace clienttest;
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveLog : public XViewFixture {
+protected:
+    // Runs Save Log As... from the menu and, once the file dialog shows, types the path into it
+    // and presses Enter. False when no dialog came.
+    bool SaveThroughTheDialog(const std::string& path)
+    {
+        bool fTyped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (fTyped || !dialog || !dialog->isVisible())
+                return;
+            fTyped = true;
+            poll.stop();
+            fileDialogTitle = dialog->windowTitle().toStdString();
+            XDoTool({ "key", "ctrl+a" });
+            XDoTool({ "type", "--delay", "5", path });
+            XDoTool({ "key", "Return" });
+        });
+        poll.start(50);
+        WinPostMsg(
+            hwndView, WM_COMMAND, MPFROMSHORT(IDM_SAVELOG), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        PumpUntil([&] { return fTyped && QApplication::activeModalWidget() == nullptr; }, 15s);
+        return fTyped;
+    }
+
+    std::string fileDialogTitle;
+};
+
+TEST_F(SaveLog, TheDialogsFileHoldsTheLogsRowsAsUtf8)
+{
+    const std::string wide = "0123456789ABCDEFGHIJKLMNOPQRST"; // fills the row: it wraps
+    Receive("\xC9\xCD\xBB box\r" + wide + "rest\rspaces   \r\x01 face");
+    const std::string path = (dir.path() / "saved.log").string();
+    ASSERT_TRUE(SaveThroughTheDialog(path)) << "no file dialog";
+    EXPECT_EQ(fileDialogTitle, "Save Log As");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(ReadFile(path), "╔═╗ box\n" + wide + "rest\nspaces   \n☺ face\n");
+    EXPECT_FALSE(fs::exists(path + ".part"));
+}
+
+TEST_F(SaveLog, AFailedSaveSaysWhyAndLeavesNoFile)
+{
+    Receive("some text\r");
+    WriteFile(dir.path() / "plain", "a file, not a folder");
+    const std::string inFile = (dir.path() / "plain" / "saved.log").string();
+    EXPECT_NE(SaveLogTo(app.get(), inFile.c_str()), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(
+        boxes[0].text, "Could not save the log to '" + inFile + "'\nThe folder does not exist");
+
+    // The rename fails: the name is a folder's. The written copy beside it goes again.
+    fs::create_directory(dir.path() / "taken");
+    const std::string taken = (dir.path() / "taken").string();
+    EXPECT_NE(SaveLogTo(app.get(), taken.c_str()), 0u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.substr(0, 26), "Could not save the log to ");
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_FALSE(fs::exists(taken + ".part")) << "half a file was left behind";
+
+    // An old file of the name stays as it was until the new one replaces it whole.
+    const std::string old = (dir.path() / "old.log").string();
+    WriteFile(old, "old contents");
+    EXPECT_EQ(SaveLogTo(app.get(), old.c_str()), 0u);
+    EXPECT_EQ(ReadFile(old), "some text\n");
+}
+
+} // namespace

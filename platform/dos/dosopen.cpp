@@ -4,6 +4,7 @@
 
 #include "platform/dos/dosclaim.h"
 #include "platform/dos/doshandle.h"
+#include "platform/dos/dosnet.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
 #include "platform/dos/dosttydev.h"
@@ -81,6 +82,25 @@ ULONG TypeOf(const struct stat& st)
     return HANDTYPE_FILE;
 }
 
+APIRET OpenNetwork(PCSZ pszName, PHFILE phf, PULONG pulAction)
+{
+    const int wakeFd = dossys::EventFd();
+    const int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
+    if (settingsFd < 0) {
+        const APIRET rc = ErrorFromErrno(errno, true);
+        if (wakeFd >= 0)
+            dossys::Close(wakeFd);
+        return rc;
+    }
+    dosdev::Ref device;
+    if (const APIRET rc = dosnet::Open(pszName, wakeFd, settingsFd, device); rc != NO_ERROR)
+        return rc;
+    *phf = doshandle::Add(std::move(device));
+    if (pulAction)
+        *pulAction = FILE_EXISTED;
+    return NO_ERROR;
+}
+
 } // namespace
 
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
@@ -93,6 +113,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         return ERROR_INVALID_PARAMETER;
     if (!*pszFileName)
         return ERROR_FILE_NOT_FOUND;
+    if (dosnet::IsNetworkName(pszFileName))
+        return OpenNetwork(pszFileName, phf, pulAction);
 
     int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     switch (fsOpenMode & 0x7) {

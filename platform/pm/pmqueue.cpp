@@ -1,5 +1,6 @@
 // Anchor block, message queue and message dispatch: WinInitialize .. WinTerminate, WinPostMsg,
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
+#include "platform/dos/dosidle.h"
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmprobe.h"
@@ -49,6 +50,14 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     // No QApplication::exec runs, so deferred deletions would otherwise wait forever.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_lastQtRun = g_clock.elapsed();
+}
+
+// While the window thread waits on the device services (a network port connecting), Qt keeps
+// showing the windows, without input reaching them.
+void WaitTurn()
+{
+    if (OnWindowThread() && g_app)
+        RunQt(QEventLoop::ExcludeUserInputEvents);
 }
 
 // One message if there is one: a paint that has waited a display frame, then posted messages,
@@ -202,6 +211,7 @@ HAB WinInitialize(ULONG)
     g_lastQtRun = 0;
     RegisterSystemClasses(*g_layer);
     InstallNestedLoopPump();
+    dosidle::SetTurn(WaitTurn);
     StartProbe();
     return g_layer->hab;
 }

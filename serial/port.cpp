@@ -192,12 +192,16 @@ void SendBreak(PAPPDATA pAppData)
     USHORT usComError = 0;
     ULONG cbData = sizeof usComError;
     DosSleep(200);
-    // A raw TCP port carries bytes only; the log says so instead of a break that never came.
+    // A raw TCP port carries bytes only; the log says so, once for each link, instead of a
+    // break that never came. Handles are never issued twice.
+    static HFILE s_hfNoted = 0;
     const bool fSent = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0,
                            nullptr, &usComError, sizeof usComError, &cbData)
         != ERROR_NOT_SUPPORTED;
-    if (!fSent)
+    if (!fSent && s_hfNoted != pAppData->hCom) {
+        s_hfNoted = pAppData->hCom;
         ShowNotice(pAppData, BREAK_NOT_SENT);
+    }
     DosSleep(1000);
     if (fSent)
         DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -156,6 +157,17 @@ struct EndCase {
 
 class ReconnectEnd : public Reconnect, public ::testing::WithParamInterface<EndCase> {
 public:
+    // Whether this process has the device open. Its exclusive flag would not tell: tests run
+    // side by side, and pseudo-terminal numbers are reused at once, so another test's link that
+    // tries a number that went away may hold it.
+    static bool HeldHere(const std::string& path)
+    {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
+            if (std::filesystem::read_symlink(fd.path(), ec) == path)
+                return true;
+        return false;
+    }
     static void UserStart(linktest::Link& link, const std::string& device)
     {
         auto& test = static_cast<ReconnectEnd&>(link);
@@ -179,7 +191,7 @@ TEST_P(ReconnectEnd, EndsTheTrying)
     device.pointTo(again.slavePath());
     LetTheWatchTry();
     EXPECT_FALSE(LinkRetrying());
-    EXPECT_EQ(testsupport::ExclusiveFlag(again.slavePath()), 0) << "the device was opened again";
+    EXPECT_FALSE(HeldHere(again.slavePath())) << "the device was opened again";
     EXPECT_FALSE(LogShows("[link restored]"));
 }
 

@@ -155,6 +155,10 @@ TEST_F(CommandEntry, AFailedWriteShowsTheLineAsSentAndDropsIt)
         SetFlags(1, c.fLfAfterCr);
         if (c.fHangUp) {
             peer.hangUp();
+            // The link's watch tries the device again every second. Pseudo-terminal numbers are
+            // reused at once, so under the old name it would claim another test's new pty.
+            FreeString(app->pszDevice);
+            app->pszDevice = CopyString("ttyPelmarUnplugged");
         } else {
             StopLink(app.get());
             ASSERT_EQ(app->hCom, 0u);

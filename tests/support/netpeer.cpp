@@ -21,23 +21,34 @@ enum { DATA, GOT_IAC, VERB_WILL, VERB_WONT, VERB_DO, VERB_DONT, IN_SB, SB_IAC };
 
 } // namespace
 
-NetPeer::NetPeer(Mode mode)
+NetPeer::NetPeer(Mode mode, bool fIpv6)
     : m_mode(mode)
+    , m_ipv6(fIpv6)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t cb = sizeof addr;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::listen(m_listen, 4) != 0
-        || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &cb) != 0
+    sockaddr_storage storage {};
+    socklen_t cb;
+    if (fIpv6) {
+        auto* p6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        p6->sin6_family = AF_INET6;
+        p6->sin6_addr = in6addr_loopback;
+        cb = sizeof *p6;
+    } else {
+        auto* p4 = reinterpret_cast<sockaddr_in*>(&storage);
+        p4->sin_family = AF_INET;
+        p4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        cb = sizeof *p4;
+    }
+    auto* pAddr = reinterpret_cast<sockaddr*>(&storage);
+    m_listen = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0 || ::bind(m_listen, pAddr, cb) != 0 || ::listen(m_listen, 4) != 0
+        || ::getsockname(m_listen, pAddr, &cb) != 0
         || ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ADD_FAILURE() << "no loopback listener: " << std::strerror(errno);
+        if (!fIpv6)
+            ADD_FAILURE() << "no loopback listener: " << std::strerror(errno);
         return;
     }
-    m_port = ntohs(addr.sin_port);
+    m_port = ntohs(fIpv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                         : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     // A silent server never accepts: the kernel completes the connection all the same.
     if (m_mode != Mode::Silent)
         m_thread = std::thread([this] { run(); });
@@ -66,7 +77,7 @@ NetPeer::~NetPeer()
 std::string NetPeer::name() const
 {
     return std::string(m_mode == Mode::Raw ? "tcp://" : "rfc2217://")
-        + "127.0.0.1:" + std::to_string(m_port);
+        + (m_ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
 }
 
 void NetPeer::run()

@@ -16,11 +16,13 @@ namespace testsupport {
 class NetPeer {
 public:
     enum class Mode { Raw, Rfc2217, Silent };
-    explicit NetPeer(Mode mode);
+    // On ::1 with fIpv6; valid() is false where the machine has no IPv6 loopback.
+    explicit NetPeer(Mode mode, bool fIpv6 = false);
     ~NetPeer();
     NetPeer(const NetPeer&) = delete;
     NetPeer& operator=(const NetPeer&) = delete;
 
+    bool valid() const { return m_port != 0; }
     int port() const { return m_port; }
     // "tcp://127.0.0.1:PORT" for a raw peer, "rfc2217://..." otherwise.
     std::string name() const;
@@ -51,6 +53,7 @@ private:
     void write(std::string_view bytes);
 
     const Mode m_mode;
+    const bool m_ipv6;
     int m_listen = -1;
     int m_port = 0;
     int m_wake[2] = { -1, -1 };

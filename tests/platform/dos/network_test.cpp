@@ -112,6 +112,17 @@ TEST_F(Network, RawBytesGoBothWaysAsTheyAre)
     EXPECT_EQ(Read(hf, in.size()), in);
 }
 
+TEST_F(Network, AnIpv6AddressInBracketsIsReached)
+{
+    NetPeer peer(NetPeer::Mode::Rfc2217, true);
+    if (!peer.valid())
+        GTEST_SKIP() << "no IPv6 loopback";
+    Connect(peer);
+    const std::string out = Write(hf, "V\r");
+    ASSERT_TRUE(peer.waitReceived(out.size()));
+    EXPECT_EQ(peer.received(), out);
+}
+
 TEST_F(Network, RawTcpTakesTheLineSettingsAndRefusesTheBreak)
 {
     NetPeer peer(NetPeer::Mode::Raw);

@@ -59,6 +59,12 @@ struct AppData {
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;
     PRESENTATIONPARAMETERS PresentationParameters;
+    // Breaks whose UM_BREAKOVER is still queued (serial/port.h): an Esc handled meanwhile was
+    // pressed during a break. Window thread only.
+    ULONG cBreakOversQueued;
+    // Whether the last link start opened a serial device and set its line up without a failure:
+    // only such settings are worth saving. Window thread only.
+    BOOL fLineSet;
 };
 using PAPPDATA = AppData*;
 

@@ -4,6 +4,7 @@
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "profile/profilepath.h"
 #include "serial/link.h"
 #include "ui/clientwnd.h"
 #include "ui/resources.h"
@@ -11,6 +12,7 @@
 #include "view/terminalview.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -56,6 +58,19 @@ void FreeAppData(PAPPDATA pAppData)
     delete pAppData;
 }
 
+// The message stays as it was; a second line says where the settings are kept and why Pelmar
+// cannot go on without them.
+void ReportProfileProblem(PAPPDATA pAppData, ULONG rc)
+{
+    char szPath[CCHPROFILEPATH];
+    std::string strName;
+    BuildProfilePath(pAppData, szPath, sizeof szPath, &strName);
+    ReportError("Problem with ini file, rc %lu\n"
+                "Pelmar keeps its settings in '%s', which can be neither read nor created: "
+                "the folder must exist and you must be allowed to write in it",
+        rc, strName.c_str());
+}
+
 void RunMessageLoop(HAB hab)
 {
     QMSG qmsg;
@@ -89,7 +104,7 @@ int RunPelmar(int argc, char** argv)
 
     PAPPDATA pAppData = CreateAppData(hab, hwndFrame, argc, argv);
     if (const ULONG rc = LoadProfile(pAppData); rc != 0) {
-        ReportError("Problem with ini file, rc %lu", rc);
+        ReportProfileProblem(pAppData, rc);
         WinDestroyWindow(hwndFrame);
         FreeAppData(pAppData);
         return EndWindowSystem(hab, hmq, 1);

@@ -3,8 +3,8 @@
 // starts (a pseudo-terminal). Runs its own Xvfb.
 #include "app/pelmar.h"
 
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 
 #include "bench/xvfb.h"
 

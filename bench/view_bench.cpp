@@ -6,8 +6,8 @@
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
 
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 
 #include "bench/received_text.h"
 
@@ -24,14 +24,20 @@ namespace {
 
 constexpr size_t TEXT_BYTES = 10 * 1024 * 1024;
 
+// Posted by the reader after its last block. The view takes notices along from the queue, so
+// they cannot be counted as they are dispatched; this one comes after all of them.
+constexpr ULONG UM_LASTBLOCK = 0x1100;
+
 HAB hab = 0;
 PFNWP pfnView = nullptr;
-ULONG cDrawn = 0; // UM_DRAWLINES handled by the view
+bool fLastSeen = false; // UM_LASTBLOCK reached the view
 
 MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == UM_DRAWLINES)
-        ++cDrawn;
+    if (msg == UM_LASTBLOCK) {
+        fLastSeen = true;
+        return 0;
+    }
     return pfnView(hwnd, msg, mp1, mp2);
 }
 
@@ -73,8 +79,7 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
         state.PauseTiming();
         Terminal terminal(ULONG(state.range(0)), ULONG(state.range(1)));
         const size_t cbBlock = terminal.app.PresentationParameters.ulWidth * 4;
-        const ULONG cBlocks = ULONG((text.size() + cbBlock - 1) / cbBlock);
-        cDrawn = 0;
+        fLastSeen = false;
         const int framesBefore = PmQueryScreenUpdates(terminal.app.hwndClient);
         state.ResumeTiming();
 
@@ -84,9 +89,10 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
             for (size_t off = 0; off < text.size(); off += cbBlock)
                 AppendText(
                     &terminal.app, text.data() + off, ULONG(std::min(cbBlock, text.size() - off)));
+            WinPostMsg(terminal.app.hwndClient, UM_LASTBLOCK, MPVOID, MPVOID);
         });
         QMSG qmsg;
-        while (cDrawn < cBlocks && WinGetMsg(hab, &qmsg, 0, 0, 0))
+        while (!fLastSeen && WinGetMsg(hab, &qmsg, 0, 0, 0))
             WinDispatchMsg(hab, &qmsg);
         reader.join();
         cpuSeconds += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;

@@ -5,8 +5,8 @@
 #include "app/cmdline.h"
 
 #include "fuzz/require.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -34,13 +34,10 @@ ULONG ulDrawLast = 0;
 ULONG cScrolled = 0;
 bool fDrawn = false;
 
-// The terminal view's part: settle the cursor on UM_RESIZED, note the append notices.
+// The terminal view's part: note the append notices.
 MRESULT ViewProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
-    case UM_RESIZED:
-        SettleLogAfterResize(&app);
-        return 0;
     case UM_SCROLLUP:
         cScrolled += LONGFROMMP(mp1);
         return 0;

@@ -7,7 +7,7 @@ packages="
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins
-  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat ser2net
   dpkg-dev file desktop-file-utils man-db lintian

@@ -96,6 +96,7 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
 {
     const StartingScope starting;
     pAppData->hCom = hf;
+    pAppData->fLineSet = FALSE;
 
     ULONG cPosts = 0;
     if (g_hevStop == 0)
@@ -119,17 +120,24 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     if (DosQueryHType(hf, &ulType, &ulAttr) != NO_ERROR || (ulType & 0xFF) != HANDTYPE_DEVICE)
         return 1;
 
-    ConfigurePort(pAppData);
-    SetLineSpeed(pAppData);
+    // A step that failed has said so; the link runs with what the driver took.
+    // A device that knows no serial requests at all (/dev/null) has been called so; a second
+    // box about its bit rate would only mislead.
+    const ULONG rcConfigure = ConfigurePort(pAppData);
+    const ULONG rcSpeed = rcConfigure == ERROR_BAD_COMMAND ? rcConfigure : SetLineSpeed(pAppData);
+    pAppData->fLineSet = rcConfigure == NO_ERROR && rcSpeed == NO_ERROR;
     SendBreak(pAppData);
 
-    // Posted as typed characters, so that the init string is echoed and sent like a command.
+    // Posted as typed characters, so that the init string is echoed and sent like a command;
+    // a half-typed line waits meanwhile (UM_INITSTRING).
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), 0);
     for (PCSZ pch = pszInit; *pch; ++pch)
         PostChar(pAppData->hwndClient, UCHAR(*pch));
     PostChar(pAppData->hwndClient, CR);
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(FALSE), 0);
     return 1;
 }
 

@@ -3,9 +3,15 @@
 
 #include "app/appdata.h"
 
+// Posted to hwndClient around the init string's characters: mp1 TRUE before the first, FALSE
+// after its CR. The keyboard sets a half-typed line aside in between, so that the init string
+// goes out as a line of its own.
+inline constexpr ULONG UM_INITSTRING = 0x1012;
+
 // Stops a running reader, opens the device, starts a new reader and, for a character device,
 // configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
-// device was opened and a reader started, else 0 (already reported). Window thread.
+// device was opened and a reader started, else 0 (already reported); fLineSet tells whether it
+// was a serial device whose line was set up without a failure. Window thread.
 ULONG StartLink(PAPPDATA pAppData);
 
 // The rest of StartLink once the device is open: stores hf in hCom, starts the reader and, for

@@ -5,6 +5,7 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"
+#include "platform/pm/pmwin.h"
 #include "view/logbuffer.h"
 
 #include <cstring>
@@ -53,6 +54,8 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     switch (rc) {
     case ERROR_SHARING_VIOLATION:
         return "The device is in use by another program";
+    case ERROR_DIRECTORY:
+        return "It is a directory, not a serial device: choose a device under Settings";
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_OPEN_FAILED:
@@ -130,7 +133,13 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr,
         abDcb, sizeof abDcb, &cbData);
     if (rc != NO_ERROR) {
-        ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
+        // A device that knows no serial requests (/dev/null) answers with ERROR_BAD_COMMAND.
+        if (rc == ERROR_BAD_COMMAND)
+            ReportError("Error %lu obtaining flow control parameters (DCB)\n"
+                        "'%s' is not a serial port: choose a serial device under Settings",
+                rc, DeviceName(pAppData));
+        else
+            ReportError("Error %lu obtaining flow control parameters (DCB)", rc);
         return rc;
     }
 
@@ -171,7 +180,10 @@ ULONG ConfigurePort(PAPPDATA pAppData)
     rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETLINECTRL, &pAppData->LineControl,
         sizeof pAppData->LineControl, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR) {
-        ReportError("Error %lu setting Databits, Parity, Stopbits", rc);
+        ReportError("Error %lu setting Databits, Parity, Stopbits\n"
+                    "The device refused this data format (a pseudo-terminal takes only 8 data "
+                    "bits without parity): choose another under Settings",
+            rc);
         return rc;
     }
     return NO_ERROR;
@@ -183,7 +195,10 @@ ULONG SetLineSpeed(PAPPDATA pAppData)
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTSETBAUDRATE, &pAppData->LineSpeed,
         sizeof pAppData->LineSpeed, &cbParams, nullptr, 0, nullptr);
     if (rc != NO_ERROR)
-        ReportError("Sys%04lu: SetBps() error\n", rc);
+        ReportError("Sys%04lu: SetBps() error\n"
+                    "The device refused the bit rate of %lu bit/s: choose another speed under "
+                    "Settings",
+            rc, pAppData->LineSpeed.ulBitRate);
     return rc;
 }
 
@@ -191,7 +206,9 @@ void SendBreak(PAPPDATA pAppData)
 {
     USHORT usComError = 0;
     ULONG cbData = sizeof usComError;
-    DosSleep(200);
+    // The waits keep the window painting; what is typed meanwhile is handled after the break.
+    const HAB hab = pAppData->hab;
+    WinWaitPainting(hab, 200);
     // A raw TCP port carries bytes only; the log says so, once for each link, instead of a
     // break that never came. Handles are never issued twice.
     static HFILE s_hfNoted = 0;
@@ -202,17 +219,20 @@ void SendBreak(PAPPDATA pAppData)
         s_hfNoted = pAppData->hCom;
         ShowNotice(pAppData, BREAK_NOT_SENT);
     }
-    DosSleep(1000);
+    WinWaitPainting(hab, 1000);
     if (fSent)
         DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,
             &usComError, sizeof usComError, &cbData);
-    DosSleep(600);
+    WinWaitPainting(hab, 600);
     // Output first, so that nothing queued before the break goes out after the input flush.
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
-    DosSleep(1);
+    WinWaitPainting(hab, 1);
+    // Behind every key that came during the break: the Esc presses among them are dropped.
+    if (pAppData->hwndClient != 0 && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
+        ++pAppData->cBreakOversQueued;
 }
 
 ULONG QueryMaxSpeed(PAPPDATA pAppData)
@@ -226,6 +246,10 @@ ULONG QueryMaxSpeed(PAPPDATA pAppData)
     ULONG cbData = sizeof abRates;
     APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_EXTGETBAUDRATE, nullptr, 0, nullptr,
         abRates, sizeof abRates, &cbData);
+    // A device that knows no serial requests (/dev/null) has no rates; its link start has
+    // already said that it is no serial port.
+    if (rc == ERROR_BAD_COMMAND)
+        return 0;
     if (rc != NO_ERROR) {
         ReportError("Sys%04lu: Get Extended Baud Rate failed\n", rc);
         return 0;

@@ -4,6 +4,7 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "serial/link.h"
 #include "serial/port.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -22,6 +23,11 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+// Notices of the view taken at once before a break, at most: its waits hand out no posted message.
+constexpr int MAX_NOTICES_SHOWN = 16;
+
+// The half-typed line while the init string goes out as a line of its own.
+CHAR szSetAside[COMMAND_SIZE];
 
 void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
 {
@@ -29,10 +35,9 @@ void Echo(PAPPDATA pAppData, const void* pb, ULONG cb)
         AppendText(pAppData, pb, cb);
 }
 
-// The characters a line may hold: room is kept for its CR, its LF when one is sent, and the NUL.
 size_t LineCapacity(PAPPDATA pAppData)
 {
-    return COMMAND_SIZE - 2 - (pAppData->PresentationParameters.fLfAfterCr ? 1 : 0);
+    return CommandCapacity(pAppData->PresentationParameters.fLfAfterCr);
 }
 
 // Writes the line with its CR (and LF) in one write and empties the command buffer. The line
@@ -90,12 +95,52 @@ void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
     WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
 }
 
+// Hands the view the notices of what was just echoed, so that it is drawn before a wait that
+// dispatches no posted message. The view takes them in their order; they tell of changes the
+// log has already had, so nothing they overtake depends on them.
+void ShowEcho(PAPPDATA pAppData)
+{
+    QMSG qmsg;
+    for (int i = 0; i < MAX_NOTICES_SHOWN
+         && WinPeekMsg(pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP,
+             PM_REMOVE);
+         ++i)
+        WinDispatchMsg(pAppData->hab, &qmsg);
+}
+
+// One break per deliberate press: a held Esc repeats, and presses that came while a break ran
+// (queued ahead of its UM_BREAKOVER) would each run another break of nearly two seconds.
+void Break(PAPPDATA pAppData, MPARAM mp1)
+{
+    if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) || pAppData->cBreakOversQueued > 0)
+        return;
+    if (pAppData->PresentationParameters.fEcho) {
+        AppendText(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
+        ShowEcho(pAppData);
+    }
+    SendBreak(pAppData);
+}
+
+// The init string goes out as a line of its own: a half-typed line is set aside before its
+// first character and typed again, echo included, after its CR.
+void InitString(PAPPDATA pAppData, BOOL fBegin)
+{
+    if (fBegin) {
+        std::memcpy(szSetAside, szCommand, sizeof szSetAside);
+        szCommand[0] = '\0';
+        return;
+    }
+    // Taken back whole: LF after CR may have been switched on under a line that is full.
+    std::memcpy(szCommand, szSetAside, sizeof szCommand);
+    szSetAside[0] = '\0';
+    Echo(pAppData, szCommand, ULONG(std::strlen(szCommand)));
+}
+
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT2FROMMP(mp2)) {
     case VK_ESC:
-        Echo(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
-        SendBreak(pAppData);
+        Break(pAppData, mp1);
         return;
     case VK_PAGEUP:
     case VK_PAGEDOWN:
@@ -153,6 +198,12 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
 
 } // namespace
 
+ULONG CommandCapacity(ULONG fLfAfterCr)
+{
+    // Room is kept for the CR, the LF when one is sent, and the NUL.
+    return COMMAND_SIZE - 2 - (fLfAfterCr ? 1 : 0);
+}
+
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER));
@@ -165,6 +216,13 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case WM_CHAR:
         Keyboard(pAppData, mp1, mp2);
+        return 0;
+    case UM_BREAKOVER:
+        if (pAppData->cBreakOversQueued > 0)
+            --pAppData->cBreakOversQueued;
+        return 0;
+    case UM_INITSTRING:
+        InitString(pAppData, BOOL(LONGFROMMP(mp1)));
         return 0;
     default:
         return pfnScrollProc(hwnd, msg, mp1, mp2);

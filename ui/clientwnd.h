@@ -12,11 +12,16 @@
 inline constexpr ULONG COMMAND_SIZE = 128;
 extern CHAR szCommand[COMMAND_SIZE];
 
+// The characters a command line holds: 125 with LF after CR, 126 without.
+ULONG CommandCapacity(ULONG fLfAfterCr);
+
 // The view's own window procedure as it was before start-up subclassed the view; every
 // message ClientWindowProc does not handle goes to it. Set once, at start-up.
 extern PFNWP pfnScrollProc;
 
-// Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; every other message
+// Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; likewise the link's
+// UM_BREAKOVER and UM_INITSTRING (an Esc pressed during a break is dropped, and so is a
+// repeated Esc; a half-typed line waits while the init string goes out). Every other message
 // goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the view has
 // no record. Window thread; called by the window system only.
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,10 +1,14 @@
 #include "ui/settings.h"
 
+#include "app/report.h"
+#include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
 #include "serial/link.h"
 #include "serial/port.h"
+#include "ui/clientwnd.h"
 #include "ui/dialogs.h"
+#include "ui/settingscheck.h"
 #include "view/logbuffer.h"
 
 #include <cctype>
@@ -95,6 +99,16 @@ ULONG DecimalValue(PCSZ psz)
     return fNegative ? ULONG(0u - ULONG(ull)) : ULONG(ull);
 }
 
+// Whether the link's handle is a character device (a file or a pipe is not; its start said
+// nothing, whereas a serial device's failed step has).
+bool DeviceIsSerial(PAPPDATA pAppData)
+{
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    return DosQueryHType(pAppData->hCom, &ulType, &ulAttr) == NO_ERROR
+        && (ulType & 0xFF) == HANDTYPE_DEVICE;
+}
+
 // Every control shows its setting.
 void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
@@ -104,6 +118,9 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         AddListEntry(hwndDevice, pszText);
     }
     WinSetWindowText(hwndDevice, pAppData->pszDevice);
+    // No more than one command line: what is longer would be cut when it is sent.
+    WinSendDlgItemMsg(hwndDlg, IDC_INITSTRING, EM_SETTEXTLIMIT,
+        MPFROMSHORT(USHORT(CommandCapacity(pAppData->PresentationParameters.fLfAfterCr))), 0);
     WinSetDlgItemText(hwndDlg, IDC_INITSTRING, pAppData->pszInitString);
 
     const HWND hwndSpeed = WinWindowFromID(hwndDlg, IDC_SPEED);
@@ -194,8 +211,16 @@ void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
     if (ULONG(lLines) != pres.ulLines || ULONG(lWidth) != pres.ulWidth)
         ResizeLog(pAppData, ULONG(lLines), ULONG(lWidth));
 
-    if (StartLink(pAppData))
+    // Only settings that opened and set up a serial device are saved; the others stay for this
+    // run, so that they can be corrected, and the profile keeps the last that worked.
+    if (!StartLink(pAppData))
+        return;
+    if (pAppData->fLineSet)
         SaveProfile(pAppData);
+    else if (!DeviceIsSerial(pAppData))
+        ReportError("'%s' is not a serial device\n"
+                    "The settings are used until Pelmar ends but not saved.",
+            pAppData->pszDevice);
 }
 
 } // namespace
@@ -222,7 +247,8 @@ MRESULT ParmDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-            WinDismissDlg(hwnd, 1);
+            if (SettingsAcceptable(hwnd))
+                WinDismissDlg(hwnd, 1);
             break;
         case DID_CANCEL:
             WinDismissDlg(hwnd, 0);

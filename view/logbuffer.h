@@ -2,12 +2,10 @@
 // echo on the window thread, and read by the terminal view.
 //
 // One lock serialises every change of the store (the array, the lines, ulLines, ulWidth) and of
-// the cursor: AppendText, ClearLog, ResizeLog and the view's handling of UM_RESIZED all run
-// under it, and so does every read of a line (QueryLogText), so painting never sees a line
-// half written. The lock is recursive because ResizeLog sends UM_RESIZED while it holds it:
-// the cursor may lie outside the new store until the view has settled it, so the reader must
-// not append in between, and the view's handler, on the same window thread, takes the lock
-// again to rotate the log and read rows. Whoever holds the lock must not wait for the reader
+// the cursor: AppendText, ClearLog and ResizeLog run under it, and so does every read of a line
+// (QueryLogText), so painting never sees a line half written. The view holds it from taking
+// its notices until it has drawn the rows they name, and reads each row under it once more,
+// so the lock is recursive. Whoever holds the lock must not wait for the reader
 // thread (stopping the link, a modal box); the reader itself only interprets its block and
 // posts. WinPostMsg takes nothing but the queue's own lock, so posting under the log lock is
 // safe, and it gives the view the notices in the order in which the store was changed,
@@ -76,14 +74,13 @@ ULONG QueryLogText(
 // through the ScrollData in the view's window word 0; without one nothing happens. Window thread.
 void ClearLog(HWND hwndView);
 
-// Replaces the store with one of the clamped new geometry, keeping the oldest rows and the first
-// characters of each, then sends UM_RESIZED to hwndClient under the log lock. Should the view
-// leave the cursor outside the new store, ResizeLog settles it itself. When the new store cannot
-// be allocated it reports so and leaves the old store, its geometry and the cursor unchanged.
-// Window thread.
+// Replaces the store with one of the clamped new geometry. The newest lines written so far that
+// fit are kept, each cut to the new width: the rows above the cursor and the cursor's row when it
+// holds text, all but one row's worth at most. The cursor goes to the start of the empty row
+// after them, so that output goes on there; a growing log keeps every line. Then sends
+// UM_RESIZED to hwndClient, the lock given back. When the new store cannot be allocated it
+// reports so and leaves the old store, its geometry and the cursor unchanged. Window thread.
 void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth);
 
-// The store's side of the view's UM_RESIZED handling, under the log lock: RotateLog, the cursor
-// row pulled back to ulLines - 1 when it lies beyond, the cursor column set to 0. Output thus
-// continues at the start of an empty row. Window thread.
-void SettleLogAfterResize(PAPPDATA pAppData);
+// The row the cursor is in. Any thread.
+ULONG QueryLogCursorRow();

@@ -107,10 +107,20 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         apszOld = pAppData->apszLines;
         ulOldLines = apszOld ? pp.ulLines : 0;
         const ULONG ulOldWidth = pp.ulWidth;
-        const ULONG ulKept = std::min(ulOldLines, ulLines);
-        for (ULONG i = 0; i < ulKept; ++i) {
+        // The lines written so far: the rows above the cursor, and the cursor's row when it
+        // holds text. The newest of them are kept, and output goes on at the start of the empty
+        // row after them, so a shrink drops the oldest lines and a growth none.
+        ULONG cWritten = 0;
+        if (apszOld) {
+            cWritten = ulCurRow;
+            if (ulCurRow < ulOldLines && LineLength(LineOfRow(pAppData, ulCurRow), ulOldWidth) > 0)
+                ++cWritten;
+        }
+        const ULONG cKept = std::min(cWritten, ulLines - 1);
+        const ULONG ulFirstKept = cWritten - cKept;
+        for (ULONG i = 0; i < cKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            PCSZ pszOld = LineOfRow(pAppData, i);
+            PCSZ pszOld = LineOfRow(pAppData, ulFirstKept + i);
             std::memcpy(apszNew[i], pszOld, LineLength(pszOld, std::min(ulOldWidth, ulWidth)));
         }
         // The new store holds its rows in order.
@@ -118,24 +128,17 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         ulTopSlot = 0;
         pp.ulLines = ulLines;
         pp.ulWidth = ulWidth;
-
-        // Still under the lock: until the view has settled the cursor it may lie outside the
-        // new store, and the reader must not append there.
-        WinSendMsg(pAppData->hwndClient, UM_RESIZED, MPVOID, MPVOID);
-        if (ulCurRow >= ulLines || ulCurCol >= ulWidth)
-            SettleLogAfterResize(pAppData);
+        ulCurRow = cKept;
+        ulCurCol = 0;
     }
     if (apszOld)
         FreeLines(apszOld, ulOldLines);
+    // After the lock: the view reads rows and the cursor to settle its position.
+    WinSendMsg(pAppData->hwndClient, UM_RESIZED, MPVOID, MPVOID);
 }
 
-void SettleLogAfterResize(PAPPDATA pAppData)
+ULONG QueryLogCursorRow()
 {
     std::lock_guard lock(LogMutex());
-    if (!pAppData->apszLines)
-        return;
-    RotateLog(pAppData);
-    if (ulCurRow >= pAppData->PresentationParameters.ulLines)
-        ulCurRow = pAppData->PresentationParameters.ulLines - 1;
-    ulCurCol = 0;
+    return ulCurRow;
 }

@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/viewops.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -34,12 +35,18 @@ void FontChanged(PSCROLLDATA psd)
     WinInvalidateRect(psd->pAppData->hwndFrame, nullptr, TRUE);
 }
 
+// The rows may have moved up, and the log may have become shorter than the view's position:
+// the view shows the end of the log, the cursor's row at the bottom of the window.
 void LogResized(PSCROLLDATA psd)
 {
     PAPPDATA pAppData = psd->pAppData;
-    SetVertScrollBar(psd, psd->lVertPos, pAppData->PresentationParameters.ulLines);
-    SetHorzScrollBar(psd, psd->lHorzPos, pAppData->PresentationParameters.ulWidth);
-    SettleLogAfterResize(pAppData);
+    const LONG lLines = LONG(pAppData->PresentationParameters.ulLines);
+    const LONG lWidth = LONG(pAppData->PresentationParameters.ulWidth);
+    const LONG lCursorRow = LONG(QueryLogCursorRow());
+    const LONG lPos
+        = std::clamp(lCursorRow - std::max<LONG>(psd->lVisibleRows, 1) + 1, LONG(0), lLines - 1);
+    SetVertScrollBar(psd, lPos, ULONG(lLines));
+    SetHorzScrollBar(psd, std::min(psd->lHorzPos, lWidth - 1), ULONG(lWidth));
     WinInvalidateRect(pAppData->hwndFrame, nullptr, TRUE);
 }
 

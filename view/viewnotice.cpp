@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -45,6 +46,46 @@ struct Notices {
     }
 };
 
+// Whether a notice waits for the view in front of any clearing of the log. A clearing is not
+// passed: the rows before and after it are not the same.
+bool NoticeWaits(const ScrollData* psd)
+{
+    QMSG qmsg;
+    return WinPeekMsg(
+               psd->pAppData->hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_NOREMOVE)
+        && qmsg.msg != UM_CLEARLOG;
+}
+
+// Takes up to MAX_TAKEN_ALONG waiting notices into notices. Returns whether more wait.
+bool TakeWaiting(const ScrollData* psd, Notices& notices)
+{
+    QMSG qmsg;
+    for (int i = 0; i < MAX_TAKEN_ALONG; ++i) {
+        if (!NoticeWaits(psd))
+            return false;
+        WinPeekMsg(psd->pAppData->hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
+        notices.add(qmsg.msg, qmsg.mp1, qmsg.mp2);
+    }
+    return NoticeWaits(psd);
+}
+
+// Shifts the picture and moves the view as the run asks, then shows its changed rows. The log
+// lock is held, so the store is as the notices taken so far leave it, unless more wait: then
+// the rows are only invalidated, and the paint that follows takes those notices first.
+void Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
+{
+    if (notices.lScrolled != 0)
+        ShiftPicture(psd, notices.lScrolled);
+    if (notices.fMove)
+        MoveView(psd, notices.lPos);
+    if (!notices.fDraw)
+        return;
+    if (fMoreWait)
+        InvalidateRows(psd, notices.lFirst, notices.lLast);
+    else
+        RedrawRows(psd, notices.lFirst, notices.lLast);
+}
+
 } // namespace
 
 void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -54,26 +95,23 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // A station that floods the line sends tens of thousands a second; handled one by one they
     // would fall behind the text, and input would wait behind them. They may be taken from
     // behind other messages: a notice tells of a change the store has already had, and the
-    // messages that change the store on this thread do so only when they are handled. A
-    // clearing of the log is not passed: the rows before and after it are not the same.
+    // messages that change the store on this thread do so only when they are handled.
+    // The log lock is held from taking the notices until the rows are drawn: AppendText posts
+    // under it, so no block can come in between, and the rows drawn are the ones the notices
+    // describe. Posting under the log lock, peeking under it: the same order, log then queue.
+    std::lock_guard lock(LogMutex());
     Notices notices { psd, psd->lVertPos };
     notices.add(msg, mp1, mp2);
-    const HAB hab = psd->pAppData->hab;
-    QMSG qmsg;
-    for (int i = 0; i < MAX_TAKEN_ALONG; ++i) {
-        if (!WinPeekMsg(hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_NOREMOVE)
-            || qmsg.msg == UM_CLEARLOG)
-            break;
-        WinPeekMsg(hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
-        notices.add(qmsg.msg, qmsg.mp1, qmsg.mp2);
+    const bool fMoreWait = TakeWaiting(psd, notices);
+    Follow(psd, notices, fMoreWait);
+}
+
+void FollowWaitingNotices(PSCROLLDATA psd)
+{
+    std::lock_guard lock(LogMutex());
+    for (bool fMoreWait = NoticeWaits(psd); fMoreWait;) {
+        Notices notices { psd, psd->lVertPos };
+        fMoreWait = TakeWaiting(psd, notices);
+        Follow(psd, notices, fMoreWait);
     }
-    if (notices.lScrolled != 0) {
-        // The row numbers on the screen stay; their content moved up in the store.
-        WinScrollWindow(psd->hwndView, 0, notices.lScrolled * psd->lLineHeight, nullptr, nullptr, 0,
-            nullptr, SW_INVALIDATERGN);
-    }
-    if (notices.fMove)
-        MoveToRow(psd, notices.lPos);
-    if (notices.fDraw)
-        RedrawRows(psd, notices.lFirst, notices.lLast);
 }

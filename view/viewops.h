@@ -33,28 +33,34 @@ BOOL SetHorzScrollBar(PSCROLLDATA psd, LONG lPos, ULONG ulTotal);
 void ScrollVert(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 
-// Scrolls so that the rows lFirst ... lLast come into view, the last one first.
-void BringRowsIntoView(PSCROLLDATA psd, LONG lFirst, LONG lLast);
+// Moves the picture up by lRows rows (down for a negative count), invalidating what it uncovers.
+// Every shift of the view's pixels goes through here: the notices' and the scroll bars'.
+void ShiftPicture(PSCROLLDATA psd, LONG lRows);
 
-// Whether BringRowsIntoView(lFirst, lLast) would scroll a view at position lPos, and the slider
-// value it would send (*plSlider) if so. Changes nothing.
+// Whether a view at position lPos must move so that the rows lFirst ... lLast come into view,
+// the last one first, and the slider value that would move it (*plSlider) if so. Changes
+// nothing.
 bool PositionShowingRows(const ScrollData* psd, LONG lPos, LONG lFirst, LONG lLast, LONG* plSlider);
 // The position a view at lPos comes to when the slider value lSlider reaches ScrollVert.
 LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider);
-// Scrolls the view to position lPos as a slider moved there does.
-void MoveToRow(PSCROLLDATA psd, LONG lPos);
+// Moves the view to position lPos (clamped to the range) as a slider moved there does, but
+// without painting what it uncovers: that is left invalid.
+void MoveView(PSCROLLDATA psd, LONG lPos);
 
-// WM_PAINT: erases and redraws the rows the update rectangle meets.
+// WM_PAINT: takes the notices that wait, then erases and redraws the rows the update rectangle
+// meets, all under the log lock, so that what it draws matches what the notices described.
 void PaintView(PSCROLLDATA psd);
 
 // Draws the text of rows lFirst ... lLast that lie in the log, from column lHorzPos on.
 void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast);
 
-// UM_DRAWLINES: brings the changed rows into view and draws them afresh.
-void ShowRows(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 // Erases and draws the rows lFirst ... lLast that lie in the window.
 void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
+// Invalidates the rows lFirst ... lLast that lie in the window.
+void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
 
 // UM_SCROLLUP and UM_DRAWLINES, with the notices that wait behind them: shifts the picture up as
 // far as the content moved and shows the rows that changed.
 void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The same for the notices that wait, when there are any.
+void FollowWaitingNotices(PSCROLLDATA psd);

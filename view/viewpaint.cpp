@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -42,6 +43,9 @@ void UpdateVisibleSize(PSCROLLDATA psd)
 
 void PaintView(PSCROLLDATA psd)
 {
+    // The rows are read as the store is now: a notice that waits would move them afterwards.
+    std::lock_guard lock(LogMutex());
+    FollowWaitingNotices(psd);
     RECTL rcl {};
     const HPS hps = WinBeginPaint(psd->hwndView, 0, &rcl);
     GpiErase(hps);
@@ -74,14 +78,6 @@ void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
     }
 }
 
-void ShowRows(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
-{
-    const LONG lFirst = std::max<LONG>(LONG(LONGFROMMP(mp1)), 0);
-    const LONG lLast = LONG(LONGFROMMP(mp2));
-    BringRowsIntoView(psd, lFirst, lLast);
-    RedrawRows(psd, lFirst, lLast);
-}
-
 void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
 {
     // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.
@@ -98,4 +94,15 @@ void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
     }
     DrawRows(psd, hps, lFirst, lLast);
     WinReleasePS(hps);
+}
+
+void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+{
+    lFirst = std::max({ lFirst, psd->lVertPos, LONG(0) });
+    lLast = std::min(lLast, psd->lVertPos + psd->lVisibleRows);
+    if (lLast < lFirst)
+        return;
+    const RECTL rcl = { 0, RowBaseline(psd, lLast) - psd->lDescender, LONG(psd->usClientWidth),
+        RowBaseline(psd, lFirst) - psd->lDescender + psd->lLineHeight };
+    WinInvalidateRect(psd->hwndView, &rcl, FALSE);
 }

@@ -84,12 +84,6 @@ void Scroll(PSCROLLDATA psd, const Axis& axis, MPARAM mp1, MPARAM mp2, LONG lPag
             MPFROMSHORT(USHORT(lPos)), MPVOID);
 }
 
-void SendSliderPosition(PSCROLLDATA psd, LONG lPos)
-{
-    WinSendMsg(psd->hwndView, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL),
-        MPFROM2SHORT(USHORT(lPos), SB_SLIDERPOSITION));
-}
-
 } // namespace
 
 BOOL SetVertScrollBar(PSCROLLDATA psd, LONG lPos, ULONG ulTotal)
@@ -104,10 +98,17 @@ BOOL SetHorzScrollBar(PSCROLLDATA psd, LONG lPos, ULONG ulTotal)
 
 void ScrollVert(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
 {
-    Scroll(psd, VERT, mp1, mp2, psd->lVisibleRows, [psd](LONG lStep) {
-        WinScrollWindow(psd->hwndView, 0, lStep * psd->lLineHeight, nullptr, nullptr, 0, nullptr,
-            SW_INVALIDATERGN);
-    });
+    Scroll(psd, VERT, mp1, mp2, psd->lVisibleRows, [psd](LONG lStep) { ShiftPicture(psd, lStep); });
+}
+
+void ShiftPicture(PSCROLLDATA psd, LONG lRows)
+{
+    // A shift by more than the window's rows uncovers the whole window either way; clamped
+    // first, the pixel amount cannot overflow however tall the font.
+    const LONG lLimit = std::max<LONG>(psd->lVisibleRows, 0) + 1;
+    lRows = std::clamp(lRows, -lLimit, lLimit);
+    WinScrollWindow(
+        psd->hwndView, 0, lRows * psd->lLineHeight, nullptr, nullptr, 0, nullptr, SW_INVALIDATERGN);
 }
 
 void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
@@ -149,14 +150,14 @@ LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider)
     return lPos + lStep;
 }
 
-void BringRowsIntoView(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+void MoveView(PSCROLLDATA psd, LONG lPos)
 {
-    LONG lSlider = 0;
-    if (PositionShowingRows(psd, psd->lVertPos, lFirst, lLast, &lSlider))
-        SendSliderPosition(psd, lSlider);
-}
-
-void MoveToRow(PSCROLLDATA psd, LONG lPos)
-{
-    SendSliderPosition(psd, lPos);
+    const LONG lStep = std::clamp(lPos, LONG(0), std::max<LONG>(psd->lVertMax, 0)) - psd->lVertPos;
+    psd->lVertDelta = lStep;
+    if (lStep != 0) {
+        psd->lVertPos += lStep;
+        ShiftPicture(psd, lStep);
+    }
+    WinSendMsg(WinWindowFromID(psd->pAppData->hwndFrame, FID_VERTSCROLL), SBM_SETPOS,
+        MPFROMSHORT(USHORT(psd->lVertPos)), MPVOID);
 }

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace dosclaim {
 
@@ -26,6 +28,7 @@ struct Slot {
     std::atomic<int> state { FREE };
     int fd = -1;
     long pid = 0; // the claiming process: a child forked since inherits the table, not the claim
+    dev_t rdev = 0; // the tty the flag was set on
     char szPath[PATH_MAX] = {}; // the device, to reach its tty after a hang-up
     char szLock[PATH_MAX] = {}; // empty: no lock file was taken
 };
@@ -45,15 +48,18 @@ std::string LockDirectory()
 enum class Holder { None, Stale, ThisProcess, Other };
 
 // Who holds a lock file: the process it names (ASCII, as ten characters and a newline), or none
-// when it names no process that still runs.
-Holder Examine(const std::string& strLock)
+// when it names no process that still runs. *pst is the file looked at.
+Holder Examine(const std::string& strLock, struct stat* pst = nullptr)
 {
     const int fd = dossys::Open(strLock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) // a lock that is there and cannot be read is another's
         return errno == ENOENT || errno == ENOTDIR ? Holder::None : Holder::Other;
     char ach[32] = {};
     const long cb = dossys::Read(fd, ach, sizeof ach - 1);
+    const bool fStat = pst == nullptr || dossys::Fstat(fd, pst) == 0;
     dossys::Close(fd);
+    if (!fStat)
+        return Holder::Other;
     const long pid = cb > 0 ? std::strtol(ach, nullptr, 10) : 0;
     if (pid <= 0 || !dossys::ProcessExists(pid))
         return Holder::Stale;
@@ -67,14 +73,72 @@ bool HeldInThisProcess(const std::string& strLock)
     });
 }
 
+// Openers of this layer, in this process and in others, claim their ports one at a time: a
+// flock of the lock directory, held for the life of this object. It is waited for a bounded
+// time only, since the caller may be the window thread. Other programs do not take it; against
+// them RemoveStale keeps this opener from removing a lock they have just taken.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& strDir)
+        : m_fd(dossys::Open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        for (int iTry = 0; m_fd >= 0 && iTry < kTries; ++iTry) {
+            if (dossys::Flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK)
+                break;
+            dossys::SleepMs(1);
+        }
+        if (m_fd >= 0)
+            dossys::Close(m_fd);
+        m_fd = -1;
+    }
+    ~DirectoryLock()
+    {
+        if (m_fd >= 0)
+            dossys::Close(m_fd); // lets go of the flock
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    static constexpr int kTries = 200;
+    int m_fd;
+};
+
+// Removes the stale lock strName, the file that Examine looked at (stExamined), but never one
+// that another opener has put in its place since: the file is first moved aside, atomically,
+// and is put back when it turns out to be another. Returns whether the name may be tried again.
+bool RemoveStale(
+    const std::string& strDir, const std::string& strName, const struct stat& stExamined)
+{
+    std::string strAside = strDir + "/.LSTALE.XXXXXX";
+    const int fd = dossys::Mkostemp(strAside.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    dossys::Close(fd);
+    if (dossys::Rename(strName.c_str(), strAside.c_str()) != 0) {
+        const bool fGone = errno == ENOENT;
+        dossys::Unlink(strAside.c_str());
+        return fGone;
+    }
+    struct stat st { };
+    const bool fSame = dossys::Stat(strAside.c_str(), &st) == 0 && st.st_ino == stExamined.st_ino
+        && st.st_dev == stExamined.st_dev;
+    if (!fSame)
+        dossys::Link(strAside.c_str(), strName.c_str()); // another's fresh lock goes back
+    dossys::Unlink(strAside.c_str());
+    return fSame;
+}
+
 // Takes the device's lock file. It is written under a name of its own and linked into place,
-// so that no other program ever reads it half written. Returns 0 with the lock's name (empty
-// where the directory does not let this process write: the port is used without a lock), or
-// ERROR_SHARING_VIOLATION when a live process holds it.
-APIRET TakeLock(const std::string& strPath, std::string& strLock)
+// which like O_EXCL fails where the name exists, and besides never lets another program read it
+// half written. Returns 0 with the lock's name (empty where the directory does not let this
+// process write: the port is used without a lock), or ERROR_SHARING_VIOLATION when a live
+// process holds it.
+APIRET TakeLock(const std::string& strDir, const std::string& strPath, std::string& strLock)
 {
     strLock.clear();
-    const std::string strDir = LockDirectory();
     const std::string strName = strDir + "/" + LockFileName(strPath);
     if (strName.size() >= PATH_MAX)
         return NO_ERROR;
@@ -96,14 +160,18 @@ APIRET TakeLock(const std::string& strPath, std::string& strLock)
         }
         if (errno != EEXIST)
             break; // a file system without links: no lock
-        const Holder holder = Examine(strName);
+        struct stat st { };
+        const Holder holder = Examine(strName, &st);
         if (holder == Holder::Other
             || (holder == Holder::ThisProcess && HeldInThisProcess(strName))) {
             rc = ERROR_SHARING_VIOLATION;
             break;
         }
         // Left by a process that has ended, or by an earlier one that had this process's id.
-        dossys::Unlink(strName.c_str());
+        if (holder != Holder::None && !RemoveStale(strDir, strName, st))
+            rc = ERROR_SHARING_VIOLATION;
+        if (rc != NO_ERROR)
+            break;
     }
     dossys::Unlink(strTemp.c_str());
     return rc;
@@ -111,15 +179,20 @@ APIRET TakeLock(const std::string& strPath, std::string& strLock)
 
 // The work of a release; the caller has moved the slot to RELEASING. A descriptor the line hung
 // up under no longer reaches the tty (EIO), and the flag would stay on the device; a fresh
-// descriptor clears it where this process may open a flagged tty (root).
+// descriptor clears it where this process may open a flagged tty (root), but only on the tty
+// this claim flagged: while the claim's descriptor is open, no other tty can take that device
+// number, so a device that another has plugged in (or claimed) under the name since keeps its
+// flag.
 void Undo(const Slot& slot) noexcept
 {
-    if (dossys::Ioctl(slot.fd, TIOCNXCL, nullptr) != 0 && errno == EIO) {
+    if (dossys::Ioctl(slot.fd, TIOCNXCL, nullptr) != 0 && errno == EIO && slot.rdev != 0) {
         const int fd = dossys::Open(slot.szPath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
+        struct stat st { };
+        if (fd >= 0 && dossys::Fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)
+            && st.st_rdev == slot.rdev)
             dossys::Ioctl(fd, TIOCNXCL, nullptr);
+        if (fd >= 0)
             dossys::Close(fd);
-        }
     }
     if (slot.szLock[0] != '\0')
         dossys::Unlink(slot.szLock);
@@ -154,6 +227,11 @@ APIRET Claim(int fd, const std::string& strPath, int& iClaim)
     // shutdown; a pty would keep the flag and refuse every later opener.
     [[maybe_unused]] static const bool s_fAtExit = std::atexit(ReleaseAtExit) == 0;
 
+    // From the look at the flag until the claim is in the table, so that no other opener of
+    // this layer sees the flag still clear or takes this claim's fresh lock for a stale one.
+    const std::string strDir = LockDirectory();
+    const DirectoryLock dirLock(strDir);
+
     // Root opens a port that another program has marked exclusive; the flag still says it is
     // in use.
     int fExclusive = 0;
@@ -174,11 +252,13 @@ APIRET Claim(int fd, const std::string& strPath, int& iClaim)
         return ERROR_FILENAME_EXCED_RANGE;
     }
     std::string strLock;
-    if (const APIRET rc = TakeLock(strPath, strLock); rc != NO_ERROR) {
+    if (const APIRET rc = TakeLock(strDir, strPath, strLock); rc != NO_ERROR) {
         slot.state.store(FREE);
         return rc;
     }
     dossys::Ioctl(fd, TIOCEXCL, nullptr);
+    struct stat st { };
+    slot.rdev = dossys::Fstat(fd, &st) == 0 ? st.st_rdev : 0;
     slot.fd = fd;
     slot.pid = dossys::GetPid();
     std::memcpy(slot.szPath, strPath.c_str(), strPath.size() + 1);

@@ -11,14 +11,15 @@ namespace dosidle {
 
 namespace {
 
-// Often enough that a repaint after an expose does not look stuck.
+// Often enough that a repaint after an expose does not look stuck, seldom enough that the
+// socket's readiness is noticed within a frame.
 constexpr int TURN_INTERVAL_MS = 10;
 
-std::atomic<void (*)()> g_pfnTurn { nullptr };
+std::atomic<bool (*)(int)> g_pfnTurn { nullptr };
 
 } // namespace
 
-void SetTurn(void (*pfnTurn)())
+void SetTurn(bool (*pfnTurn)(int ms))
 {
     g_pfnTurn = pfnTurn;
 }
@@ -31,15 +32,16 @@ int Wait(int fd, short events, int msTimeout)
         const auto msLeft
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                   .count();
+        const int msStep = int(std::clamp<long long>(msLeft, 0, TURN_INTERVAL_MS));
+        bool (*pfnTurn)(int) = g_pfnTurn;
+        // The turn waits without looking at fd, so fd is asked after every turn.
+        const bool fTurn = msStep > 0 && pfnTurn && pfnTurn(msStep);
         pollfd pfd { fd, events, 0 };
-        const int n
-            = dossys::Poll(&pfd, 1, int(std::clamp<long long>(msLeft, 0, TURN_INTERVAL_MS)));
+        const int n = dossys::Poll(&pfd, 1, fTurn ? 0 : msStep);
         if (n != 0)
             return n < 0 ? -1 : (pfd.revents ? pfd.revents : events);
         if (msLeft <= TURN_INTERVAL_MS)
             return 0;
-        if (void (*pfnTurn)() = g_pfnTurn)
-            pfnTurn();
     }
 }
 

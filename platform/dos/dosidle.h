@@ -4,12 +4,13 @@
 
 namespace dosidle {
 
-// Installs the window system's turn: a call that lets it paint and returns within a few
-// milliseconds, doing nothing on any thread but the window thread. Called once at start-up.
-void SetTurn(void (*pfnTurn)());
+// Installs the window system's turn: a call that keeps the windows painting for ms
+// milliseconds and returns true, or returns false at once on any thread but the window thread.
+// Called at start-up.
+void SetTurn(bool (*pfnTurn)(int ms));
 
-// Waits as poll(2) does for events on fd, at most msTimeout, giving the turn its go every
-// 10 ms meanwhile. Returns the ready events (nonzero), 0 after the time-out, -1 on an error.
+// Waits as poll(2) does for events on fd, at most msTimeout, in steps of 10 ms that the turn
+// spends painting. Returns the ready events (nonzero), 0 after the time-out, -1 on an error.
 int Wait(int fd, short events, int msTimeout);
 
 } // namespace dosidle

@@ -49,8 +49,9 @@ APIRET ErrorFromErrno(int err, bool fMustExist)
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
         return ERROR_ACCESS_DENIED;
+    case EISDIR:
+        return ERROR_DIRECTORY;
     case EBUSY:
     case EWOULDBLOCK:
     case ETXTBSY:

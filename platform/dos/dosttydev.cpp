@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 
 namespace dosdev {
@@ -159,6 +161,22 @@ private:
         return !sysfsDir_.empty()
             && dossys::Access((sysfsDir_ + "/rx_trig_bytes").c_str(), F_OK) == 0;
     }
+    // A pseudo-terminal (the slaves' majors 136-143) or an adapter on USB (ttyUSB, ttyACM and
+    // the like) buffers in its own hardware all the time: a request for extended buffering is
+    // met there, though there is nothing to switch. Only a UART without a FIFO really has none.
+    bool BuffersOnItsOwn() const
+    {
+        constexpr std::string_view kPrefix = "/sys/dev/char/";
+        if (sysfsDir_.rfind(kPrefix, 0) != 0)
+            return false;
+        const unsigned long ulMajor
+            = std::strtoul(sysfsDir_.c_str() + kPrefix.size(), nullptr, 10);
+        if (ulMajor >= 136 && ulMajor <= 143)
+            return true;
+        std::string strDevice;
+        return dossys::Realpath(sysfsDir_.c_str(), strDevice)
+            && strDevice.find("/usb") != std::string::npos;
+    }
     BYTE BufferingBits(BYTE fbStored) const;
 
     const int iClaim_; // the exclusive claim on the tty (flag and lock file), -1 for none
@@ -172,10 +190,12 @@ BYTE TtyDevice::BufferingBits(BYTE fbStored) const
 {
     if (const int bits = dosseam::ReportedBuffering(); bits >= 0)
         return BYTE(bits) & 0xF8;
-    if (!HasFifo())
+    if (!HasFifo() && !BuffersOnItsOwn())
         return 0;
     if (fbStored & 0x18)
         return fbStored & 0xF8;
+    if (!HasFifo())
+        return 0x10 | 0x80; // on; the levels are the adapter's own
     // Not set through this handle yet: on, at the driver's trigger level, 16 bytes a load.
     return BYTE(0x10 | TriggerCode(ReadSysfsNumber(sysfsDir_ + "/rx_trig_bytes")) << 5 | 0x80);
 }

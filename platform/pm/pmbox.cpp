@@ -1,8 +1,8 @@
-// The alarm, the message box and the task title, with the test hooks that stand in for them.
+// The alarm, the message box and the task title.
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmextend.h"
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmstate.h"
-#include "platform/pm/pmtest.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -14,9 +14,6 @@
 #include <string>
 
 namespace {
-
-PmMessageBoxHook g_boxHook;
-PmAlarmHook g_alarmHook;
 
 // The box's label wraps only between words and grows to fit the widest word, so a word wider
 // than the box (a long path) would run past its edge. Such a word gets a zero-width space after
@@ -49,28 +46,10 @@ QString BreakWideWords(const QString& text, const QFont& font)
 
 using namespace pm;
 
-void PmSetMessageBoxHook(PmMessageBoxHook hook)
-{
-    g_boxHook = std::move(hook);
-}
-void PmSetAlarmHook(PmAlarmHook hook)
-{
-    g_alarmHook = std::move(hook);
-}
-
-HWND PmQueryMainFrame()
-{
-    Layer* layer = OnWindowThread() ? State() : nullptr;
-    return layer && !layer->frames.empty() ? layer->frames.front() : 0;
-}
-
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType)
 {
-    if (g_alarmHook) {
-        PmAlarmHook hook = g_alarmHook;
-        hook(hwndDesktop, rgfType);
+    if (const auto alarm = Extensions().alarm; alarm && alarm(hwndDesktop, rgfType))
         return TRUE;
-    }
     if (OnWindowThread())
         QApplication::beep();
     return TRUE;
@@ -79,13 +58,16 @@ BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType)
 ULONG WinMessageBox(
     HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)
 {
-    if (g_boxHook) {
-        PmMessageBoxHook hook = g_boxHook;
-        (void)hwndParent;
-        return hook(hwndOwner, pszText, pszCaption, idWindow, flStyle);
-    }
+    (void)hwndParent;
+    const auto standIn = Extensions().messageBox;
+    if (ULONG ulResult = 0;
+        standIn && standIn(hwndOwner, pszText, pszCaption, idWindow, flStyle, &ulResult))
+        return ulResult;
     if (!OnWindowThread())
         return MBID_ERROR;
+    // The program is ending: nobody would read the box, and it would hold the shutdown back.
+    if (Ending())
+        return MBID_CANCEL;
     QMessageBox box(flStyle & MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
         Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
         QMessageBox::Ok);
@@ -97,7 +79,7 @@ ULONG WinMessageBox(
     box.setObjectName(QStringLiteral("PmMessageBox"));
     const NestedLoop nested;
     box.exec();
-    return MBID_OK;
+    return Ending() ? MBID_CANCEL : MBID_OK;
 }
 
 ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)
@@ -105,7 +87,8 @@ ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)
     if (!pszTitle || cbTitle == 0)
         return 0;
     std::string title;
-    if (Window* frame = Find(PmQueryMainFrame()))
+    const Layer* layer = OnWindowThread() ? State() : nullptr;
+    if (Window* frame = layer && !layer->frames.empty() ? Find(layer->frames.front()) : nullptr)
         title = frame->text;
     else
         title = ProgramFileName();

@@ -8,6 +8,7 @@ inline constexpr ULONG MB_ICONEXCLAMATION = 0x0020;
 inline constexpr ULONG MB_SYSTEMMODAL = 0x1000;
 inline constexpr ULONG MB_MOVEABLE = 0x4000;
 inline constexpr ULONG MBID_OK = 1;
+inline constexpr ULONG MBID_CANCEL = 2;
 inline constexpr ULONG MBID_ERROR = 0xFFFF;
 
 inline constexpr ULONG WA_WARNING = 0;
@@ -18,7 +19,8 @@ inline constexpr ULONG WA_ERROR = 2;
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
 // Shows a modal message box above every window of the program and waits in a nested loop
-// (posted messages keep being dispatched) until the user closes it. Returns the button, MBID_OK.
+// (posted messages keep being dispatched) until the user closes it. Returns the button, MBID_OK;
+// MBID_CANCEL when an end signal took the box away, or came before it.
 ULONG WinMessageBox(
     HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
 

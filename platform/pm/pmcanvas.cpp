@@ -1,7 +1,8 @@
 // A painted window's pixels between the program's drawing calls and the screen.
 #include "platform/pm/pmcanvas.h"
 
-#include "platform/pm/pmprobe.h"
+#include "platform/pm/pmextend.h"
+#include "platform/pm/pmstate.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -119,7 +120,9 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
 
 void Canvas::rasterise()
 {
-    if (const std::string_view text = ProbeText(); !text.empty()) {
+    const auto watchedText = Extensions().watchedText;
+    if (const std::string_view text = watchedText ? watchedText() : std::string_view();
+        !text.empty()) {
         if (const std::string_view drawn = m_pending.textContaining(text); !drawn.empty())
             m_watched.assign(drawn);
     }
@@ -182,10 +185,10 @@ void Canvas::present(QPainter& p, const QRegion& region)
     }
     m_updateIssued = false;
     m_sinceFrame.restart();
-    ++m_screenUpdates;
     rasterise();
     m_surface.present(p, region);
-    ProbeFramePresented(m_watched);
+    if (const auto presented = Extensions().framePresented)
+        presented(HwndOfWidget(m_widget), m_watched);
     m_watched.clear();
     // What changed after the update was asked for goes out with the next frame.
     if ((QRegion(m_dirty) - region).isEmpty())

@@ -55,8 +55,6 @@ public:
     // The current pixels, everything recorded rasterised, at the device pixel ratio.
     QImage snapshot();
 
-    // How many times the screen has been given new pixels of this window.
-    int screenUpdates() const { return m_screenUpdates; }
     // Whether pixels have changed that the screen does not show yet.
     bool updatePending() const { return !m_dirty.isEmpty(); }
 
@@ -77,8 +75,7 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     bool m_updateIssued = false; // update() called, paint event not yet there
-    int m_screenUpdates = 0;
-    std::string m_watched; // drawing of the probe's text rasterised since the last frame
+    std::string m_watched; // drawing of the watched text rasterised since the last frame
 };
 
 } // namespace pm

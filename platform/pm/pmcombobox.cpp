@@ -96,6 +96,10 @@ MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         pch[n] = '\0';
         return MRESULT(n);
     }
+    case EM_SETSEL:
+        if (QLineEdit* field = combo->lineEdit())
+            SelectFieldText(field, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return TRUE;
     case LM_DELETEALL: {
         const QString typed = combo->currentText();
         combo->clear();

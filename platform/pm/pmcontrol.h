@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 
 namespace pm {
@@ -50,5 +51,9 @@ bool CanTakeFocus(HWND hwnd);
 // hwnd's group that can take it, wrapping around. An auto radio button reached this way is
 // clicked. Returns false when no other control of the group can take the focus.
 bool MoveFocusInGroup(HWND hwnd, bool forward);
+
+// EM_SETSEL on a line of text: selects from usFirst up to, not including, usLimit, both cut to
+// the text's length.
+void SelectFieldText(QLineEdit* field, USHORT usFirst, USHORT usLimit);
 
 } // namespace pm

@@ -100,8 +100,11 @@ void SetTitle(Window& w, std::string_view text)
 DialogData::~DialogData()
 {
     // Destroyed while WinProcessDlg waits for it: the wait ends.
-    if (run && run->loop)
-        run->loop->exit();
+    if (run) {
+        run->ended = true;
+        if (run->loop)
+            run->loop->exit();
+    }
 }
 
 DialogUnits UnitsOf(const QFont& font)
@@ -133,12 +136,15 @@ void SetDialogFrame(Window& w, ULONG flStyle, ULONG flCreateFlags)
         w.widget->setFixedSize(w.widget->size());
 }
 
-void ShowDialog(Window& w, bool modal)
+void ShowDialog(HWND hwndDlg, bool modal)
 {
-    QWidget* widget = w.widget;
+    const Window* w = Find(hwndDlg);
+    if (!w || !w->widget)
+        return;
+    QWidget* widget = w->widget;
     // Inside centred on inside: the frames are not known before the window is shown, and a
     // dialog's title bar is as high as its owner's.
-    const QWidget* owner = WidgetOf(w.hwndOwner);
+    const QWidget* owner = WidgetOf(w->hwndOwner);
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     QRect around = owner ? owner->window()->geometry() : QRect();
     if (around.isEmpty() && screen)
@@ -155,8 +161,8 @@ void ShowDialog(Window& w, bool modal)
     }
     widget->setGeometry(place);
     widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-    WinShowWindow(w.hwnd, TRUE);
-    DialogData* data = DataOf<DialogData>(w);
+    WinShowWindow(hwndDlg, TRUE);
+    const DialogData* data = DialogOf(hwndDlg);
     if (QWidget* focus = data && data->hwndFocus ? WidgetOf(data->hwndFocus) : nullptr)
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -25,6 +25,7 @@ DialogUnits UnitsOf(const QFont& font);
 struct DialogRun {
     QEventLoop* loop = nullptr;
     ULONG result = DID_ERROR;
+    bool ended = false; // dismissed or destroyed; the loop need not run (any more)
 };
 
 struct DialogData : ClassData {
@@ -43,7 +44,8 @@ DialogData* DialogOf(HWND hwnd);
 void SetDialogFrame(Window& w, ULONG flStyle, ULONG flCreateFlags);
 
 // Shows a loaded dialog centred on its owner, modal to the whole application when asked, with
-// the focus where WM_INITDLG left it.
-void ShowDialog(Window& w, bool modal);
+// the focus where WM_INITDLG left it. Showing runs the program's WM_SIZE and WM_PAINT, which may
+// destroy the dialog.
+void ShowDialog(HWND hwndDlg, bool modal);
 
 } // namespace pm

@@ -112,6 +112,9 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
             return 0;
         }
     }
+    // A control's WM_CREATE may have destroyed the dialog.
+    if (!DialogOf(hwnd))
+        return 0;
     const HWND hwndFocus = FirstTabStop(hwnd);
     DialogOf(hwnd)->hwndFocus = hwndFocus;
     const MRESULT focusSet = WinSendMsg(hwnd, WM_INITDLG, hwndFocus, MPFROMP(pCreateParams));
@@ -122,8 +125,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     if (focusSet)
         data->hwndFocus = 0;
     if ((t->flStyle & WS_VISIBLE) && !data->dismissed)
-        ShowDialog(*Find(hwnd), false);
-    return hwnd;
+        ShowDialog(hwnd, false);
+    return WinIsWindow(0, hwnd) ? hwnd : 0;
 }
 
 ULONG WinProcessDlg(HWND hwndDlg)
@@ -135,11 +138,15 @@ ULONG WinProcessDlg(HWND hwndDlg)
         data->dismissed = false;
         return data->result;
     }
+    if (Ending())
+        return DID_CANCEL;
     QEventLoop loop;
     DialogRun run { &loop };
     data->run = &run;
-    ShowDialog(*Find(hwndDlg), true);
-    {
+    ShowDialog(hwndDlg, true);
+    // Showing runs the program's WM_SIZE and WM_PAINT, which may have dismissed or destroyed
+    // the dialog before its loop could run.
+    if (!run.ended) {
         const NestedLoop nested;
         loop.exec();
     }
@@ -154,13 +161,22 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG ulResult)
     if (!data)
         return FALSE;
     data->result = ulResult;
+    if (data->run)
+        data->run->result = ulResult;
+    const HWND hwndOwner = Find(hwndDlg)->hwndOwner;
     WinShowWindow(hwndDlg, FALSE);
     // The keyboard goes back to the owner, as it was before the dialog took it.
-    QWidget* owner = WidgetOf(Find(hwndDlg)->hwndOwner);
+    QWidget* owner = WidgetOf(hwndOwner);
     if (owner && owner->isVisible())
         owner->window()->activateWindow();
+    // Hiding and activating can run the program's code: a dialog destroyed meanwhile has ended
+    // its run already.
+    data = DialogOf(hwndDlg);
+    if (!data)
+        return TRUE;
     if (data->run) {
         data->run->result = ulResult;
+        data->run->ended = true;
         data->run->loop->exit();
     } else {
         data->dismissed = true;

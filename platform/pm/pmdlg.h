@@ -22,7 +22,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 // Shows the dialog centred on its owner, modal to the whole application, and runs a nested loop
 // (posted messages and paints keep flowing) until WinDismissDlg. Returns the value given to
 // WinDismissDlg, at once when that came before; DID_ERROR for a window that is not a dialog or
-// a dialog destroyed without being dismissed.
+// a dialog destroyed without being dismissed. An end signal cancels the dialog through its
+// procedure (WM_COMMAND DID_CANCEL); after one, the call returns DID_CANCEL at once.
 ULONG WinProcessDlg(HWND hwndDlg);
 
 // Hides the dialog and makes WinProcessDlg return ulResult. The dialog still exists. FALSE for

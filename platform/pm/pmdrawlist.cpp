@@ -3,8 +3,6 @@
 
 #include "platform/pm/pmsurface.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace pm {
@@ -22,7 +20,6 @@ bool Contains(const QRect& outer, const QRect& inner)
 
 void DrawList::add(Op op, const QRegion* clip, const QRect& window)
 {
-    const QRect natural = op.bounds;
     op.bounds &= window;
     if (clip) {
         op.bounds &= clip->boundingRect();
@@ -33,7 +30,6 @@ void DrawList::add(Op op, const QRegion* clip, const QRect& window)
     }
     if (op.bounds.isEmpty() || (op.clipped && op.clip.isEmpty()))
         return;
-    op.cut = op.bounds != natural || op.clipped;
     m_ops.push_back(std::move(op));
 }
 
@@ -86,7 +82,6 @@ void DrawList::scroll(QPoint delta, const QRect& window)
         op.bounds = moved & window;
         if (op.clipped)
             op.clip = op.clip.translated(delta) & window;
-        op.cut = op.cut || op.bounds != moved;
     }
     std::erase_if(m_ops, [](const Op& op) { return op.bounds.isEmpty(); });
 }
@@ -105,55 +100,24 @@ void DrawList::rasterise(Surface& surface)
 {
     if (m_ops.empty())
         return;
-    if (surface.wholePixels()) {
-        // Straight into the pixels: a painter's setup for every glyph costs more than the
-        // glyph's pixels do.
-        for (const Op& op : m_ops) {
-            if (op.clipped) {
-                for (const QRect& r : op.clip)
-                    drawInto(surface, op, r & op.bounds);
-            } else {
-                drawInto(surface, op, op.bounds);
-            }
+    Surface::Drawing drawing(surface);
+    for (const Op& op : m_ops) {
+        if (op.clipped) {
+            for (const QRect& r : op.clip)
+                drawInto(drawing, op, r & op.bounds);
+        } else {
+            drawInto(drawing, op, op.bounds);
         }
-        m_ops.clear();
-        return;
     }
-    QRect area;
-    for (const Op& op : m_ops)
-        area |= op.bounds;
-    surface.paint(area, [this](QPainter& p) {
-        for (const Op& op : m_ops) {
-            if (op.cut) {
-                p.save();
-                if (!op.clipped)
-                    p.setClipRect(op.bounds, Qt::IntersectClip);
-                else
-                    p.setClipRegion(op.clip, Qt::IntersectClip);
-            }
-            if (!op.glyphs) {
-                p.fillRect(op.bounds, QColor::fromRgb(op.colour));
-            } else {
-                QPoint at = op.topLeft;
-                for (char c : op.bytes) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    op.glyphs->draw(p, at, byte);
-                    at.rx() += op.glyphs->advance(byte);
-                }
-            }
-            if (op.cut)
-                p.restore();
-        }
-    });
     m_ops.clear();
 }
 
-void DrawList::drawInto(Surface& surface, const Op& op, const QRect& clip)
+void DrawList::drawInto(Surface::Drawing& drawing, const Op& op, const QRect& clip)
 {
     if (clip.isEmpty())
         return;
     if (!op.glyphs) {
-        surface.fillPixels(clip, op.colour);
+        drawing.fill(clip, op.colour);
         return;
     }
     QPoint at = op.topLeft;
@@ -162,8 +126,11 @@ void DrawList::drawInto(Surface& surface, const Op& op, const QRect& clip)
         const int advance = op.glyphs->advance(byte);
         if (at.x() > clip.right())
             break;
+        // Each glyph only inside its own cell: at a fractional ratio its source is a device
+        // pixel larger than some cells.
         if (at.x() + advance > clip.left())
-            surface.blendPixels(at, op.glyphs->atlas(), op.glyphs->source(byte), clip);
+            drawing.blend(at, op.glyphs->atlas(), op.glyphs->source(byte),
+                clip & QRect(at.x(), clip.top(), advance, clip.height()));
         at.rx() += advance;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/pm/pmglyphs.h"
+#include "platform/pm/pmsurface.h"
 
 #include <QRect>
 #include <QRegion>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace pm {
-
-class Surface;
 
 class DrawList {
 public:
@@ -48,15 +47,14 @@ private:
         QRect bounds; // everything the op may change
         bool clipped = false; // cut to clip, not just to bounds
         QRegion clip; // the exact clip, inside bounds
-        bool cut = false; // the op does not reach all of its natural extent
         QRgb colour = 0; // of a fill
         std::shared_ptr<const GlyphSet> glyphs; // of text
         QPoint topLeft;
         std::string bytes;
     };
     void add(Op op, const QRegion* clip, const QRect& window);
-    // Writes op, cut to clip, into the surface's pixels directly.
-    static void drawInto(Surface& surface, const Op& op, const QRect& clip);
+    // Draws op, cut to clip, into the surface's pixels.
+    static void drawInto(Surface::Drawing& drawing, const Op& op, const QRect& clip);
 
     std::vector<Op> m_ops;
 };

@@ -44,6 +44,10 @@ bool BuildEntryField(Window& w, Window* parent, const CreateParams& params)
 MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     QLineEdit* field = FieldOf(hwnd);
+    if (field && msg == EM_SETSEL) {
+        SelectFieldText(field, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return TRUE;
+    }
     if (field && msg == EM_SETTEXTLIMIT) {
         field->setMaxLength(std::clamp(int(SHORT1FROMMP(mp1)), 1, kMaxTextLimit));
         return TRUE;
@@ -64,6 +68,14 @@ std::string QueryFieldText(const Window& w)
 }
 
 } // namespace
+
+void SelectFieldText(QLineEdit* field, USHORT usFirst, USHORT usLimit)
+{
+    const int cch = int(field->text().size());
+    const int first = std::min<int>(usFirst, cch);
+    const int limit = std::clamp<int>(usLimit, first, cch);
+    field->setSelection(first, limit - first);
+}
 
 const ClassDescriptor& EntryFieldClass()
 {

@@ -14,6 +14,9 @@ inline constexpr ULONG ES_MARGIN = 0x0008; // a border around the text
 inline constexpr ULONG ES_READONLY = 0x0020;
 inline constexpr ULONG ES_UNREADABLE = 0x0080; // shows stars for the characters
 
+// mp1 MPFROM2SHORT(first, limit): selects the characters from first up to, not including,
+// limit (0xFFFF: to the end). Also understood by a combo box for its entry field. Returns TRUE.
+inline constexpr ULONG EM_SETSEL = 0x0142;
 // mp1: the most characters the field takes. Returns TRUE.
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
 

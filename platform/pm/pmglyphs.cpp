@@ -38,6 +38,12 @@ std::map<QString, std::shared_ptr<const GlyphSet>>& Cache()
     return cache;
 }
 
+// The most device pixels that a logical length covers at ratio dpr, wherever it starts.
+int DevicePixels(int logical, qreal dpr)
+{
+    return qCeil(logical * dpr - 1e-6);
+}
+
 } // namespace
 
 FontCell CellOf(const QFont& font)
@@ -62,8 +68,12 @@ GlyphSet::GlyphSet(const QFont& font, qreal dpr, QRgb colour)
                                                  : std::max(1, qRound(fm.horizontalAdvance(glyph)));
         m_slotWidth = std::max(m_slotWidth, m_advance[size_t(b)]);
     }
+    // Every slot starts on a whole device pixel, so that every glyph is rendered at the same
+    // phase of the pixel grid and copies without resampling; a slot is as large as the largest
+    // cell its glyph will be cut to.
     const int height = std::max(1, m_cell.lineHeight);
-    m_atlas = QImage(qCeil(kSlotsPerRow * m_slotWidth * dpr), qCeil(kSlotsPerRow * height * dpr),
+    m_slotDevice = QSize(DevicePixels(m_slotWidth, dpr), DevicePixels(height, dpr));
+    m_atlas = QImage(kSlotsPerRow * m_slotDevice.width(), kSlotsPerRow * m_slotDevice.height(),
         QImage::Format_ARGB32_Premultiplied);
     m_atlas.setDevicePixelRatio(dpr);
     m_atlas.fill(Qt::transparent);
@@ -71,9 +81,10 @@ GlyphSet::GlyphSet(const QFont& font, qreal dpr, QRgb colour)
     p.setFont(font);
     p.setPen(QColor::fromRgb(colour));
     for (int b = 0; b < 256; ++b) {
-        const QPoint slot((b % kSlotsPerRow) * m_slotWidth, (b / kSlotsPerRow) * height);
+        const QRect s = source(static_cast<unsigned char>(b));
+        const QRectF slot(s.x() / dpr, s.y() / dpr, s.width() / dpr, s.height() / dpr);
         p.save();
-        p.setClipRect(QRect(slot, QSize(m_advance[size_t(b)], height)));
+        p.setClipRect(slot);
         p.drawText(QPointF(slot.x(), slot.y() + m_cell.ascent),
             QString(QChar(Cp437Glyph(static_cast<unsigned char>(b)))));
         p.restore();
@@ -105,16 +116,9 @@ std::shared_ptr<const GlyphSet> GlyphSet::Get(const QFont& font, qreal dpr, QRgb
 
 QRect GlyphSet::source(unsigned char byte) const
 {
-    const int height = std::max(1, m_cell.lineHeight);
-    const QPoint slot((byte % kSlotsPerRow) * m_slotWidth, (byte / kSlotsPerRow) * height);
-    return QRect(qRound(slot.x() * m_dpr), qRound(slot.y() * m_dpr),
-        qRound(m_advance[byte] * m_dpr), qRound(height * m_dpr));
-}
-
-void GlyphSet::draw(QPainter& p, QPoint topLeft, unsigned char byte) const
-{
-    const QRect s = source(byte);
-    p.drawImage(QRectF(topLeft, QSizeF(s.width() / m_dpr, s.height() / m_dpr)), m_atlas, s);
+    return QRect((byte % kSlotsPerRow) * m_slotDevice.width(),
+        (byte / kSlotsPerRow) * m_slotDevice.height(), DevicePixels(m_advance[byte], m_dpr),
+        m_slotDevice.height());
 }
 
 QImage GlyphSet::cellImage(unsigned char byte) const

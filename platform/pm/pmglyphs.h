@@ -9,8 +9,6 @@
 #include <array>
 #include <memory>
 
-class QPainter;
-
 namespace pm {
 
 // A font's metrics in whole logical pixels, as the window system reports them.
@@ -37,9 +35,6 @@ public:
     qreal devicePixelRatio() const { return m_dpr; }
     // How far the byte advances the pen: the cell width for a fixed-pitch font.
     int advance(unsigned char byte) const { return m_advance[byte]; }
-    // Copies the glyph of byte with the top-left corner of its cell at topLeft (logical
-    // coordinates of p), transparent around the glyph.
-    void draw(QPainter& p, QPoint topLeft, unsigned char byte) const;
     // The glyph's cell as an image at the device pixel ratio, for comparisons.
     QImage cellImage(unsigned char byte) const;
     // Every cell, premultiplied, at the device pixel ratio, and where byte's cell lies in it
@@ -51,6 +46,7 @@ private:
     FontCell m_cell;
     qreal m_dpr;
     int m_slotWidth; // logical width of a slot of the atlas
+    QSize m_slotDevice; // a slot in device pixels
     std::array<int, 256> m_advance {};
     QImage m_atlas; // 16 x 16 slots, premultiplied, at m_dpr
 };

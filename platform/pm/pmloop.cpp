@@ -2,11 +2,13 @@
 // dialog) runs on the window thread.
 #include "platform/pm/pmloop.h"
 
+#include "platform/pm/pmdialog.h"
 #include "platform/pm/pmstate.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 
 namespace pm {
 
@@ -15,6 +17,11 @@ namespace {
 // Posted messages are dispatched for this long at a time; then Qt has its turn (timers,
 // input, repaints), or a flood of posts would starve it.
 constexpr qint64 kSliceMs = 4;
+
+// Painting waits under way (HoldPosted).
+int g_cHolds = 0;
+// Set by EndNestedLoops, cleared when the window system starts again.
+bool g_fEnding = false;
 
 bool QuitIsNext()
 {
@@ -27,7 +34,7 @@ bool QuitIsNext()
 void PumpSlice()
 {
     Layer* layer = State();
-    if (!layer || layer->nestedLoops == 0)
+    if (!layer || layer->nestedLoops == 0 || g_cHolds > 0)
         return;
     QElapsedTimer slice;
     slice.start();
@@ -78,8 +85,46 @@ NestedLoop::~NestedLoop()
         --layer->nestedLoops;
 }
 
+HoldPosted::HoldPosted()
+{
+    ++g_cHolds;
+}
+
+HoldPosted::~HoldPosted()
+{
+    --g_cHolds;
+}
+
+void EndNestedLoops()
+{
+    Layer* layer = State();
+    if (!layer)
+        return;
+    g_fEnding = true;
+    std::vector<HWND> running;
+    for (auto& [hwnd, w] : layer->windows)
+        if (const DialogData* data = DialogOf(hwnd); data && data->run)
+            running.push_back(hwnd);
+    for (HWND hwnd : running) {
+        // The dialog's own cancel first, as Esc gives it; one that does not end on it is ended.
+        WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        if (const DialogData* data = DialogOf(hwnd); data && data->run
+            && data->run->result == DID_ERROR)
+            WinDismissDlg(hwnd, DID_CANCEL);
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->reject();
+}
+
+bool Ending()
+{
+    return g_fEnding && State();
+}
+
 void InstallNestedLoopPump()
 {
+    g_fEnding = false;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
         QCoreApplication::instance(), [] { PumpSlice(); });
 }

@@ -3,15 +3,15 @@
 // is shown.
 #include "platform/pm/pmcanvas.h"
 #include "platform/pm/pmclient.h"
+#include "platform/pm/pmextend.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmps.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmrect.h"
 #include "platform/pm/pmstate.h"
-#include "platform/pm/pmtest.h"
 
 #include <QEventLoop>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -34,8 +34,6 @@ std::map<HPS, PresSpace>& PresSpaces()
 }
 // Handles are never reused while the process runs.
 HPS g_nextHps = 0x10000001u;
-
-PmShownHook g_shownHook;
 
 HPS NewPresSpace(const Window& w, const Canvas& canvas)
 {
@@ -174,31 +172,22 @@ void PutOnScreen(HWND hwnd)
     // Start-up goes on to the link's break, which keeps the window thread for seconds; the
     // user should see the window meanwhile, not an empty frame.
     WinUpdateWindow(hwnd);
-    QWidget* top = w->widget;
+    // WM_PAINT runs the program's code, which may have destroyed the window.
+    w = Find(hwnd);
+    if (!w || !w->widget)
+        return;
+    const QPointer<QWidget> top = w->widget;
     WaitForExposure(top);
-    if (!Find(hwnd))
+    if (!Find(hwnd) || !top)
         return;
     top->repaint();
-    if (g_shownHook) {
-        const PmShownHook hook = g_shownHook;
-        hook(hwnd);
-    }
+    if (const auto shown = Extensions().shown)
+        shown(hwnd);
 }
 
 } // namespace pm
 
 using namespace pm;
-
-void PmSetShownHook(PmShownHook hook)
-{
-    g_shownHook = std::move(hook);
-}
-
-int PmQueryScreenUpdates(HWND hwnd)
-{
-    Canvas* canvas = OnWindowThread() ? CanvasOf(hwnd) : nullptr;
-    return canvas ? canvas->screenUpdates() : 0;
-}
 
 HPS WinGetPS(HWND hwnd)
 {
@@ -344,26 +333,4 @@ BOOL GpiErase(HPS hps)
         return FALSE;
     canvas->fill(canvas->rect(), ps->clipped ? &ps->clip : nullptr, ps->background);
     return TRUE;
-}
-
-QImage PmWindowPixels(HWND hwnd)
-{
-    Canvas* canvas = OnWindowThread() ? CanvasOf(hwnd) : nullptr;
-    return canvas ? canvas->snapshot() : QImage();
-}
-
-QImage PmGlyphCell(HWND hwnd, unsigned char byte)
-{
-    Canvas* canvas = OnWindowThread() ? CanvasOf(hwnd) : nullptr;
-    if (!canvas)
-        return QImage();
-    const auto glyphs
-        = GlyphSet::Get(FontOfWindow(hwnd), canvas->devicePixelRatio(), canvas->foreground());
-    const QImage glyph = glyphs->cellImage(byte);
-    QImage cell(glyph.size(), QImage::Format_RGB32);
-    cell.setDevicePixelRatio(glyph.devicePixelRatio());
-    cell.fill(canvas->background());
-    QPainter p(&cell);
-    p.drawImage(QPoint(0, 0), glyph);
-    return cell;
 }

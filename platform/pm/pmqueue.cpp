@@ -2,12 +2,12 @@
 // WinGetMsg, WinPeekMsg, WinDispatchMsg, WinSendMsg.
 #include "platform/dos/dosidle.h"
 #include "platform/pm/pmdisplay.h"
+#include "platform/pm/pmextend.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmprobe.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmsignal.h"
 #include "platform/pm/pmstate.h"
-#include "platform/pm/pmtest.h"
+#include "platform/pm/pmwait.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -30,7 +30,6 @@ QApplication* g_app = nullptr;
 QElapsedTimer g_clock;
 // Last time Qt had a chance to run during a stream of posted messages.
 qint64 g_lastQtRun = 0;
-PmIdleHook g_idleHook;
 
 std::atomic<bool> g_started { false };
 
@@ -44,6 +43,9 @@ char* g_argv[] = { nullptr, nullptr };
 // while another thread floods the queue.
 constexpr qint64 kQtRunIntervalMs = 4;
 
+// Posted to the queue itself by PostQueueMark; taken out instead of handed to the program.
+constexpr ULONG kQueueMark = LAYER_MSG_FIRST;
+
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
     QCoreApplication::processEvents(flags);
@@ -52,12 +54,14 @@ void RunQt(QEventLoop::ProcessEventsFlags flags)
     g_lastQtRun = g_clock.elapsed();
 }
 
-// While the window thread waits on the device services (a network port connecting), Qt keeps
-// showing the windows, without input reaching them.
-void WaitTurn()
+// While the window thread waits on the device services (a network port connecting), the
+// windows stay alive as during the break.
+bool WaitTurn(int ms)
 {
-    if (OnWindowThread() && g_app)
-        RunQt(QEventLoop::ExcludeUserInputEvents);
+    if (!OnWindowThread() || !g_layer)
+        return false;
+    WinWaitPainting(g_layer->hab, ULONG(ms));
+    return true;
 }
 
 // One message if there is one: a paint that has waited a display frame, then posted messages,
@@ -109,7 +113,7 @@ bool TakePosted(QMSG* pqmsg, bool remove)
                     q.msgs.pop_front();
                     continue;
                 }
-                if (m.hwnd == 0 && m.msg == PROBE_MARKER) {
+                if (m.hwnd == 0 && m.msg == kQueueMark) {
                     q.msgs.pop_front();
                     break;
                 }
@@ -119,8 +123,9 @@ bool TakePosted(QMSG* pqmsg, bool remove)
                 return true;
             }
         }
-        // Outside the lock: the probe reports, and may post.
-        ProbeMarkerReached();
+        // Outside the lock: the slot may post.
+        if (const auto reached = Extensions().markReached)
+            reached();
     }
 }
 
@@ -212,7 +217,8 @@ HAB WinInitialize(ULONG)
     RegisterSystemClasses(*g_layer);
     InstallNestedLoopPump();
     dosidle::SetTurn(WaitTurn);
-    StartProbe();
+    if (const auto started = Extensions().started)
+        started();
     return g_layer->hab;
 }
 
@@ -233,7 +239,8 @@ BOOL WinTerminate(HAB hab)
         WinDestroyWindow(top);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    StopProbe();
+    if (const auto stopping = Extensions().stopping)
+        stopping();
     EndPainting();
     ClearResources();
     delete g_app;
@@ -280,7 +287,11 @@ BOOL WinDestroyMsgQueue(HMQ hmq)
     return TRUE;
 }
 
-BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+namespace pm {
+
+namespace {
+
+BOOL Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const bool windowThread = g_windowThread.load() == std::this_thread::get_id();
     PostQueue& q = Queue();
@@ -295,6 +306,20 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (wasEmpty && q.dispatcher)
         q.dispatcher->wakeUp();
     return TRUE;
+}
+
+} // namespace
+
+BOOL PostQueueMark()
+{
+    return OnWindowThread() ? Post(0, kQueueMark, 0, 0) : FALSE;
+}
+
+} // namespace pm
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return msg >= LAYER_MSG_FIRST ? FALSE : Post(hwnd, msg, mp1, mp2);
 }
 
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
@@ -312,10 +337,9 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
             // client), WM_QUIT ends the loop all the same.
             return pqmsg->msg != WM_QUIT;
         }
-        if (g_idleHook) {
-            // The hook may post, destroy or even end the window system.
-            PmIdleHook hook = g_idleHook;
-            hook();
+        if (const auto idle = Extensions().idle) {
+            // It may post, destroy or even end the window system.
+            idle();
             if (!g_layer || !g_layer->hmq)
                 return FALSE;
             if (!QueueEmpty())
@@ -358,9 +382,4 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     // The procedure may destroy the window: the record is not touched after the call.
     return w->pfnProc(hwnd, msg, mp1, mp2);
-}
-
-void PmSetIdleHook(PmIdleHook hook)
-{
-    g_idleHook = std::move(hook);
 }

@@ -1,10 +1,12 @@
 // SIGTERM, SIGINT and SIGHUP through a self-pipe: the handler only writes the signal's number
 // into the pipe, and a socket notifier on the window thread turns it into WM_QUIT, which
-// WinGetMsg hands to the program's loop like the one that F3 or the close button posts.
+// WinGetMsg hands to the program's loop like the one that F3 or the close button posts. Boxes
+// and dialogs open at that moment are ended as if cancelled, so that the loop is reached.
 #include "platform/pm/pmsignal.h"
 
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dossys.h"
+#include "platform/pm/pmloop.h"
 #include "platform/pm/pmwin.h"
 
 #include <QCoreApplication>
@@ -103,8 +105,12 @@ private:
         const int signo = Drain();
         // Without a queue there is no loop that could end, so the signal does what it would
         // have done without the handler.
-        if (signo != 0 && !WinPostMsg(0, WM_QUIT, 0, 0))
+        if (signo == 0)
+            return;
+        if (!WinPostMsg(0, WM_QUIT, 0, 0))
             EndAtOnce(signo);
+        // A box or dialog open now would hold back the loop that WM_QUIT ends.
+        EndNestedLoops();
     }
 
     std::vector<Caught> m_caught;

@@ -19,17 +19,6 @@ bool Integral(qreal v)
     return qFuzzyCompare(v, qreal(qRound(v)));
 }
 
-// Each colour channel of a pixel times alpha / 255, rounded as the painter's own blending does,
-// so that a glyph written directly looks exactly like one drawn.
-inline QRgb ByteMul(QRgb x, uint alpha)
-{
-    uint t = (x & 0xff00ff) * alpha;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * alpha;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
 } // namespace
 
 int Surface::physical(int logical) const
@@ -68,7 +57,6 @@ QRegion Surface::resize(QSize size, qreal dpr, ULONG cvr, QRgb background, QPoin
     }
     QImage image(
         qCeil(size.width() * dpr - 1e-6), qCeil(size.height() * dpr - 1e-6), QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
     image.fill(background);
     if (!m_image.isNull() && qFuzzyCompare(dpr, m_dpr) && !(cvr & CVR_REDRAW)) {
         // PM's origin is the bottom-left corner, so that is where pixels stay unless told.
@@ -76,9 +64,12 @@ QRegion Surface::resize(QSize size, qreal dpr, ULONG cvr, QRgb background, QPoin
             = (cvr & CVR_ALIGNRIGHT) && !(cvr & CVR_ALIGNLEFT) ? size.width() - m_size.width() : 0;
         const int y = (cvr & CVR_ALIGNTOP) ? 0 : size.height() - m_size.height();
         const QRect kept = QRect(QPoint(x, y), m_size).intersected(whole);
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(x, y), snapshot());
+        const QPoint at(qRound(x * dpr), qRound(y * dpr));
+        const QRect target = QRect(at, m_image.size()) & image.rect();
+        const auto bytes = size_t(target.width()) * sizeof(QRgb);
+        for (int y = target.top(); y <= target.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + target.left(),
+                row(y - at.y()) + (target.left() - at.x()), bytes);
         lost -= kept;
         if (pOffset)
             *pOffset = QPoint(x, y);
@@ -101,27 +92,40 @@ bool Surface::scroll(const QRect& area, QPoint delta)
         if (std::abs(delta.y()) < m_size.height())
             rotate(-physical(delta.y()));
     } else if (std::abs(delta.x()) < moved.width() && std::abs(delta.y()) < moved.height()) {
-        const QImage picture = snapshot();
-        const QRect source(QPoint(physical(moved.x()), physical(moved.y())),
-            QSize(physical(moved.width()), physical(moved.height())));
-        const QImage part = picture.copy(source);
-        paint(moved, [&](QPainter& p) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(
-                QRectF(moved.translated(delta)), part, QRectF(QPointF(0, 0), QSizeF(part.size())));
-        });
+        const QRect from = deviceRect(moved);
+        const QPoint shift(device(delta.x()), device(delta.y()));
+        // The pixels whose new place is still inside the area, row by row in the order that
+        // reads each row before it is overwritten.
+        const QRect source = from & from.translated(-shift);
+        const auto bytes = size_t(source.width()) * sizeof(QRgb);
+        for (int i = 0; i < source.height(); ++i) {
+            const int y = shift.y() > 0 ? source.bottom() - i : source.top() + i;
+            std::memmove(row(y + shift.y()) + source.left() + shift.x(), row(y) + source.left(), bytes);
+        }
     }
     return exact;
 }
 
-void Surface::fill(const QRect& r, QRgb colour)
+int Surface::device(int logical) const
 {
-    paint(r, [&](QPainter& p) { p.fillRect(r, QColor::fromRgb(colour)); });
+    return qRound(logical * m_dpr);
 }
 
-bool Surface::wholePixels() const
+QRect Surface::deviceRect(const QRect& r) const
 {
-    return Integral(m_dpr);
+    // Both edges of a logical rectangle are rounded on their own, so that rectangles that meet
+    // in logical pixels meet in device pixels, at any ratio; the window's own edge is the
+    // image's, which a fractional size rounds up.
+    const QRect inside = r & QRect(QPoint(0, 0), m_size);
+    if (inside.isEmpty())
+        return QRect();
+    const int left = device(inside.left());
+    const int top = device(inside.top());
+    const int right = inside.right() + 1 >= m_size.width() ? m_image.width()
+                                                            : device(inside.right() + 1);
+    const int bottom = inside.bottom() + 1 >= m_size.height() ? m_image.height()
+                                                               : device(inside.bottom() + 1);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QRgb* Surface::row(int y)
@@ -129,59 +133,46 @@ QRgb* Surface::row(int y)
     return reinterpret_cast<QRgb*>(m_image.scanLine((y + m_top) % m_image.height()));
 }
 
-void Surface::fillPixels(const QRect& r, QRgb colour)
+Surface::Drawing::Drawing(Surface& surface)
+    : m_surface(surface)
 {
-    const QRect clipped = r.intersected(QRect(QPoint(0, 0), m_size));
-    if (clipped.isEmpty() || m_image.isNull())
-        return;
-    const int k = qRound(m_dpr);
-    const QRgb pixel = 0xff000000 | colour;
-    for (int y = clipped.top() * k; y < (clipped.bottom() + 1) * k; ++y) {
-        QRgb* line = row(y);
-        std::fill(line + clipped.left() * k, line + (clipped.right() + 1) * k, pixel);
-    }
+    if (!surface.m_image.isNull())
+        m_painter.begin(&surface.m_image);
 }
 
-void Surface::blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+template <typename Draw> void Surface::Drawing::inRing(const QRect& target, Draw draw)
 {
-    if (m_image.isNull())
-        return;
-    const int k = qRound(m_dpr);
-    const QRect logical = clip.intersected(QRect(QPoint(0, 0), m_size));
-    const QRect area(logical.topLeft() * k, logical.size() * k);
-    const QRect target = QRect(at * k, src.size()).intersected(area);
-    if (target.isEmpty())
-        return;
-    const QPoint from = src.topLeft() + (target.topLeft() - at * k);
-    for (int y = 0; y < target.height(); ++y) {
-        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(from.y() + y)) + from.x();
-        QRgb* d = row(target.top() + y) + target.left();
-        for (int x = 0; x < target.width(); ++x) {
-            const QRgb p = s[x];
-            if (p >= 0xff000000)
-                d[x] = p;
-            else if (p != 0)
-                d[x] = p + ByteMul(d[x], qAlpha(~p));
-        }
-    }
+    // Window rows from the ring's split on lie at the start of the image.
+    const int height = m_surface.m_image.height();
+    const int split = height - m_surface.m_top;
+    const QRect above = target & QRect(target.left(), target.top(), target.width(), split - target.top());
+    const QRect below = target & QRect(target.left(), split, target.width(), height);
+    if (!above.isEmpty())
+        draw(above, m_surface.m_top);
+    if (!below.isEmpty())
+        draw(below, -split);
 }
 
-void Surface::paint(const QRect& area, const std::function<void(QPainter&)>& draw)
+void Surface::Drawing::fill(const QRect& r, QRgb colour)
 {
-    const QRect clip = area.intersected(QRect(QPoint(0, 0), m_size));
-    if (clip.isEmpty() || m_image.isNull())
+    if (!m_painter.isActive())
         return;
-    for (int i = 0; i < bandCount(); ++i) {
-        const Band b = band(i);
-        const QRect part = clip.intersected(QRect(0, b.top, m_size.width(), b.bottom - b.top));
-        if (part.isEmpty())
-            continue;
-        const int shift = qRound(b.first / m_dpr) - b.top;
-        QPainter p(&m_image);
-        p.setClipRect(part.translated(0, shift));
-        p.translate(0, shift);
-        draw(p);
-    }
+    const QColor c = QColor::fromRgb(colour);
+    inRing(m_surface.deviceRect(r),
+        [&](const QRect& part, int shift) { m_painter.fillRect(part.translated(0, shift), c); });
+}
+
+void Surface::Drawing::blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip)
+{
+    if (!m_painter.isActive())
+        return;
+    const QPoint origin(m_surface.device(at.x()), m_surface.device(at.y()));
+    const QRect target = QRect(origin, src.size()) & m_surface.deviceRect(clip);
+    // Unscaled blits in device pixels, already cut to the target: the painter's fastest path,
+    // and the same pixels at every ratio.
+    inRing(target, [&](const QRect& part, int shift) {
+        m_painter.drawImage(part.translated(0, shift), image, part.translated(src.topLeft() - origin));
+    });
 }
 
 void Surface::present(QPainter& p, const QRegion& region) const

@@ -5,12 +5,9 @@
 #include "platform/os2def.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
-
-#include <functional>
-
-class QPainter;
 
 namespace pm {
 
@@ -33,21 +30,27 @@ public:
     // the caller must repaint area.
     bool scroll(const QRect& area, QPoint delta);
 
-    void fill(const QRect& r, QRgb colour);
+    // Draws into the pixels, in device pixels whatever the ratio: both edges of a logical
+    // rectangle round to the device pixel on their own, so that cells tile exactly. While one
+    // lives, nothing else may touch the surface.
+    class Drawing {
+    public:
+        explicit Drawing(Surface& surface);
+        // Fills r (logical) with colour.
+        void fill(const QRect& r, QRgb colour);
+        // Blends the part src (device pixels) of a premultiplied image onto the pixels, its
+        // top-left corner at the device pixel of the logical point at, only inside clip
+        // (logical).
+        void blend(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
 
-    // Whether a logical pixel is a whole number of device pixels, so that fills and glyphs can
-    // be written into the pixels directly, without a painter.
-    bool wholePixels() const;
-    // Fills r (logical) with colour. Only with wholePixels().
-    void fillPixels(const QRect& r, QRgb colour);
-    // Blends the part src (device pixels) of a premultiplied image onto the pixels, its top-left
-    // corner at the logical point at, only inside clip (logical), exactly as a painter blends
-    // it. Only with wholePixels().
-    void blendPixels(QPoint at, const QImage& image, const QRect& src, const QRect& clip);
+    private:
+        // Runs draw(part, shift) for each piece of target (device rows of the window) that
+        // lies in one piece of the ring, shift being how far its image rows lie below it.
+        template <typename Draw> void inRing(const QRect& target, Draw draw);
 
-    // Runs draw with a painter in logical window coordinates, clipped to area, once for each
-    // band of the ring that area meets.
-    void paint(const QRect& area, const std::function<void(QPainter&)>& draw);
+        Surface& m_surface;
+        QPainter m_painter;
+    };
 
     // Draws the part region of the picture onto p (a painter on the window's widget) at the same
     // place.
@@ -68,6 +71,10 @@ private:
     Band band(int i) const;
     // Physical rows of the image for logical rows, allowing for a fractional ratio.
     int physical(int logical) const;
+    // The device pixel where a logical coordinate starts, and the device pixels of a logical
+    // rectangle (cut to the window): the same at every edge, whatever the ratio.
+    int device(int logical) const;
+    QRect deviceRect(const QRect& r) const;
     void rotate(int rows);
     // The pixels of device row y of the picture.
     QRgb* row(int y);

@@ -8,6 +8,7 @@
 #include "platform/pm/pmcombobox.h"
 #include "platform/pm/pmdlg.h"
 #include "platform/pm/pmentryfield.h"
+#include "platform/pm/pmfocus.h"
 #include "platform/pm/pmframe.h"
 #include "platform/pm/pmgpi.h"
 #include "platform/pm/pmkbd.h"
@@ -17,4 +18,5 @@
 #include "platform/pm/pmscrollbar.h"
 #include "platform/pm/pmspinbutton.h"
 #include "platform/pm/pmstatic.h"
+#include "platform/pm/pmwait.h"
 #include "platform/pm/pmwindow.h"

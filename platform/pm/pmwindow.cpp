@@ -2,7 +2,6 @@
 // visibility and the default window procedure.
 #include "platform/pm/pmpres.h"
 #include "platform/pm/pmps.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmstate.h"
 
 #include <atomic>
@@ -188,6 +187,10 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     if (!w || !w->widget)
         return FALSE;
     w->widget->setVisible(fShow != FALSE);
+    // Showing delivers a pending WM_SIZE, whose procedure may have destroyed the window.
+    w = Find(hwnd);
+    if (!w || !w->widget)
+        return TRUE;
     if (fShow)
         w->flStyle |= WS_VISIBLE;
     else
@@ -196,7 +199,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
         // A program shows its main window to work in it: give it the keyboard.
         w->widget->raise();
         w->widget->activateWindow();
-        if (!w->shown) {
+        w = Find(hwnd);
+        if (w && w->widget && !w->shown) {
             w->shown = true;
             PutOnScreen(hwnd);
         }
@@ -232,6 +236,10 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
         return FALSE;
     const bool was = w->widget->isEnabled();
     w->widget->setEnabled(fEnable != FALSE);
+    // Qt tells the widget and its children at once; what they run may destroy the window.
+    w = Find(hwnd);
+    if (!w)
+        return TRUE;
     if (fEnable)
         w->flStyle &= ~WS_DISABLED;
     else
@@ -307,14 +315,4 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
     default:
         return 0;
     }
-}
-
-QWidget* PmWidgetOfWindow(HWND hwnd)
-{
-    return OnWindowThread() ? WidgetOf(hwnd) : nullptr;
-}
-
-HWND PmHwndOfWidget(const QWidget* w)
-{
-    return OnWindowThread() ? HwndOfWidget(w) : 0;
 }

@@ -1,7 +1,6 @@
 #include "platform/prf/prf.h"
 
 #include "platform/prf/prffile.h"
-#include "platform/prf/prftest.h"
 #include "platform/prf/prftext.h"
 
 #include <algorithm>
@@ -163,9 +162,4 @@ BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const void* pData,
         return Store(hini, pszApp, pszKey, nullptr);
     const prf::Value value { false, std::string(static_cast<const char*>(pData), cbData) };
     return Store(hini, pszApp, pszKey, &value);
-}
-
-void PrfSetBeforeRenameHook(PrfBeforeRenameHook hook)
-{
-    prf::SetBeforeRenameHook(std::move(hook));
 }

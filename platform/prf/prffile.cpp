@@ -1,12 +1,12 @@
 #include "platform/prf/prffile.h"
 
 #include "platform/dos/dossys.h"
+#include "platform/prf/prfextend.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +14,7 @@ namespace prf {
 
 namespace {
 
-std::mutex g_hookMutex;
-std::function<void(const char*, const char*)> g_beforeRename;
+constinit Extension g_extension;
 
 // Keeps errno of the failure, whatever the clean-up does.
 int FailWith(int error, int fd, const std::string& strTemp)
@@ -123,21 +122,17 @@ int ReplaceFile(const std::string& strName, const std::string& strText, mode_t m
     if (dossys::Close(fd) != 0)
         return FailWith(errno, -1, strTemp);
 
-    {
-        std::lock_guard lock(g_hookMutex);
-        if (g_beforeRename)
-            g_beforeRename(strTemp.c_str(), strTarget.c_str());
-    }
+    if (const auto beforeRename = g_extension.beforeRename)
+        beforeRename(strTemp.c_str(), strTarget.c_str());
     if (dossys::Rename(strTemp.c_str(), strTarget.c_str()) != 0)
         return FailWith(errno, -1, strTemp);
     SyncDirectory(strDir);
     return 0;
 }
 
-void SetBeforeRenameHook(std::function<void(const char*, const char*)> hook)
+Extension& Extensions()
 {
-    std::lock_guard lock(g_hookMutex);
-    g_beforeRename = std::move(hook);
+    return g_extension;
 }
 
 } // namespace prf

@@ -3,7 +3,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 
 namespace prf {
@@ -18,8 +17,5 @@ int ReadOrCreateFile(const std::string& strName, std::string& strText, mode_t& m
 // link stays). A file the user may not write is refused (EACCES). Returns 0 or an errno value;
 // on failure the file is as it was and the temporary file is gone.
 int ReplaceFile(const std::string& strName, const std::string& strText, mode_t mode);
-
-// Test seam: called with the temporary and the final name just before the rename.
-void SetBeforeRenameHook(std::function<void(const char*, const char*)> hook);
 
 } // namespace prf

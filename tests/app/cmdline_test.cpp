@@ -1,6 +1,6 @@
 #include "app/cmdline.h"
 
-#include "platform/pm/pmtest.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 
 #include <ostream>

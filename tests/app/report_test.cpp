@@ -1,7 +1,7 @@
 #include "app/report.h"
 
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 
 #include <ostream>
@@ -20,7 +20,6 @@ void PrintTo(const FormatCase& c, std::ostream* os)
 {
     *os << c.name;
 }
-
 
 class Format : public ::testing::TestWithParam<FormatCase> { };
 

@@ -2,8 +2,8 @@
 // view's own glyphs. For tests that run the program on Xvfb.
 #pragma once
 
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "view/scrolldata.h"
 
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 // scrolls back through them.
 #include "screen_check.h"
 
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 #include "support/program_run.h"
 #include "support/pty.h"

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -31,11 +30,10 @@ constexpr const char* DCB_WITHOUT_BUFFERING
 // One Pelmar on a pty of its own, started through a link in a fresh directory so that its
 // profile lies there.
 struct Program {
-    explicit Program(bool fExtBuffering)
+    explicit Program(bool fExtBuffering, const std::string& more = "")
     {
         fs::create_symlink(PELMAR_BINARY_DIR "/pelmar", tmp.path() / "pelmar");
-        std::string profile = "[Pelmar]\nDevice = " + pty.slavePath() + "\n";
-        // A pty has no UART FIFO: with extended buffering asked for, a message box stops the start.
+        std::string profile = "[Pelmar]\nDevice = " + pty.slavePath() + "\n" + more;
         if (!fExtBuffering)
             profile += std::string("DcbParameters = ") + DCB_WITHOUT_BUFFERING + "\n";
         testsupport::WriteFile(tmp.path() / "Pelmar.ini", profile);
@@ -74,17 +72,6 @@ struct Program {
     bool fEnded = false;
 };
 
-// Whether a signal sent to the process is still waiting to be delivered.
-bool Pending(pid_t pid, int signo)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("ShdPnd:"))
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1)) & 1;
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(EndSignal, EndsTheProgramThroughItsShutdown)
@@ -113,25 +100,47 @@ TEST(EndSignal, EndsTheProgramThroughItsShutdown)
     }
 }
 
-// A message box holds the shutdown back until the user closes it; a second signal does not wait.
+// A message box open when the signal comes is taken away as if closed, and the program ends
+// through its shutdown within a second. The box: the pty refuses the data format of the profile.
+TEST(EndSignal, AMessageBoxOpenIsClosedAndTheProgramEndsWithinASecond)
+{
+    const int signals[] = { SIGTERM, SIGINT, SIGHUP };
+    std::vector<std::unique_ptr<Program>> programs;
+    for (size_t i = 0; i < std::size(signals); ++i) {
+        programs.push_back(std::make_unique<Program>(false, "LineControl = hex 07 02 00 00\n"));
+        ASSERT_GT(programs.back()->pid, 0);
+    }
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(strsignal(signals[i]));
+        Program& program = *programs[i];
+        // The handshake of the device control block is set just before the line control that
+        // the pty refuses; the box comes then.
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return program.HoldsThePort() && program.pty.line().fHardwareHandshake; }, 20s))
+            << "the program never held the port";
+        ::kill(program.pid, signals[i]);
+        int status = 0;
+        ASSERT_TRUE(program.Ended(&status, 1s)) << "the program did not end within a second";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit code") << " "
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+        EXPECT_TRUE(program.LeftThePortFree());
+    }
+}
+
+// A second signal that comes while the shutdown of the first is under way does not wait for it.
 TEST(EndSignal, ASecondOneEndsTheProgramAtOnceAndLeavesThePortFree)
 {
-    Program program(true);
+    Program program(false);
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return program.HoldsThePort(); }, 20s));
+    // Pending together, the two are handled one right after the other.
     ::kill(program.pid, SIGTERM);
-    // Two signals of one kind that are pending together arrive as one, and a sanitizer may hold
-    // one back a while before the handler sees it: another goes out each time the last one has
-    // been taken, until the program ends.
+    ::kill(program.pid, SIGINT);
     int status = 0;
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            if (!Pending(program.pid, SIGTERM))
-                ::kill(program.pid, SIGTERM);
-            return program.Ended(&status, 0ms);
-        },
-        20s))
-        << "a second signal did not end the program";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    ASSERT_TRUE(program.Ended(&status)) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status)
+        && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT))
+        << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "");
     EXPECT_TRUE(program.LeftThePortFree());
 }

@@ -1,7 +1,7 @@
 #include "profile/profile.h"
 
-#include "platform/pm/pmtest.h"
-#include "platform/prf/prftest.h"
+#include "seams/pmtest.h"
+#include "seams/prftest.h"
 #include "support/pm_fixture.h"
 #include "support/tempdir.h"
 

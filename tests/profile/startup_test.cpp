@@ -69,7 +69,10 @@ TEST_F(ProfileAtStartup, AProfileThatCannotBeOpenedEndsTheStartWithExitCode1)
     EXPECT_EQ(run.texts(),
         (std::vector<std::string> {
             "Problem accessing Ini-file '" + (dir / "file" / "Pelmar.ini").string() + "'\n",
-            "Problem with ini file, rc 2" }));
+            "Problem with ini file, rc 2\nPelmar keeps its settings in '"
+                + (dir / "file" / "Pelmar.ini").string()
+                + "', which can be neither read nor created: the folder must exist and you must "
+                  "be allowed to write in it" }));
     EXPECT_FALSE(FrameShownAtABox());
     EXPECT_FALSE(run.fReachedLoop) << "the program ended before its message loop";
 }

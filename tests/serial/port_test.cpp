@@ -167,16 +167,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DcbComputation,
             "FlagsAreNonzeroNotOne", FIFO_AT_8, { 7, 2, 9, 8, 16 }, 0x09, 0xC0, 0xD4, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Port, APtyReportsNoBufferingAndStillTakesTheBlock)
+// A pty, like an adapter on USB, buffers in its own hardware: the default settings ask for
+// extended buffering, and it is met there without a word.
+TEST_F(Port, APtyTakesExtendedBufferingWithoutAMessage)
 {
     Open();
+    ASSERT_EQ(ULONG(app.DcbParameters.fExtBuffering), 1u);
     EXPECT_EQ(ConfigurePort(&app), 0u);
     const DosIoctlRecord* pSet = Find(ASYNC_SETDCBINFO);
     ASSERT_TRUE(pSet);
-    EXPECT_EQ(pSet->params[6], 0x04);
-    EXPECT_EQ(Texts(),
-        std::vector<std::string> {
-            pty.slavePath() + " does not support extended hardware buffering" });
+    EXPECT_EQ(pSet->params[6], 0xD4);
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
@@ -190,7 +191,10 @@ TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
             { ASYNC(ASYNC_GETDCBINFO) } },
         { ASYNC_SETDCBINFO, "Error 31 setting flow control parameters (DCB)",
             { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO) } },
-        { ASYNC_SETLINECTRL, "Error 31 setting Databits, Parity, Stopbits",
+        { ASYNC_SETLINECTRL,
+            "Error 31 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
+            "pseudo-terminal takes only 8 data bits without parity): choose another under "
+            "Settings",
             { ASYNC(ASYNC_GETDCBINFO), ASYNC(ASYNC_SETDCBINFO), ASYNC(ASYNC_SETLINECTRL) } },
     };
     Open();
@@ -203,6 +207,40 @@ TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
         EXPECT_EQ(Functions(), c.sent) << c.message;
         EXPECT_EQ(Texts(), std::vector<std::string> { c.message });
         DosTestFailIoctl(IOCTL_ASYNC, c.failing, 0);
+    }
+}
+
+// A device that is no serial port: the first line of the message stays as it was, a second
+// says what happened and what to do.
+TEST_F(Port, ADeviceThatIsNoSerialPortIsCalledSo)
+{
+    testsupport::TempDir dir { "pelmar-port-dir" };
+    struct Case {
+        const char* name;
+        std::string device;
+        std::string box;
+    };
+    const Case cases[] = {
+        { "a directory", dir.path().string(),
+            "Couldn't open '" + dir.path().string()
+                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
+        { "not a serial port", "/dev/null",
+            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
+            "choose a serial device under Settings" },
+    };
+    app.DcbParameters.fExtBuffering = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        FreeString(app.pszDevice);
+        app.pszDevice = CopyString(c.device.c_str());
+        app.hCom = OpenPort(&app);
+        if (app.hCom != HFILE_INVALID) {
+            ConfigurePort(&app);
+            DosClose(app.hCom);
+        }
+        app.hCom = 0;
+        EXPECT_EQ(Texts(), std::vector<std::string> { c.box });
     }
 }
 
@@ -253,7 +291,11 @@ TEST_F(Port, AFormatTheDeviceCannotCarryIsReported)
     app.DcbParameters.fExtBuffering = 0;
     app.LineControl = { 7, 2, 0, 0 }; // a pty carries 8 data bits without parity only
     EXPECT_EQ(ConfigurePort(&app), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(Texts(), std::vector<std::string> { "Error 87 setting Databits, Parity, Stopbits" });
+    EXPECT_EQ(Texts(),
+        std::vector<std::string> {
+            "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
+            "pseudo-terminal takes only 8 data bits without parity): choose another under "
+            "Settings" });
 }
 
 TEST_F(Port, SetLineSpeedReportsAFailure)
@@ -265,7 +307,11 @@ TEST_F(Port, SetLineSpeedReportsAFailure)
     app.LineSpeed = { 19200, 0 };
     EXPECT_EQ(SetLineSpeed(&app), FAILED);
     EXPECT_EQ(Texts(),
-        (std::vector<std::string> { "Sys0087: SetBps() error\n", "Sys0031: SetBps() error\n" }));
+        (std::vector<std::string> {
+            "Sys0087: SetBps() error\nThe device refused the bit rate of 0 bit/s: choose another "
+            "speed under Settings",
+            "Sys0031: SetBps() error\nThe device refused the bit rate of 19200 bit/s: choose "
+            "another speed under Settings" }));
 }
 
 // ---- Opening --------------------------------------------------------------------------------

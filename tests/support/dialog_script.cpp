@@ -1,7 +1,7 @@
 #include "support/dialog_script.h"
 
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 
 #include <gtest/gtest.h>
 

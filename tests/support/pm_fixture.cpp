@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/pm/pmtest.h"
+#include "seams/pmtest.h"
 #include "support/wait.h"
 
 namespace testsupport {

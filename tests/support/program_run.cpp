@@ -1,8 +1,8 @@
 #include "support/program_run.h"
 
 #include "app/pelmar.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "support/settings_fixture.h"
 
 #include "platform/dos/dostest.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "seams/pmqt.h"
 #include "serial/link.h"
 #include "ui/resources.h"
 #include "ui/settings.h"

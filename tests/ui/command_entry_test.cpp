@@ -1,6 +1,6 @@
 // Typed characters build the command line in the subclassed view: echo into the log, the line
 // written to a real pseudo-terminal in one write on Enter, the line's capacity, the init string
-// that a link start posts onto a half-typed line, and the failed write.
+// that a link start sends beside a half-typed line, and the failed write.
 #include "client_fixture.h"
 
 #include "support/dialog_script.h"
@@ -114,8 +114,8 @@ TEST_F(CommandEntry, ALineHoldsWhatFitsWithItsLineEndAndTheRestIsRefusedWithTheA
 }
 
 // LF after CR switched on in the settings under a line of 126 characters, the most a line
-// holds without LF: OK restarts the link, whose init string finds no room, and its CR sends
-// the line whole with CR LF.
+// holds without LF: OK restarts the link, whose init string goes out alone with CR LF; the line
+// waits whole, and its own Enter sends it whole with CR LF.
 TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSettings)
 {
     RegisterResources();
@@ -130,9 +130,12 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
     Pump();
     ASSERT_TRUE(script.ran());
     EXPECT_EQ(ULONG(app->PresentationParameters.fLfAfterCr), 1u);
-    EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
+    EXPECT_EQ(Wire(7, 2s), "XZzA1\r\n");
     EXPECT_EQ(Wire(), "");
-    EXPECT_EQ(alarms, std::vector<ULONG>(5, WA_WARNING)) << "one for each byte of the init string";
+    EXPECT_EQ(szCommand, line);
+    Type("\r");
+    EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
+    EXPECT_TRUE(alarms.empty());
     EXPECT_STREQ(szCommand, "");
     EXPECT_TRUE(boxes.empty());
 }
@@ -173,26 +176,33 @@ TEST_F(CommandEntry, AFailedWriteShowsTheLineAsSentAndDropsIt)
     }
 }
 
-// The link start posts the init string as typed characters and a CR, after its break.
-TEST_F(CommandEntry, TheInitStringJoinsAHalfTypedLineAndActsOnItsControlBytes)
+// The link start posts the init string as typed characters and a CR, after its break. It goes
+// out as a line of its own: a half-typed line waits, is echoed again after it, and is sent by
+// its own Enter.
+TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
 {
     struct Case {
         const char* name;
         std::string typed;
+        ULONG fLfAfterCr;
         std::string init;
         std::string wire;
+        std::string echo; // the log's rows once the half-typed line is back
         size_t alarms;
     };
-    const std::string full(124, 'a');
+    const std::string longInit(130, 'i');
     const Case cases[] = {
-        { "appended to the half-typed line", "L 3", "XZzA1", "L 3XZzA1\r", 0 },
-        { "a backspace inside it erases", "", "AB\bC", "AC\r", 0 },
-        { "a CR inside it sends a line", "", "V\rY", "V\rY\r", 0 },
-        { "never past the line's capacity", full, "XZzA1", full + "XZ\r", 3 },
+        { "a half-typed line waits", "L 3", 0, "XZzA1", "XZzA1\r", "L 3XZzA1|L 3", 0 },
+        { "its BS and CR act, with LF after CR", "L 3", 1, "AB\bC\rY", "AC\r\nY\r\n",
+            "L 3AC|Y|L 3", 0 },
+        { "cut at the line's capacity", "", 0, longInit, std::string(126, 'i') + "\r",
+            std::string(126, 'i') + "|", 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         alarms.clear();
+        ClearLog(hwndView);
+        SetFlags(1, c.fLfAfterCr);
         Type(c.typed);
         SetInitString(c.init);
         ASSERT_EQ(StartLink(app.get()), 1u);
@@ -200,7 +210,14 @@ TEST_F(CommandEntry, TheInitStringJoinsAHalfTypedLineAndActsOnItsControlBytes)
         EXPECT_EQ(Wire(c.wire.size(), 2s), c.wire);
         EXPECT_EQ(Wire(), "");
         EXPECT_EQ(alarms.size(), c.alarms);
-        EXPECT_STREQ(szCommand, "");
+        EXPECT_EQ(szCommand, c.typed) << "the half-typed line is back";
+        std::string rows;
+        for (ULONG row = 0; row <= ulCurRow; ++row)
+            rows += (row ? "|" : "") + Row(row);
+        EXPECT_EQ(rows, c.echo);
+        Type("\r");
+        EXPECT_EQ(Wire(c.typed.size() + 1 + c.fLfAfterCr, 2s),
+            c.typed + (c.fLfAfterCr ? "\r\n" : "\r"));
     }
     EXPECT_TRUE(boxes.empty());
 }

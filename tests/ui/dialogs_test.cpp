@@ -1,7 +1,7 @@
 // The About and Help dialogs as their templates give them, and all three dialogs laid out
 // tidily: every text fits its control, nothing overlaps, and group boxes hold what lies in them.
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/dialog_script.h"
 #include "support/pm_fixture.h"
 #include "ui/dialogs.h"

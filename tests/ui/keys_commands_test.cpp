@@ -3,7 +3,7 @@
 // break on a real pseudo-terminal, and the command ids.
 #include "client_fixture.h"
 
-#include "platform/pm/pmqt.h"
+#include "seams/pmqt.h"
 #include "support/dialog_script.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
@@ -11,6 +11,7 @@
 #include "view/scrolldata.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -164,6 +165,45 @@ TEST_F(KeysAndCommands, EscSendsTheBreakAndMarksItWhenEchoIsOn)
         EXPECT_EQ(Wire(), "AB\r");
     }
     EXPECT_TRUE(ViewInput(false).empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A held Esc repeats (the window system marks repeats with KC_PREVDOWN), and presses made during
+// a break queue up behind it: one break of nearly two seconds each would freeze the window for
+// as long. Keys typed during the break wait and are handled after it, in order.
+TEST_F(KeysAndCommands, AHeldEscSendsOneBreakAndKeysTypedDuringItFollowIt)
+{
+    peer.watchBreaks();
+    const auto esc = [this](USHORT fs) {
+        WinPostMsg(hwndView, WM_CHAR, CharMp1(fs), MPFROM2SHORT(0, VK_ESC));
+    };
+    const auto ch = [this](char c) {
+        WinPostMsg(hwndView, WM_CHAR, CharMp1(KC_CHAR), MPFROM2SHORT(UCHAR(c), 0));
+    };
+    std::string duringBreak = "?";
+    // Typed while the break runs: its waits keep Qt's timers going.
+    QTimer::singleShot(400ms, [&] {
+        esc(KC_VIRTUALKEY | KC_PREVDOWN);
+        ch('A');
+        esc(KC_VIRTUALKEY); // released and pressed again, still during the break
+        ch('B');
+    });
+    QTimer::singleShot(1000ms, [&] { duringBreak = szCommand; });
+    esc(KC_VIRTUALKEY);
+    esc(KC_VIRTUALKEY | KC_PREVDOWN);
+    esc(KC_VIRTUALKEY | KC_PREVDOWN);
+    Pump();
+    EXPECT_EQ(duringBreak, "") << "a key was handled during the break";
+    EXPECT_EQ(peer.waitForBreaks(1, 5s), 1);
+    testsupport::PumpFor(300ms);
+    EXPECT_EQ(peer.waitForBreaks(2, 500ms), 1) << "a repeat or a press during the break broke again";
+    EXPECT_STREQ(szCommand, "AB");
+    EXPECT_EQ(Row(0), "[break]AB");
+
+    esc(KC_VIRTUALKEY); // a new press after the break
+    Pump();
+    EXPECT_EQ(peer.waitForBreaks(2, 5s), 2);
+    EXPECT_EQ(Row(0), "[break]AB[break]");
     EXPECT_TRUE(boxes.empty());
 }
 

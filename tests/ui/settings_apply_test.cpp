@@ -5,12 +5,15 @@
 #include "platform/dos/dostest.h"
 #include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmwin.h"
+#include "profile/profile.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/settings.h"
 #include "view/logbuffer.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -121,8 +124,7 @@ TEST_F(Settings, ARateNotInTheListIsShownAndKept)
 TEST_F(Settings, ATypedSpeedAndLineFormatReachTheLine)
 {
     Run([](HWND dlg) {
-        // Read as a decimal conversion reads it: up to the first character that is no digit.
-        Type(dlg, IDC_SPEED, " +9600 bit/s");
+        Type(dlg, IDC_SPEED, "9600");
         Click(dlg, IDC_STOPBITS_1);
         PressEnter();
     });
@@ -173,17 +175,119 @@ TEST_F(Settings, AFailedLinkStartKeepsTheSettingsButWritesNoProfile)
     EXPECT_FALSE(ProfileWritten());
 }
 
-// The link start reports the rate it cannot set, but the device is open and the reader runs,
-// so the link counts as started and the settings are saved.
-TEST_F(Settings, ASpeedWithoutDigitsGivesZero)
+// OK refuses a speed or an init string that cannot work: a box says what is wrong, and the
+// dialog stays open with the field selected, ready to be typed over. The init string field
+// takes no more than one command line.
+TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
 {
-    Run([](HWND dlg) {
-        Type(dlg, IDC_SPEED, "fast");
-        PressEnter();
-    });
-    EXPECT_EQ(Snap(app).rate, 0u);
-    EXPECT_EQ(Texts(), std::vector<std::string> { "Sys0087: SetBps() error\n" });
-    EXPECT_EQ(Saved().rate, 0u);
+    const std::string refusedSpeed
+        = "' is not a bit rate\nEnter a whole number of bits per second from 1 to 4000000.";
+    const std::string tooLong = "The init string is too long for one command line\nIt may have "
+                                "125 characters with LF after CR, 126 without; it has 126.";
+    struct Case {
+        const char* name;
+        ULONG id; // the field typed into
+        std::string typed;
+        bool fCheckLf; // LF after CR clicked on after typing
+        std::string kept; // what the field holds
+        std::string box; // empty: OK is taken
+    };
+    const std::string init127(127, 'i');
+    const Case cases[] = {
+        { "letters", IDC_SPEED, "abc", false, "abc", "The speed 'abc" + refusedSpeed },
+        { "nothing", IDC_SPEED, "", false, "", "The speed '" + refusedSpeed },
+        { "zero", IDC_SPEED, "0", false, "0", "The speed '0" + refusedSpeed },
+        { "negative", IDC_SPEED, "-5", false, "-5", "The speed '-5" + refusedSpeed },
+        { "too fast", IDC_SPEED, "4000001", false, "4000001",
+            "The speed '4000001" + refusedSpeed },
+        { "a rate off the list", IDC_SPEED, "31250", false, "31250", "" },
+        { "127 characters of init string", IDC_INITSTRING, init127, false,
+            init127.substr(0, 126), "" },
+        { "126 characters, then LF after CR", IDC_INITSTRING, init127.substr(0, 126), true,
+            init127.substr(0, 126), tooLong },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveProfile(&app);
+        const std::string profile = ReadFile(dir.path() / "Pelmar.ini");
+        boxes.clear();
+        bool fStayed = false;
+        bool fSelected = false;
+        std::string kept;
+        Run([&](HWND dlg) {
+            if (c.id == IDC_SPEED)
+                WinSetDlgItemText(dlg, c.id, c.typed.c_str()); // as typed, blanks and signs too
+            else
+                Type(dlg, c.id, c.typed.c_str());
+            if (c.fCheckLf)
+                Click(dlg, IDC_LFAFTERCR);
+            kept = Text(dlg, c.id);
+            PressEnter();
+            PumpFor(std::chrono::milliseconds(50));
+            if (boxes.empty())
+                return;
+            fStayed = true;
+            QWidget* field = ControlWidget(dlg, c.id);
+            QWidget* focus = QApplication::focusWidget();
+            auto* edit = field ? qobject_cast<QLineEdit*>(field) : nullptr;
+            if (field && !edit)
+                edit = field->findChild<QLineEdit*>(); // a combo box's entry field
+            fSelected = focus && edit && (focus == field || field->isAncestorOf(focus))
+                && edit->selectedText() == edit->text();
+            PressEsc();
+        });
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(Texts(), c.box.empty() ? std::vector<std::string> {}
+                                         : std::vector<std::string> { c.box });
+        EXPECT_EQ(fStayed, !c.box.empty());
+        if (!c.box.empty()) {
+            EXPECT_TRUE(fSelected) << "the field has the focus, its text selected";
+            EXPECT_EQ(ReadFile(dir.path() / "Pelmar.ini"), profile);
+        }
+    }
+}
+
+// A device that cannot carry the line: the link start says why, the settings stay for this run
+// so that they can be corrected, and the profile on disk keeps the last settings that worked.
+TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
+{
+    const std::string file = (dir.path() / "a-file").string();
+    WriteFile(file, "");
+    struct Case {
+        const char* name;
+        std::string device;
+        LINECONTROL line;
+        std::string box;
+    };
+    const Case cases[] = {
+        { "a directory", dir.path().string(), { 8, 0, 2, 0 },
+            "Couldn't open '" + dir.path().string()
+                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
+        { "/dev/null", "/dev/null", { 8, 0, 2, 0 },
+            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
+            "choose a serial device under Settings" },
+        { "a regular file", file, { 8, 0, 2, 0 },
+            "'" + file + "' is not a serial device\nThe settings are used until Pelmar ends but "
+            "not saved." },
+        { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
+            "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
+            "pseudo-terminal takes only 8 data bits without parity): choose another under "
+            "Settings" },
+    };
+    SaveProfile(&app);
+    const std::string profile = ReadFile(dir.path() / "Pelmar.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        app.LineControl = c.line;
+        Run([&](HWND dlg) {
+            Type(dlg, IDC_DEVICE, c.device.c_str());
+            PressEnter();
+        });
+        EXPECT_EQ(app.pszDevice, c.device) << "kept for this run";
+        EXPECT_EQ(Texts(), std::vector<std::string> { c.box });
+        EXPECT_EQ(ReadFile(dir.path() / "Pelmar.ini"), profile) << "the profile was changed";
+    }
 }
 
 TEST_F(Settings, TheTerminalKeepsReceivingWhileTheDialogIsOpen)

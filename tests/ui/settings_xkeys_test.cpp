@@ -2,8 +2,8 @@
 // tab stops in template order, the arrows move within a radio group and select, the combo box's
 // entry field takes typed text, Enter is OK and Esc is Cancel.
 #include "platform/dos/dosdevice.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/settings_fixture.h"
 #include "support/xserver.h"
 #include "ui/dialogs.h"

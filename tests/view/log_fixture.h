@@ -1,5 +1,5 @@
-// A log store with a real window as its view: a recorder window that also settles the cursor on
-// UM_RESIZED the way the terminal view does, so that ResizeLog's re-entry can be watched.
+// A log store with a real window as its view: a recorder window that also lets a test look at
+// the store while UM_RESIZED is being handled.
 #pragma once
 
 #include "support/pm_fixture.h"
@@ -47,21 +47,14 @@ inline Cursor QueryCursor()
     return { ulCurRow, ulCurCol };
 }
 
-// Called while UM_RESIZED is being handled, before the cursor is settled.
+// Called while UM_RESIZED is being handled.
 inline std::function<void()> onResized;
-inline bool fSettleOnResize = true;
-inline PAPPDATA pResizedApp = nullptr;
 inline PFNWP pfnRecorderProc = nullptr;
 
-// The recorder window keeps its log in window word 0, so the record comes from pResizedApp.
 inline MRESULT ViewStandInProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == UM_RESIZED) {
-        if (onResized)
-            onResized();
-        if (fSettleOnResize)
-            SettleLogAfterResize(pResizedApp);
-    }
+    if (msg == UM_RESIZED && onResized)
+        onResized();
     return pfnRecorderProc(hwnd, msg, mp1, mp2);
 }
 
@@ -91,9 +84,7 @@ protected:
         pfnRecorderProc = WinSubclassWindow(hwndClient, ViewStandInProc);
         ASSERT_NE(pfnRecorderProc, nullptr);
         app->hwndClient = hwndClient;
-        pResizedApp = app.get();
         onResized = nullptr;
-        fSettleOnResize = true;
 
         ASSERT_TRUE(WinRegisterClass(hab, "LogClearTarget", ClearTargetProc, 0, sizeof(PVOID)));
         hwndView = WinCreateWindow(HWND_DESKTOP, "LogClearTarget", "", 0, 0, 0, 100, 100, 0,

@@ -2,7 +2,7 @@
 // force, reports once, and leaks nothing (the address sanitizer build checks the last part).
 #include "log_fixture.h"
 
-#include "platform/pm/pmtest.h"
+#include "seams/pmtest.h"
 
 #include <atomic>
 #include <cstdlib>

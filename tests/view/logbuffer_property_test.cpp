@@ -68,15 +68,19 @@ struct Model {
     {
         lines = std::clamp(lines, LOG_LINES_MIN, LOG_LINES_MAX);
         width = std::clamp(width, LOG_WIDTH_MIN, LOG_WIDTH_MAX);
-        rows.resize(lines);
-        for (auto& row : rows)
+        // The newest lines written, the cursor's row among them when it holds text, and an
+        // empty row after them for the cursor.
+        const size_t cWritten = cursor.ulRow + (rows[cursor.ulRow].empty() ? 0 : 1);
+        const size_t cKept = std::min<size_t>(cWritten, lines - 1);
+        std::deque<std::string> kept(
+            rows.begin() + long(cWritten - cKept), rows.begin() + long(cWritten));
+        kept.resize(lines);
+        for (auto& row : kept)
             row.resize(std::min<size_t>(row.size(), width));
+        rows = std::move(kept);
         ulLines = lines;
         ulWidth = width;
-        // What the view does on UM_RESIZED.
-        rows.pop_front();
-        rows.emplace_back();
-        cursor = { std::min(cursor.ulRow, lines - 1), 0 };
+        cursor = { ULONG(cKept), 0 };
     }
 
     void Clear()

@@ -158,23 +158,13 @@ TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
     ExpectStoreSound();
 }
 
-// The ring's top wraps round the array many times; rows still read oldest first, and a resize
-// in between puts them back in order.
-TEST_F(LogBuffer, RowsStayInOrderWhileTheRingWrapsAndAfterResizing)
+// The ring's top wraps round the array many times; rows still read oldest first.
+TEST_F(LogBuffer, RowsStayInOrderWhileTheRingWraps)
 {
     Prepare(NumberedLines(1234)); // rows hold r735 ... r1233 and an empty last row
     for (ULONG i = 0; i < 499; ++i)
         ASSERT_EQ(Row(app.get(), i), LineName(735 + i)) << "row " << i;
     EXPECT_EQ(Row(app.get(), 499), "");
-
-    ResizeLog(app.get(), 300, 100);
-    // The view rotated once after the copy of rows 0 ... 299.
-    for (ULONG i = 0; i < 299; ++i)
-        ASSERT_EQ(Row(app.get(), i), LineName(736 + i)) << "row " << i;
-    Prepare(NumberedLines(301)); // r0 on row 299, then 301 drops
-    EXPECT_EQ(Row(app.get(), 0), "r2");
-    EXPECT_EQ(Row(app.get(), 298), "r300");
-    EXPECT_EQ(Row(app.get(), 299), "");
     ExpectStoreSound();
 }
 
@@ -261,78 +251,68 @@ INSTANTIATE_TEST_SUITE_P(Clamping, LogGeometry,
         GeometryCase { "InRange", 250, 80, 250, 80 }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LogBuffer, ShrinkingKeepsTheOldestRows)
+// A resize keeps the newest lines written that fit, the cursor's row last, and output goes on
+// at the start of the empty row after them.
+struct ResizeCase {
+    const char* name;
+    std::string text; // written into a log of 500 lines of 100 characters
+    ULONG ulLines, ulWidth;
+    ULONG ulFirstName; // the first kept numbered line, on row 0
+    ULONG cNamed; // numbered lines kept
+    std::string tail; // the row after them, when it holds text
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os)
 {
-    Prepare(NumberedLines(499)); // cursor on row 499
-    std::vector<std::string> rowsSeen;
+    *os << c.name;
+}
+
+class LogResize : public LogFixture, public ::testing::WithParamInterface<ResizeCase> { };
+
+TEST_P(LogResize, KeepsTheNewestLinesAndGoesOnAfterThem)
+{
+    const ResizeCase& c = GetParam();
+    Prepare(c.text);
     Cursor cursorSeen {};
-    onResized = [&] {
-        for (ULONG i = 0; i < Lines(); ++i)
-            rowsSeen.push_back(Row(app.get(), i));
-        cursorSeen = QueryCursor();
-    };
-    ResizeLog(app.get(), 100, 100);
-    ASSERT_EQ(rowsSeen.size(), 100u);
-    for (ULONG i = 0; i < 100; ++i)
-        EXPECT_EQ(rowsSeen[i], LineName(i));
-    // ResizeLog leaves the cursor to the view, which finds it beyond the end.
-    EXPECT_EQ(cursorSeen, (Cursor { 499, 0 }));
-    // The view rotated once and put the cursor at the start of the empty last row.
-    EXPECT_EQ(QueryCursor(), (Cursor { 99, 0 }));
-    EXPECT_EQ(Row(app.get(), 0), "r1");
-    EXPECT_EQ(Row(app.get(), 98), "r99");
-    EXPECT_EQ(Row(app.get(), 99), "");
+    onResized = [&] { cursorSeen = QueryCursor(); };
+    ResizeLog(app.get(), c.ulLines, c.ulWidth);
+    const ULONG ulCursorRow = c.cNamed + (c.tail.empty() ? 0 : 1);
+    EXPECT_EQ(QueryCursor(), (Cursor { ulCursorRow, 0 }));
+    EXPECT_EQ(cursorSeen, QueryCursor()) << "the view is told once the store is settled";
+    ASSERT_EQ(Lines(), c.ulLines);
+    for (ULONG i = 0; i < c.ulLines; ++i) {
+        const std::string expected = i < c.cNamed ? LineName(c.ulFirstName + i)
+            : i == c.cNamed                       ? c.tail
+                                                  : "";
+        ASSERT_EQ(Row(app.get(), i), expected) << "row " << i;
+    }
+    ExpectStoreSound();
+    Append(app.get(), "d");
+    EXPECT_EQ(Row(app.get(), ulCursorRow), "d");
     ExpectStoreSound();
 }
 
-TEST_F(LogBuffer, GrowingAddsEmptyRowsAtTheEnd)
-{
-    Prepare(NumberedLines(10) + "half");
-    std::vector<std::string> rowsSeen;
-    onResized = [&] {
-        for (ULONG i = 0; i < Lines(); ++i)
-            rowsSeen.push_back(Row(app.get(), i));
-    };
-    ResizeLog(app.get(), 800, 200);
-    ASSERT_EQ(rowsSeen.size(), 800u);
-    EXPECT_EQ(rowsSeen[9], "r9");
-    EXPECT_EQ(rowsSeen[10], "half");
-    for (ULONG i = 11; i < 800; ++i)
-        ASSERT_EQ(rowsSeen[i], "") << "row " << i;
-    EXPECT_EQ(QueryCursor(), (Cursor { 10, 0 }));
-    ExpectStoreSound();
-}
+INSTANTIATE_TEST_SUITE_P(Geometries, LogResize,
+    ::testing::Values(ResizeCase { "ShrinkingAFullLog", NumberedLines(499), 100, 100, 400, 99, "" },
+        ResizeCase { "ShrinkingAfterTheRingWrapped", NumberedLines(1234), 300, 100, 935, 299, "" },
+        ResizeCase {
+            "ShrinkingKeepsAHalfLineLast", NumberedLines(499) + "half", 100, 100, 401, 98, "half" },
+        ResizeCase { "ShrinkingAndNarrowingAtTheCursor", NumberedLines(499) + Repeat('c', 90), 100,
+            30, 401, 98, Repeat('c', 30) },
+        ResizeCase { "ShrinkingALogThatFits", NumberedLines(50), 100, 100, 0, 50, "" },
+        ResizeCase {
+            "GrowingKeepsEveryLine", NumberedLines(499) + "half", 800, 200, 0, 499, "half" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogBuffer, NarrowingCutsLongLines)
 {
     Prepare(Repeat('L', 80) + "\r" + Repeat('s', 30) + "\r" + "short\r");
-    std::vector<std::string> rowsSeen;
-    onResized = [&] {
-        for (ULONG i = 0; i < 4; ++i)
-            rowsSeen.push_back(Row(app.get(), i));
-    };
     ResizeLog(app.get(), 500, 30);
-    EXPECT_THAT(rowsSeen, ElementsAre(Repeat('L', 30), Repeat('s', 30), "short", ""));
+    EXPECT_EQ(Row(app.get(), 0), Repeat('L', 30));
+    EXPECT_EQ(Row(app.get(), 1), Repeat('s', 30));
+    EXPECT_EQ(Row(app.get(), 2), "short");
+    EXPECT_EQ(QueryCursor(), (Cursor { 3, 0 }));
     ExpectStoreSound();
-}
-
-TEST_F(LogBuffer, ResizeSettlesACursorTheViewLeftOutside)
-{
-    fSettleOnResize = false;
-    Prepare(NumberedLines(499) + Repeat('c', 90)); // cursor (499, 90)
-    ResizeLog(app.get(), 100, 30);
-    EXPECT_EQ(QueryCursor(), (Cursor { 99, 0 }));
-    Append(app.get(), Repeat('d', 100));
-    ExpectStoreSound();
-}
-
-TEST_F(LogBuffer, ResizeKeepsTheCursorWhenItFits)
-{
-    fSettleOnResize = false;
-    Prepare("abc\rde"); // cursor (1, 2)
-    ResizeLog(app.get(), 200, 50);
-    EXPECT_EQ(QueryCursor(), (Cursor { 1, 2 }));
-    EXPECT_EQ(Row(app.get(), 0), "abc");
 }
 
 } // namespace

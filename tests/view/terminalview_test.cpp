@@ -171,38 +171,49 @@ TEST_F(View, BarsAreRangedAndDisabledWhenEverythingFits)
     }
 }
 
-TEST_F(View, AResizedLogLeavesTheCursorOnAnEmptyLastRowAndTheRangesFollow)
+// After a resize the view shows the end of the log, the cursor's empty row at the bottom, and
+// the bars are ranged for the new geometry, wherever the view was.
+TEST_F(View, AResizedLogShowsItsEndWithTheRangesSetRight)
 {
     struct Case {
         const char* name;
-        LONG lPos; // of the view when the log shrinks
-        LONG lVertMax; // afterwards
+        LONG lPos; // of the view before the resize
+        ULONG ulLines, ulWidth; // the new geometry
+        ULONG ulCursorRow; // afterwards
+        LONG lVertMax, lHorzMax;
     };
-    for (const Case& c : { Case { "the view inside the new log", 0, 90 },
-             // The unsigned comparison: the bar keeps its range until the next size change.
-             Case { "the view beyond the new end", 391, 490 } }) {
+    // 400 lines and "tail" in a log of 500 lines: the cursor is on row 400.
+    for (const Case& c : { Case { "shrinking, the view at the top", 0, 100, 30, 99, 90, 10 },
+             Case { "shrinking, the view beyond the new end", 391, 100, 30, 99, 90, 10 },
+             Case { "growing, the view at the end", 391, 800, 100, 401, 790, 80 },
+             Case { "growing, the view at the top", 0, 800, 100, 401, 790, 80 } }) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(Make(500, 100));
         Geometry(16, 4, 8, 160, 160); // 10 rows, 20 columns
         Append(std::string(400, '\r') + "tail");
         Pump();
         ScrollTo(WM_VSCROLL, c.lPos);
-        ResizeLog(app.get(), 100, 30);
+        ResizeLog(app.get(), c.ulLines, c.ulWidth);
         {
             std::lock_guard lock(LogMutex());
-            EXPECT_EQ(ulCurRow, 99u);
+            EXPECT_EQ(ulCurRow, c.ulCursorRow);
             EXPECT_EQ(ulCurCol, 0u);
         }
         char row[8] = "x";
-        EXPECT_EQ(QueryLogText(app.get(), 99, 0, row, sizeof row), 0u);
+        EXPECT_EQ(QueryLogText(app.get(), c.ulCursorRow - 1, 0, row, sizeof row), 4u);
+        EXPECT_STREQ(row, "tail");
+        const LONG lEnd = LONG(c.ulCursorRow) - 9;
+        EXPECT_EQ(Data()->lVertPos, lEnd);
         EXPECT_EQ(Data()->lVertMax, c.lVertMax);
-        EXPECT_EQ(Data()->lHorzMax, 10);
+        EXPECT_EQ(Data()->lHorzMax, c.lHorzMax);
+        const HWND vert = WinWindowFromID(hwndFrame, FID_VERTSCROLL);
+        EXPECT_EQ(SHORT1FROMMP(WinSendMsg(vert, SBM_QUERYPOS, 0, 0)), USHORT(lEnd));
+        EXPECT_EQ(SHORT2FROMMP(WinSendMsg(vert, SBM_QUERYRANGE, 0, 0)), USHORT(c.lVertMax));
         EXPECT_TRUE(WinQueryUpdateRect(hwndView, nullptr)) << "everything is repainted";
-        // Output goes on in the empty last row, and the view follows it there.
+        // Output goes on in the cursor's row, and the view stays there.
         Append("x");
         Pump();
-        EXPECT_LE(Data()->lVertPos, 99);
-        EXPECT_GE(Data()->lVertPos + Data()->lVisibleRows, 100);
+        EXPECT_EQ(Data()->lVertPos, lEnd);
         TearDown();
     }
 }

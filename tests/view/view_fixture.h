@@ -2,8 +2,8 @@
 // spies on the frame's scroll bars and on the view's paints.
 #pragma once
 
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/pm_fixture.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"

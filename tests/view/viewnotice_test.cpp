@@ -2,7 +2,9 @@
 // as handling them one by one does: the same position, the same pixels.
 #include "view_fixture.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace viewtest;
@@ -110,5 +112,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, Notices,
         Case { "ClearedWhileTheyWaitALittle", 100, 40, 150, false, Clear::Done, 12, 20 },
         Case { "ClearedWhileTheyWaitMoreThanAWindow", 100, 40, 150, false, Clear::Done, 60, 20 }),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Once every notice has been handled, the view shows what a full repaint from the log shows,
+// however the notices and the appends interleaved.
+class NoticesAndRepaint : public ViewFixture {
+protected:
+    ::testing::AssertionResult ScreenIsWhatARepaintShows()
+    {
+        const QImage shown = PmWindowPixels(hwndView);
+        WinInvalidateRect(hwndView, nullptr, FALSE);
+        Pump();
+        const QImage repainted = PmWindowPixels(hwndView);
+        if (shown == repainted)
+            return ::testing::AssertionSuccess();
+        // The first pixel line that differs tells the view row.
+        const qreal dpr = shown.devicePixelRatio();
+        int y = 0;
+        while (y < shown.height()
+            && shown.copy(0, y, shown.width(), 1) == repainted.copy(0, y, shown.width(), 1))
+            ++y;
+        return ::testing::AssertionFailure()
+            << "view row " << Data()->lVertPos + LONG(y / dpr) / Data()->lLineHeight
+            << " differs from a repaint";
+    }
+};
+
+// More notices wait than one run takes along: the rows the run reads must not come from a log
+// that the notices behind it have changed again.
+TEST_F(NoticesAndRepaint, MoreNoticesThanOneRunTakes)
+{
+    Make(100, 999); // the blocks wrap once: the picture scrolls less than the window's height
+    Show(400, 200);
+    Append(Lines(0, 150, 20));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !WinQueryUpdateRect(hwndView, nullptr); }));
+    for (int i = 0; i < 1025; ++i)
+        Append(std::string(1, char('a' + i % 23)));
+    for (const char* block : { "Z1\r", "Z2\r", "Z3\r" })
+        Append(block);
+    Pump();
+    EXPECT_TRUE(ScreenIsWhatARepaintShows());
+}
+
+// A reader appending while the window thread handles its notices and paints.
+TEST_F(NoticesAndRepaint, AReaderAppendingWhileTheViewFollows)
+{
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(Make(100, 100));
+        Show(400, 200);
+        std::atomic<bool> fDone { false };
+        std::thread reader([&] {
+            const std::string text = Lines(0, 300, 33);
+            // Paced as a serial line delivers blocks, so that the view keeps up and handles
+            // small runs of notices while the next block arrives.
+            for (size_t off = 0; off < text.size(); off += 7 + off % 13) {
+                Append(text.substr(off, 7 + off % 13));
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            fDone = true;
+        });
+        testsupport::PumpUntil([&] { return fDone.load(); });
+        reader.join();
+        Pump();
+        EXPECT_TRUE(ScreenIsWhatARepaintShows());
+        TearDown();
+    }
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 // Exclusive opens of real pseudo-terminals among other programs: the exclusive flag, the UUCP
 // lock files that Linux serial programs share, and letting go of both on every way out.
+#include "platform/dos/dosclaim.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dostest.h"
 #include "support/pty.h"
@@ -7,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using testsupport::ExclusiveFlag;
 using testsupport::PtyPair;
@@ -82,6 +86,79 @@ long EndedProcess()
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
+
+// Openers of one port in processes of their own, let loose together (each spins on a flag in
+// shared memory, so that they start within a microsecond or so): each claims the port, says
+// whether it got it and keeps it until the openers are let go. They claim a descriptor of their
+// own directly: DosOpen's flock of the device would let only one of them get that far, and the
+// flag and the lock must hold against openers that take no such flock, as other programs.
+class RacingOpeners {
+public:
+    RacingOpeners(int count, const std::string& path)
+        : m_count(count)
+    {
+        void* pv = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(pv, MAP_FAILED);
+        m_pGo = new (pv) std::atomic<bool>(false);
+        EXPECT_EQ(::pipe(m_result), 0);
+        EXPECT_EQ(::pipe(m_release), 0);
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                Open(path);
+            m_pids.push_back(pid);
+        }
+        ::close(m_result[1]);
+        ::close(m_release[0]);
+    }
+    ~RacingOpeners()
+    {
+        m_pGo->store(true);
+        ::close(m_result[0]);
+        ::close(m_release[1]);
+        for (pid_t pid : m_pids)
+            ::waitpid(pid, nullptr, 0);
+        ::munmap(m_pGo, sizeof *m_pGo);
+    }
+
+    // Lets them loose; how many got the port.
+    int winners()
+    {
+        m_pGo->store(true);
+        int won = 0;
+        for (int i = 0; i < m_count; ++i) {
+            char ch = 0;
+            EXPECT_EQ(::read(m_result[0], &ch, 1), 1);
+            won += ch == 'y';
+        }
+        return won;
+    }
+
+private:
+    [[noreturn]] void Open(const std::string& path)
+    {
+        ::close(m_result[0]);
+        ::close(m_release[1]);
+        while (!m_pGo->load()) { }
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int iClaim = -1;
+        const bool won = fd >= 0 && dosclaim::Claim(fd, path, iClaim) == NO_ERROR;
+        char ch = won ? 'y' : 'n';
+        if (::write(m_result[1], &ch, 1) != 1)
+            ::_exit(1);
+        while (::read(m_release[0], &ch, 1) > 0) { }
+        if (won)
+            dosclaim::Release(iClaim);
+        ::_exit(0);
+    }
+
+    int m_count;
+    std::atomic<bool>* m_pGo = nullptr;
+    int m_result[2] = { -1, -1 };
+    int m_release[2] = { -1, -1 };
+    std::vector<pid_t> m_pids;
+};
 
 class Claim : public ::testing::Test {
 protected:
@@ -162,6 +239,66 @@ TEST_F(Claim, AStaleLockIsTakenOver)
         ASSERT_EQ(OpenExclusive(pty.slavePath(), &hf), 0u);
         EXPECT_EQ(ReadFile(LockPath(pty.slavePath())), LockText(::getpid()));
         DosClose(hf);
+    }
+}
+
+// Each opener finds the lock stale and removes it; none may remove the lock another has just
+// taken in its place, and only one may get the port.
+TEST_F(Claim, OpenersRacingOnAStaleLockLeaveOneWinner)
+{
+    testsupport::TempDir dir { "pelmar-lock" };
+    DosTestSetLockDirectory(dir.path().string());
+    const fs::path lock = dir.path() / DosTestLockFileName(pty.slavePath().c_str());
+    for (int round = 0; round < 100; ++round) {
+        WriteFile(lock, LockText(EndedProcess()));
+        RacingOpeners openers(4, pty.slavePath());
+        ASSERT_EQ(openers.winners(), 1) << "round " << round;
+    }
+}
+
+// A line that hung up leaves its descriptor unable to clear the flag; the release clears it
+// through a fresh one, but only on the tty it flagged, never on whatever the name leads to now.
+TEST_F(Claim, AReleaseAfterAHangUpClearsOnlyItsOwnFlag)
+{
+    struct Row {
+        const char* name;
+        bool fSameDevice;
+    };
+    for (const Row row : { Row { "another device plugged in under the name", false },
+             Row { "the device hung up by itself", true } }) {
+        SCOPED_TRACE(row.name);
+        PtyPair first;
+        testsupport::DeviceLink link;
+        link.pointTo(first.slavePath());
+        HFILE hf = 0;
+        ASSERT_EQ(OpenExclusive(link.path(), &hf), 0u);
+        PtyPair second;
+        int fdOther = -1;
+        if (row.fSameDevice) {
+            const int fd = ::open(first.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const bool fHungUp = fd >= 0 && ::ioctl(fd, TIOCVHANGUP) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (!fHungUp) {
+                DosClose(hf);
+                GTEST_SKIP() << "no privilege to hang up a tty here";
+            }
+        } else {
+            first.hangUp();
+            link.pointTo(second.slavePath());
+            fdOther
+                = ::open(second.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_EQ(::ioctl(fdOther, TIOCEXCL), 0);
+        }
+        EXPECT_EQ(DosClose(hf), 0u);
+        if (row.fSameDevice) {
+            EXPECT_EQ(ExclusiveFlag(first.slavePath()), 0) << "the flag stayed on the device";
+        } else {
+            EXPECT_EQ(ExclusiveFlag(second.slavePath()), 1) << "the other's flag was cleared";
+            ::ioctl(fdOther, TIOCNXCL);
+            ::close(fdOther);
+        }
+        EXPECT_FALSE(fs::exists(LockPath(first.slavePath())));
     }
 }
 

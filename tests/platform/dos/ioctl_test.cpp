@@ -125,7 +125,8 @@ TEST_F(SerialRequests, DcbHandshakeAndTimeoutsReadBack)
         EXPECT_EQ(back.usReadTimeout, 100u);
         EXPECT_EQ(back.fbCtlHndShake, c.fbCtl) << c.name;
         EXPECT_EQ(back.fbFlowReplace, c.fbFlow) << c.name;
-        EXPECT_EQ(back.fbTimeout, MODE_WAIT_READ_TIMEOUT) << c.name << ": a pty has no FIFO";
+        EXPECT_EQ(back.fbTimeout, MODE_WAIT_READ_TIMEOUT | 0x90)
+            << c.name << ": a pty buffers on its own, and says so";
     }
 }
 
@@ -195,7 +196,7 @@ TEST_F(SerialRequests, SeamReportsBufferingRecordsAndFails)
     EXPECT_EQ(records[0].params, std::vector<BYTE>(abLine, abLine + 4));
     EXPECT_EQ(records[0].rc, ERROR_GEN_FAILURE);
     DosTestReset();
-    EXPECT_EQ(GetDcb().fbTimeout & 0xF8, 0);
+    EXPECT_EQ(GetDcb().fbTimeout & 0xF8, 0x90) << "a pty's own buffering again";
 }
 
 // DTR or RTS refused after the handshake was changed: the line is left as it was, not with

@@ -332,7 +332,10 @@ TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
     };
     // The window system gets its turns while the opener waits.
     static std::atomic<int> s_cTurns { 0 };
-    dosidle::SetTurn([] { ++s_cTurns; });
+    dosidle::SetTurn([](int) {
+        ++s_cTurns;
+        return false;
+    });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         s_cTurns = 0;

@@ -1,6 +1,6 @@
 // The message box, the alarm and the task title.
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 #include "support/flood.h"
 #include "support/pm_fixture.h"
 

@@ -1,8 +1,8 @@
 // The controls of a dialog: radio groups and check boxes, the arrow keys within a group, entry
 // fields and combo boxes with their code page 437 texts and lists, and spin buttons.
 #include "platform/pm/pmdlgtemplate.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/dialog_script.h"
 #include "support/pm_fixture.h"
 

@@ -3,8 +3,8 @@
 #include "frame_fixture.h"
 
 #include "platform/pm/pmdlgtemplate.h"
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/dialog_script.h"
 #include "support/pm_fixture.h"
 

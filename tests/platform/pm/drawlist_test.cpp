@@ -57,20 +57,16 @@ TEST_F(Recording, WhatScrollsOutOfTheWindowIsDropped)
     list.scroll(QPoint(0, -3 * lh + 1), window);
     EXPECT_EQ(list.size(), 1u) << "a row partly inside stays";
 
-    // What stays is drawn where it has moved to, cut at the window's edge.
+    // What stays is drawn where it has moved to, cut at the window's edge, as if drawn there.
     pm::Surface recorded;
     pm::Surface direct;
     for (pm::Surface* s : { &recorded, &direct })
         s->resize(window.size(), 1, 0, white);
     list.rasterise(recorded);
     EXPECT_TRUE(list.empty());
-    direct.paint(window, [&](QPainter& p) {
-        QPoint at(0, 4 * lh - 5 * lh + 1);
-        for (char c : std::string("row")) {
-            glyphs->draw(p, at, static_cast<unsigned char>(c));
-            at.rx() += glyphs->advance(static_cast<unsigned char>(c));
-        }
-    });
+    pm::DrawList fresh;
+    fresh.text(QPoint(0, 4 * lh - 5 * lh + 1), "row", glyphs, nullptr, window);
+    fresh.rasterise(direct);
     EXPECT_EQ(recorded.snapshot(), direct.snapshot());
 }
 

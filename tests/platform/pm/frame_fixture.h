@@ -1,9 +1,9 @@
 // A frame built the way the program builds its main window, with a recording client.
 #pragma once
 
-#include "platform/pm/pmqt.h"
 #include "platform/pm/pmres.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
 #include "support/pm_fixture.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 // The frame: its parts by id, title, icon, menu, sizing of the client, and what it passes on.
 #include "frame_fixture.h"
-#include "platform/pm/pmtest.h"
+#include "seams/pmtest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,16 @@
 // Painting: presentation spaces and their clips, text on the cell grid from the glyph cache,
 // font metrics, scrolling with the pending invalid region, the valid part on a resize, and the
 // first picture of a window that is shown.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,8 +23,9 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 160;
 
 // A top-level window of a class of its own; each test gives it the procedure it needs. Every
-// test runs at the device pixel ratios 1 and 2 (QT_SCALE_FACTOR, as a HiDPI user sets it).
-class Paint : public PmFixture, public ::testing::WithParamInterface<int> {
+// test runs at the device pixel ratios of 100 % to 200 % in steps of a quarter (QT_SCALE_FACTOR,
+// as a HiDPI user sets it).
+class Paint : public PmFixture, public ::testing::WithParamInterface<double> {
 protected:
     void SetUp() override
     {
@@ -80,15 +82,24 @@ protected:
         return fm;
     }
 
-    // The logical rectangle r (Qt coordinates) of the window's pixels.
+    // The logical rectangle r (Qt coordinates) of the window's pixels: each edge at the device
+    // pixel it rounds to, so that rectangles that meet share no pixel at any ratio.
     QImage Part(const QRect& r)
     {
         const QImage pixels = PmWindowPixels(hwnd);
         const qreal dpr = pixels.devicePixelRatio();
-        QImage part = pixels.copy(QRect(QPoint(qRound(r.x() * dpr), qRound(r.y() * dpr)),
-            QSize(qRound(r.width() * dpr), qRound(r.height() * dpr))));
+        const QPoint topLeft(qRound(r.x() * dpr), qRound(r.y() * dpr));
+        const QPoint end(qRound((r.right() + 1) * dpr), qRound((r.bottom() + 1) * dpr));
+        QImage part = pixels.copy(QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())));
         part.setDevicePixelRatio(dpr);
         return part;
+    }
+
+    // The glyph of byte as it shows in a cell of the given device size: cut to the cell, which
+    // at a fractional ratio can be a pixel smaller than the glyph.
+    QImage Cell(unsigned char byte, QSize size)
+    {
+        return PmGlyphCell(hwnd, byte).copy(QRect(QPoint(0, 0), size));
     }
 
     // Whether every pixel of r (Qt coordinates) is the colour.
@@ -143,28 +154,46 @@ TEST_P(Paint, FontMetricsFollowThePresentationParameter)
     EXPECT_FALSE(GpiQueryFontMetrics(0x7FFFFFFFu, sizeof fm, &fm));
 }
 
-// Every byte is one cell of its glyph, on an exact grid of the average width.
+// Every byte is one cell of its glyph, on an exact grid of the average width, and nothing of it
+// reaches outside its row: the rows between stay untouched. In sizes whose glyphs reach the
+// bottom of their cells.
 TEST_P(Paint, EachByteIsOneGlyphCellOnTheGrid)
 {
     Show();
-    const FONTMETRICS fm = Metrics();
-    const int cw = fm.lAveCharWidth;
-    const int lh = fm.lMaxBaselineExt;
-    // 0x01, 0x1F and 0x7F are glyphs too; 0xA8 stands for NUL in the log.
-    std::string text = "Wi\x01\x1F\x7F\xA8\xB3\xDB";
-    for (int i = 0; i < 100; ++i)
-        text += char('a' + i % 26);
-    const LONG baseline = kHeight - lh + fm.lMaxDescender; // the top row
-    Text(0, baseline, text);
-    const QImage pixels = PmWindowPixels(hwnd);
-    EXPECT_EQ(pixels.devicePixelRatio(), GetParam()) << "sharp text at the screen's ratio";
-    EXPECT_EQ(pixels.size(), QSize(kWidth, kHeight) * GetParam());
-    for (size_t i = 0; i * cw + cw <= size_t(kWidth); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(Part(QRect(int(i) * cw, 0, cw, lh)),
-            PmGlyphCell(hwnd, static_cast<unsigned char>(text[i])));
+    for (const char* font : { "10.System Monospaced", "9.System Monospaced", "14.System Monospaced" }) {
+        SCOPED_TRACE(font);
+        ASSERT_TRUE(WinSetPresParam(
+            hwnd, PP_FONTNAMESIZE, ULONG(std::strlen(font) + 1), const_cast<char*>(font)));
+        Fill(RECTL { 0, 0, kWidth, kHeight }, CLR_BACKGROUND);
+        const FONTMETRICS fm = Metrics();
+        const int cw = fm.lAveCharWidth;
+        const int lh = fm.lMaxBaselineExt;
+        // 0x01, 0x1F and 0x7F are glyphs too; 0xA8 stands for NUL in the log; 0xDB fills its
+        // cell.
+        std::string text = "Wi\x01\x1F\x7F\xA8\xB3\xDB_gjy";
+        for (int i = 0; i < 100; ++i)
+            text += char('a' + i % 26);
+        // Rows that start on a whole device pixel and rows that do not at the fractional ratios.
+        const int rows[] = { 0, 2, 5 };
+        for (const int row : rows)
+            Text(0, kHeight - lh * (row + 1) + fm.lMaxDescender, text);
+        const QImage pixels = PmWindowPixels(hwnd);
+        EXPECT_EQ(pixels.devicePixelRatio(), GetParam()) << "sharp text at the screen's ratio";
+        EXPECT_EQ(pixels.size(), QSize(kWidth, kHeight) * GetParam());
+        for (int row = 0; row < kHeight / lh; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            if (std::find(std::begin(rows), std::end(rows), row) == std::end(rows)) {
+                EXPECT_TRUE(AllOf(QRect(0, row * lh, kWidth, lh), Background()));
+                continue;
+            }
+            for (size_t i = 0; i * cw + cw <= size_t(kWidth); ++i) {
+                SCOPED_TRACE(i);
+                const QImage cell = Part(QRect(int(i) * cw, row * lh, cw, lh));
+                EXPECT_EQ(cell, Cell(static_cast<unsigned char>(text[i]), cell.size()));
+            }
+        }
+        EXPECT_TRUE(AllOf(QRect(0, kHeight / lh * lh, kWidth, kHeight % lh), Background()));
     }
-    EXPECT_TRUE(AllOf(QRect(0, lh, kWidth, kHeight - lh), Background())) << "nothing below";
 }
 
 TEST_P(Paint, BeginPaintDrawsOnlyInsideTheInvalidRegionAndValidatesIt)
@@ -205,7 +234,8 @@ TEST_P(Paint, BeginPaintDrawsOnlyInsideTheInvalidRegionAndValidatesIt)
 }
 
 // A scroll moves the pixels and whatever waited to be painted, and the uncovered strip is
-// background at once, before any WM_PAINT.
+// background at once, before any WM_PAINT. Where a row is not a whole number of device pixels
+// the move cannot be exact: the whole window is to be painted then.
 TEST_P(Paint, ScrollMovesPixelsAndTheInvalidRegionAndClearsTheStrip)
 {
     Show();
@@ -229,9 +259,12 @@ TEST_P(Paint, ScrollMovesPixelsAndTheInvalidRegionAndClearsTheStrip)
         EXPECT_EQ(strip.xRight, kWidth);
         const QImage after = PmWindowPixels(hwnd);
         const qreal dpr = after.devicePixelRatio();
+        const bool exact = qFuzzyCompare(lh * dpr, qreal(qRound(lh * dpr)));
         const int moved = qRound((kHeight - lh) * dpr);
-        EXPECT_EQ(after.copy(0, 0, after.width(), moved),
-            before.copy(0, qRound(lh * dpr), before.width(), moved));
+        if (exact) {
+            EXPECT_EQ(after.copy(0, 0, after.width(), moved),
+                before.copy(0, qRound(lh * dpr), before.width(), moved));
+        }
         EXPECT_TRUE(AllOf(QRect(0, kHeight - lh, kWidth, lh), Background()));
 
         // The paint that follows covers the strip and the corner moved up with the pixels.
@@ -244,7 +277,7 @@ TEST_P(Paint, ScrollMovesPixelsAndTheInvalidRegionAndClearsTheStrip)
         };
         WinUpdateWindow(hwnd);
         EXPECT_EQ(painted.yBottom, 0);
-        EXPECT_EQ(painted.yTop, lh + 5);
+        EXPECT_EQ(painted.yTop, exact ? lh + 5 : kHeight);
     }
 }
 
@@ -307,12 +340,16 @@ TEST_P(Paint, AShownWindowIsOnTheScreenWhenShowingReturns)
     PmSetShownHook({});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratio, Paint, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {
-        // Appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely (-Wrestrict) on
-        // that.
+INSTANTIATE_TEST_SUITE_P(Ratio, Paint, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0),
+    [](const ::testing::TestParamInfo<double>& info) {
+        // x1, x1_25 ...; appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely
+        // (-Wrestrict) on that.
         std::string name(1, 'x');
-        name += std::to_string(info.param);
+        name += std::to_string(int(info.param));
+        if (const int quarters = int(info.param * 100) % 100; quarters != 0) {
+            name += '_';
+            name += std::to_string(quarters);
+        }
         return name;
     });
 

@@ -1,8 +1,8 @@
 // The probe an outside benchmark watches the screen through: watched text is reported once it
 // reaches the screen, and input once the screen has caught up with what the program made of it.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 
 #include <QCoreApplication>

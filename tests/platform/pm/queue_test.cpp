@@ -1,6 +1,6 @@
 // The message queue: posting from threads, sending, paints, WM_QUIT, waking a waiting loop.
-#include "platform/pm/pmtest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 #include "support/flood.h"
 #include "support/pm_fixture.h"
 
@@ -148,6 +148,14 @@ TEST_F(Queue, PostRules)
     BOOL fromThread = TRUE;
     std::thread([&] { fromThread = WinPostMsg(0, WM_QUIT, 0, 0); }).join();
     EXPECT_FALSE(fromThread) << "only the window thread posts to the queue itself";
+
+    // Numbers above the 16-bit range are the layer's own: the program cannot forge them.
+    EXPECT_TRUE(WinPostMsg(0, 0xFFFF, 0, 0));
+    EXPECT_FALSE(WinPostMsg(0, 0xFFFF0000u, 0, 0));
+    EXPECT_FALSE(WinPostMsg(hwnd, 0xFFFFFFFFu, 0, 0));
+    QMSG queued;
+    ASSERT_TRUE(WinPeekMsg(hab, &queued, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(queued.msg, 0xFFFFu);
 
     // A message already queued for a window that is destroyed is dropped.
     ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, 1, 0));

@@ -1,9 +1,10 @@
 // Scrolls of a whole window on a real X server: the screen's pixels are moved there and only
 // what is new is sent, so what the screen shows must still be exactly the window's pixels,
-// however scrolls and drawing mix between two frames. At the device pixel ratios 1 and 2.
-#include "platform/pm/pmqt.h"
-#include "platform/pm/pmtest.h"
+// however scrolls and drawing mix between two frames. At the device pixel ratios of 100 % to 200 %
+// in steps of a quarter.
 #include "platform/pm/pmwin.h"
+#include "seams/pmqt.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 #include "support/xserver.h"
 
@@ -24,7 +25,7 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 150;
 constexpr LONG kRow = 15; // the default font's line height
 
-class ScreenScroll : public PmFixture, public ::testing::WithParamInterface<int> {
+class ScreenScroll : public PmFixture, public ::testing::WithParamInterface<double> {
 protected:
     void SetUp() override
     {
@@ -120,11 +121,16 @@ TEST_P(ScreenScroll, APaintBeforeTheScrollReachedTheScreenShowsEverythingAfresh)
     EXPECT_TRUE(ScreenShowsThePixels());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratio, ScreenScroll, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& info) {
-        // Appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely (-Wrestrict).
+INSTANTIATE_TEST_SUITE_P(Ratio, ScreenScroll, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0),
+    [](const ::testing::TestParamInfo<double>& info) {
+        // x1, x1_25 ...; appended, not "x" + std::to_string(...): g++ 12 at -O3 warns falsely
+        // (-Wrestrict).
         std::string name(1, 'x');
-        name += std::to_string(info.param);
+        name += std::to_string(int(info.param));
+        if (const int quarters = int(info.param * 100) % 100; quarters != 0) {
+            name += '_';
+            name += std::to_string(quarters);
+        }
         return name;
     });
 

@@ -1,5 +1,5 @@
 #include "platform/prf/prf.h"
-#include "platform/prf/prftest.h"
+#include "seams/prftest.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

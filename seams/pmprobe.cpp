@@ -1,8 +1,9 @@
 // The probe's reports: what reached the screen, and when the screen caught up with input.
-#include "platform/pm/pmprobe.h"
+#include "seams/pmprobe.h"
 
 #include "platform/dos/dossys.h"
 #include "platform/pm/pmcanvas.h"
+#include "platform/pm/pmextend.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmstate.h"
 #include "platform/pm/pmwin.h"
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace pm {
+namespace pmseams {
+
+using namespace pm;
 
 namespace {
 
@@ -30,7 +33,7 @@ public:
         m_settle.setInterval(0);
         // Once Qt has handled the event: what it posted for the program is queued by then, and
         // the marker goes behind it.
-        connect(&m_settle, &QTimer::timeout, this, [] { WinPostMsg(0, PROBE_MARKER, 0, 0); });
+        connect(&m_settle, &QTimer::timeout, this, [] { PostQueueMark(); });
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -146,10 +149,10 @@ void ProbeFramePresented(std::string_view watched)
         g_probe->framePresented(watched);
 }
 
-void ProbeMarkerReached()
+void ProbeMarkReached()
 {
     if (g_probe)
         g_probe->inputHandled();
 }
 
-} // namespace pm
+} // namespace pmseams

@@ -1,4 +1,5 @@
-// For the layer's own tests only: the Qt widget behind a window, and back.
+// For the layer's own tests only: the Qt widget behind a window and back, and the pixels a
+// window holds.
 #pragma once
 
 #include "platform/os2def.h"

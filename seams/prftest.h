@@ -1,5 +1,5 @@
 // Test seam of the profile service: lets a test stop or break a write-back at its last step.
-// Not used by the program itself.
+// Only tests link it.
 #pragma once
 
 #include "platform/os2def.h"
@@ -7,6 +7,7 @@
 #include <functional>
 
 // Called by PrfCloseProfile with the temporary file's name and the profile's name once the
-// new contents are written and synced, just before the rename. An empty function removes it.
+// new contents are written and synced, just before the rename, on the thread that writes. An
+// empty function removes it; a hook that is running finishes first.
 using PrfBeforeRenameHook = std::function<void(PCSZ pszTempName, PCSZ pszFileName)>;
 void PrfSetBeforeRenameHook(PrfBeforeRenameHook hook);

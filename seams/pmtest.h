@@ -1,5 +1,6 @@
-// Test seam of the window system: lets a test see what WinMessageBox and WinAlarm would show,
-// and answer at once instead of blocking. Not used by the program itself.
+// Test seam of the window system: lets a test see what WinMessageBox and WinAlarm would show and
+// answer at once instead of blocking, look at the program once its loop is idle or its window is
+// shown, and count the frames a window has put on the screen. Only tests and benchmarks link it.
 #pragma once
 
 #include "platform/os2def.h"
@@ -30,5 +31,5 @@ using PmShownHook = std::function<void(HWND hwnd)>;
 void PmSetShownHook(PmShownHook hook);
 
 // How many times the screen has been given new pixels of a window the program paints (0 for any
-// other window).
+// other window). Window thread only.
 int PmQueryScreenUpdates(HWND hwnd);

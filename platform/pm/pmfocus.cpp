@@ -1,0 +1,20 @@
+#include "platform/pm/pmfocus.h"
+
+#include "platform/pm/pmcontrol.h"
+#include "platform/pm/pmstate.h"
+
+#include <QWidget>
+
+using namespace pm;
+
+BOOL WinSetFocus(HWND, HWND hwnd)
+{
+    if (!OnWindowThread() || !CanTakeFocus(hwnd))
+        return FALSE;
+    QWidget* widget = WidgetOf(hwnd);
+    if (!widget)
+        return FALSE;
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+// An end signal while the settings dialog is open, in the whole program: the dialog is
+// cancelled, and the program ends through its shutdown within a second, with exit code 0 and
+// the port left free.
+#include "platform/dos/dostest.h"
+#include "support/dialog_script.h"
+#include "support/program_run.h"
+#include "support/pty.h"
+#include "support/settings_fixture.h"
+#include "support/tempdir.h"
+#include "ui/commands.h"
+#include "ui/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(EndSignalInDialog, CancelsTheSettingsAndEndsTheProgramWithinASecond)
+{
+    for (const int signo : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(strsignal(signo));
+        testsupport::TempDir tmp { "pelmar-signal-dialog" };
+        testsupport::PtyPair pty;
+        const std::string profile = "[Pelmar]\nDevice = \"" + pty.slavePath()
+            + "\"\nInitstring = \"\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 "
+              "00 00 00 10 00 00 00\n";
+        testsupport::WriteFile(tmp.path() / "Pelmar.ini", profile);
+        const std::string lock = "/run/lock/" + DosTestLockFileName(pty.slavePath().c_str());
+
+        testsupport::ProgramRun program;
+        program.endsItselfWithin = 10s;
+        std::chrono::steady_clock::time_point tSignal;
+        // Made once the window system runs, which its watch needs.
+        std::optional<testsupport::DialogScript> script;
+        program.atLoop = [&](HWND hwndFrame) {
+            script.emplace([&](HWND dlg) {
+                testsupport::Type(dlg, IDC_SPEED, "9600"); // a change the cancel must drop
+                tSignal = std::chrono::steady_clock::now();
+                ::kill(::getpid(), signo);
+            });
+            WinPostMsg(WinWindowFromID(hwndFrame, FID_CLIENT), WM_COMMAND,
+                MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(CMDSRC_MENU, 0));
+        };
+        const int rc = program.run((tmp.path() / "pelmar").string());
+        const auto took = std::chrono::steady_clock::now() - tSignal;
+
+        ASSERT_TRUE(script && script->ran());
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(program.fEndedItself) << "the program did not end";
+        EXPECT_LT(took, 1s);
+        EXPECT_EQ(pty.line().ulRate, 19200u) << "the dialog was taken as OK";
+        EXPECT_EQ(testsupport::ReadFile(tmp.path() / "Pelmar.ini"), profile);
+        EXPECT_EQ(testsupport::ExclusiveFlag(pty.slavePath()), 0);
+        EXPECT_FALSE(std::filesystem::exists(lock));
+        EXPECT_TRUE(program.boxes.empty());
+    }
+}
+
+} // namespace

@@ -51,11 +51,15 @@ APIRET NetDevice::Negotiate(Clock::time_point deadline)
     }
     if (APIRET rc = SendControl(greeting))
         return rc;
+    // Data waits for the answers on binary too: sent before them, a CR would go out as CR NUL
+    // to a server that may already take the stream as binary and pass the NUL on.
     BYTE ab[512];
     for (;;) {
+        bool fAccepted;
         {
             std::lock_guard lock(codecMutex_);
-            if (codec_.ComPortAccepted())
+            fAccepted = codec_.ComPortAccepted();
+            if (fAccepted && codec_.Settled())
                 break;
             if (codec_.ComPortRefused())
                 return ERROR_BAD_NET_RESP;
@@ -63,13 +67,14 @@ APIRET NetDevice::Negotiate(Clock::time_point deadline)
         const auto msLeft
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                   .count();
-        if (msLeft <= 0)
-            return ERROR_TIMEOUT;
-        const int ready = dosidle::Wait(fd, POLLIN, int(msLeft));
+        const int ready = msLeft > 0 ? dosidle::Wait(fd, POLLIN, int(msLeft)) : 0;
         if (ready < 0)
             return ERROR_GEN_FAILURE;
-        if (ready == 0)
+        if (ready == 0) {
+            if (fAccepted)
+                break; // a server that never answers on binary gets NVT line ends
             return ERROR_TIMEOUT;
+        }
         const long n = dossock::Recv(fd, ab, sizeof ab);
         if (n == 0)
             return ERROR_BAD_NET_RESP; // closed on us: not a com-port server

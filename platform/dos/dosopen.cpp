@@ -1,9 +1,9 @@
 // DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 
 #include "platform/dos/dosclaim.h"
 #include "platform/dos/doshandle.h"
+#include "platform/dos/dosname.h"
 #include "platform/dos/dosnet.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
@@ -19,9 +19,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace {
+namespace dosname {
 
-// "COMn" (any case) is the n-th UART, a name with '/' a path, any other name one under /dev.
 std::string DevicePath(const char* pszName)
 {
     size_t cch = std::strlen(pszName);
@@ -38,6 +37,12 @@ std::string DevicePath(const char* pszName)
         return pszName;
     return std::string("/dev/") + pszName;
 }
+
+} // namespace dosname
+
+namespace {
+
+using dosname::DevicePath;
 
 APIRET ErrorFromErrno(int err, bool fMustExist)
 {
@@ -250,29 +255,4 @@ APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMe
 void DosReleaseDeviceLocks()
 {
     dosclaim::ReleaseAll();
-}
-
-std::string DosTestDevicePath(PCSZ pszName)
-{
-    return DevicePath(pszName);
-}
-
-void DosTestSetLockDirectory(const std::string& strDir)
-{
-    dosclaim::SetLockDirectory(strDir);
-}
-
-std::string DosTestLockFileName(PCSZ pszName)
-{
-    return dosclaim::LockFileName(DevicePath(pszName));
-}
-
-void DosTestSetStuckOutput(ULONG cb)
-{
-    dostty::SetStuckOutput(cb);
-}
-
-ULONG DosTestStuckOutput()
-{
-    return ULONG(dostty::StuckOutput());
 }

@@ -50,6 +50,9 @@ public:
     // Data for the server: 0xFF doubled, and a CR followed by NUL while the client does not
     // send binary (NVT rules).
     std::string Encode(const BYTE* pb, size_t cb);
+    // Whether the server has answered the requests of the greeting that decide how data is
+    // sent: com-port, and binary both ways.
+    bool Settled() const { return !askedWillComPort_ && !askedWillBinary_ && !askedDoBinary_; }
     // Whether the client sends binary (else CR goes out as CR NUL).
     bool SendsBinary() const { return usBinary_; }
     // A COM-PORT-OPTION command with its value (escaped).

@@ -1,6 +1,6 @@
 // The built program ended from outside, as a logout, a closed terminal, Ctrl-C or a service
 // manager end it: through its own shutdown, with exit code 0 and the port left free.
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/process.h"
 #include "support/pty.h"
 #include "support/tempdir.h"
@@ -139,8 +139,7 @@ TEST(EndSignal, ASecondOneEndsTheProgramAtOnceAndLeavesThePortFree)
     ::kill(program.pid, SIGINT);
     int status = 0;
     ASSERT_TRUE(program.Ended(&status)) << "the program did not end";
-    EXPECT_TRUE(WIFSIGNALED(status)
-        && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT))
+    EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT))
         << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) : "");
     EXPECT_TRUE(program.LeftThePortFree());
 }

@@ -2,10 +2,10 @@
 // the link restarted and the profile saved only when that worked; and the terminal that keeps
 // receiving while the dialog is open.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 #include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"
@@ -198,11 +198,10 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
         { "nothing", IDC_SPEED, "", false, "", "The speed '" + refusedSpeed },
         { "zero", IDC_SPEED, "0", false, "0", "The speed '0" + refusedSpeed },
         { "negative", IDC_SPEED, "-5", false, "-5", "The speed '-5" + refusedSpeed },
-        { "too fast", IDC_SPEED, "4000001", false, "4000001",
-            "The speed '4000001" + refusedSpeed },
+        { "too fast", IDC_SPEED, "4000001", false, "4000001", "The speed '4000001" + refusedSpeed },
         { "a rate off the list", IDC_SPEED, "31250", false, "31250", "" },
-        { "127 characters of init string", IDC_INITSTRING, init127, false,
-            init127.substr(0, 126), "" },
+        { "127 characters of init string", IDC_INITSTRING, init127, false, init127.substr(0, 126),
+            "" },
         { "126 characters, then LF after CR", IDC_INITSTRING, init127.substr(0, 126), true,
             init127.substr(0, 126), tooLong },
     };
@@ -237,8 +236,8 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
             PressEsc();
         });
         EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(Texts(), c.box.empty() ? std::vector<std::string> {}
-                                         : std::vector<std::string> { c.box });
+        EXPECT_EQ(Texts(),
+            c.box.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.box });
         EXPECT_EQ(fStayed, !c.box.empty());
         if (!c.box.empty()) {
             EXPECT_TRUE(fSelected) << "the field has the focus, its text selected";
@@ -267,8 +266,9 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
             "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
             "choose a serial device under Settings" },
         { "a regular file", file, { 8, 0, 2, 0 },
-            "'" + file + "' is not a serial device\nThe settings are used until Pelmar ends but "
-            "not saved." },
+            "'" + file
+                + "' is not a serial device\nThe settings are used until Pelmar ends but "
+                  "not saved." },
         { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
             "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
             "pseudo-terminal takes only 8 data bits without parity): choose another under "

@@ -138,6 +138,11 @@ TEST(TelnetDecode, TheComPortOptionAgreedOrRefused)
     Decode(agreed, DO + COM_PORT);
     EXPECT_TRUE(agreed.ComPortAccepted());
     EXPECT_FALSE(agreed.HasModemState());
+    // Data waits until binary is settled both ways, agreed or refused.
+    EXPECT_FALSE(agreed.Settled());
+    Decode(agreed, WILL + BINARY + DONT + BINARY);
+    EXPECT_TRUE(agreed.Settled());
+    EXPECT_FALSE(agreed.SendsBinary());
 
     Codec refused;
     refused.Greeting();

@@ -9,6 +9,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using dostelnet::Codec;
 
 std::string Decode(Codec& codec, std::string bytes)
@@ -94,12 +95,11 @@ TEST(TelnetDecode, DataCommandsAndAnswers)
         { "an option the server asks for is refused", DO + "\x18", "", WONT + "\x18" },
         { "a refusal of an option that is off is not answered", WONT + ECHO + DONT + ECHO, "", "" },
         { "commands without options carry nothing", IAC + "\xf1" + IAC + "\xf3" + "ok", "ok", "" },
-        { "a subnegotiation is no data", SB + COM_PORT + "\x65\x00\x00\x4b\x00" + SE + "z", "z",
+        { "a subnegotiation is no data", SB + COM_PORT + "\x65\x00\x00\x4b\x00"s + SE + "z", "z",
             "" },
         { "an overlong subnegotiation is dropped", SB + COM_PORT + std::string(200, 'q') + SE + "y",
             "y", "" },
-        { "a lone CR comes as CR NUL until the server sends binary",
-            "\r" + std::string(1, '\0') + "x", "\rx", "" },
+        { "a lone CR comes as CR NUL until the server sends binary", "\r\0x"s, "\rx", "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

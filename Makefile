@@ -1,13 +1,13 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
 # `make test` builds and runs every test, `make fuzz` builds the fuzzers and runs each for
-# FUZZ_SECONDS, `make screenshots` takes the README's pictures of the running program. All of
-# them install what is missing first and treat warnings as errors.
+# FUZZ_SECONDS, `make screenshots` takes the README's pictures of the running program, `make tidy`
+# runs clang-tidy. All of them install what is missing first and treat warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test bench setup build clean screenshots
+.PHONY: run test bench setup build clean screenshots tidy
 
 setup:
 	@echo "== Checking the packages the build needs"
@@ -29,6 +29,11 @@ screenshots: build
 test: build
 	@echo "== Running the tests"
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# clang-tidy (.clang-tidy) over the program's, the layer's and the simulator's sources as the
+# build compiles them; any finding fails.
+tidy: build
+	@scripts/tidy.sh $(BUILD) $(JOBS)
 
 bench: setup
 	@echo "== Building the benchmarks in build-bench/"

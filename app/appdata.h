@@ -54,7 +54,6 @@ struct AppData {
     PSZ pszDevice; // owned, exact-size copies
     PSZ pszInitString;
     PSZ pszFont;
-    PSZ* apszLines; // the log's ulLines lines of ulWidth + 1 bytes, a ring (view/logbuffer.h)
     LINESPEED LineSpeed;
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;

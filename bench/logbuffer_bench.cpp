@@ -52,8 +52,7 @@ void BM_AppendReceivedLines(benchmark::State& state)
     for (;;) {
         AppendBlocks(&app, text, cbBlock);
         DrainQueue();
-        std::lock_guard lock(LogMutex());
-        if (ulCurRow == app.PresentationParameters.ulLines - 1)
+        if (QueryLogCursor().ulRow == app.PresentationParameters.ulLines - 1)
             break;
     }
 

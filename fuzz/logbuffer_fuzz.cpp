@@ -60,22 +60,26 @@ void DrainQueue()
 
 void CheckStore()
 {
-    std::lock_guard lock(LogMutex());
     const ULONG ulLines = app.PresentationParameters.ulLines;
     const ULONG ulWidth = app.PresentationParameters.ulWidth;
-    Require(app.apszLines != nullptr, "no store");
-    Require(ulLines >= LOG_LINES_MIN && ulLines <= LOG_LINES_MAX, "line count out of range");
-    Require(ulWidth >= LOG_WIDTH_MIN && ulWidth <= LOG_WIDTH_MAX, "width out of range");
-    Require(ulCurRow < ulLines, "cursor row outside the store");
-    Require(ulCurCol < ulWidth, "cursor column outside the store");
+    {
+        const LogAccess log = LockLog();
+        Require(log->apszLines != nullptr, "no store");
+        Require(log->ulLines == ulLines && log->ulWidth == ulWidth,
+            "the store and the settings disagree");
+        Require(ulLines >= LOG_LINES_MIN && ulLines <= LOG_LINES_MAX, "line count out of range");
+        Require(ulWidth >= LOG_WIDTH_MIN && ulWidth <= LOG_WIDTH_MAX, "width out of range");
+        Require(log->ulCurRow < ulLines, "cursor row outside the store");
+        Require(log->ulCurCol < ulWidth, "cursor column outside the store");
 
-    std::vector<PSZ> buffers(app.apszLines, app.apszLines + ulLines);
-    std::sort(buffers.begin(), buffers.end());
-    Require(buffers.front() != nullptr, "a row without a buffer");
-    Require(std::adjacent_find(buffers.begin(), buffers.end()) == buffers.end(),
-        "two rows share a buffer");
-    for (PSZ pszLine : buffers)
-        Require(pszLine[ulWidth] == 0, "a line not ending in 0 at its width");
+        std::vector<PSZ> buffers(log->apszLines, log->apszLines + ulLines);
+        std::sort(buffers.begin(), buffers.end());
+        Require(buffers.front() != nullptr, "a row without a buffer");
+        Require(std::adjacent_find(buffers.begin(), buffers.end()) == buffers.end(),
+            "two rows share a buffer");
+        for (PSZ pszLine : buffers)
+            Require(pszLine[ulWidth] == 0, "a line not ending in 0 at its width");
+    }
 
     char buffer[LOG_WIDTH_MAX + 2];
     for (ULONG i = 0; i < ulLines; ++i)
@@ -84,20 +88,15 @@ void CheckStore()
 
 void Append(const BYTE* pb, size_t cb)
 {
-    ULONG ulEntryRow;
-    {
-        std::lock_guard lock(LogMutex());
-        ulEntryRow = ulCurRow;
-    }
+    const ULONG ulEntryRow = QueryLogCursor().ulRow;
     cScrolled = 0;
     fDrawn = false;
     AppendText(&app, pb, ULONG(cb));
     DrainQueue();
-    std::lock_guard lock(LogMutex());
     Require(fDrawn, "no UM_DRAWLINES");
     Require(int64_t(lDrawFirst) == std::max<int64_t>(int64_t(ulEntryRow) - cScrolled, INT32_MIN),
         "UM_DRAWLINES first row does not match the lines dropped");
-    Require(ulDrawLast == ulCurRow, "UM_DRAWLINES last row is not the cursor row");
+    Require(ulDrawLast == QueryLogCursor().ulRow, "UM_DRAWLINES last row is not the cursor row");
 }
 
 // Mostly small stores, where lines drop and the ring wraps after little text; the top byte

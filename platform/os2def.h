@@ -63,6 +63,8 @@ inline constexpr UCHAR CHAR2FROMMP(MPARAM mp) { return UCHAR((mp >> 8) & 0xFF); 
 inline constexpr UCHAR CHAR3FROMMP(MPARAM mp) { return UCHAR((mp >> 16) & 0xFF); }
 inline constexpr UCHAR CHAR4FROMMP(MPARAM mp) { return UCHAR((mp >> 24) & 0xFF); }
 inline constexpr ULONG LONGFROMMP(MPARAM mp) { return ULONG(mp & 0xFFFFFFFFu); }
+// A message parameter or result carries a pointer by the platform's definition.
+// NOLINTNEXTLINE(performance-no-int-to-ptr)
 inline void* PVOIDFROMMP(MPARAM mp) { return reinterpret_cast<void*>(mp); }
 
 inline constexpr MRESULT MRFROMLONG(ULONG l) { return l; }
@@ -70,6 +72,7 @@ inline constexpr MRESULT MRFROMSHORT(USHORT s) { return s; }
 inline MRESULT MRFROMP(const void* p) { return reinterpret_cast<MRESULT>(p); }
 inline constexpr ULONG LONGFROMMR(MRESULT mr) { return ULONG(mr & 0xFFFFFFFFu); }
 inline constexpr USHORT SHORT1FROMMR(MRESULT mr) { return USHORT(mr & 0xFFFF); }
+// NOLINTNEXTLINE(performance-no-int-to-ptr): as PVOIDFROMMP
 inline void* PVOIDFROMMR(MRESULT mr) { return reinterpret_cast<void*>(mr); }
 
 struct POINTL {

@@ -47,8 +47,10 @@ std::string SearchPathVariable(const std::string& strName)
         iStart = iEnd + 1;
         if (strDir.empty())
             continue;
-        const std::string strCandidate
-            = strDir.back() == '/' ? strDir + strName : strDir + '/' + strName;
+        std::string strCandidate = strDir;
+        if (strCandidate.back() != '/')
+            strCandidate += '/';
+        strCandidate += strName;
         if (strCandidate.size() >= cbMaxPath)
             continue; // names no file, as ERROR_FILENAME_EXCED_RANGE would say
         HDIR hdir = HDIR_CREATE;

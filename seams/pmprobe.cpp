@@ -121,6 +121,9 @@ Probe* g_probe = nullptr;
 
 void StartProbe()
 {
+    // The program changes no environment variable; a test that does so starts the window
+    // system afterwards, on the same thread.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     const char* fd = std::getenv("PMPROBE_FD");
     if (!fd || !*fd || g_probe)
         return;
@@ -128,7 +131,7 @@ void StartProbe()
     const std::string_view digits(fd);
     if (std::from_chars(digits.data(), digits.data() + digits.size(), n).ec != std::errc() || n < 0)
         return;
-    const char* text = std::getenv("PMPROBE_TEXT");
+    const char* text = std::getenv("PMPROBE_TEXT"); // NOLINT(concurrency-mt-unsafe): as above
     g_probe = new Probe(n, text ? text : "");
 }
 

@@ -54,6 +54,15 @@ void PostChar(HWND hwnd, UCHAR ch)
     WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
 }
 
+// What the reader is started with. Its block size comes from the window thread, which may read
+// the settings without the log lock; the reader itself never reads them.
+struct ReaderStart {
+    PAPPDATA pAppData;
+    ULONG cbBuffer;
+};
+
+void ReaderThread(void* pv);
+
 } // namespace
 
 void StopLink(PAPPDATA pAppData)
@@ -103,9 +112,13 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
         DosCreateEventSem(nullptr, &g_hevStop, 0, FALSE);
     else
         DosResetEventSem(g_hevStop, &cPosts);
-    TID tid = BeginThread(ReaderThread, READER_STACK, pAppData);
+    // Four lines' width: a flood's block fills a few rows at a time.
+    auto* pStart
+        = new (std::nothrow) ReaderStart { pAppData, pAppData->PresentationParameters.ulWidth * 4 };
+    TID tid = pStart ? BeginThread(ReaderThread, READER_STACK, pStart) : TID_FAILED;
     pAppData->tidReader = tid;
     if (tid == TID_FAILED) {
+        delete pStart;
         ReportError("Could not startup read thread");
         return 0;
     }
@@ -141,13 +154,20 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     return 1;
 }
 
+namespace {
+
+// The reader thread's body: reads the device until a read fails, appending what arrives. When
+// the read failed because the device went away (not because the handle was closed), it tells
+// the link's watch, which tries the device again (serial/reconnect.h). pv is the ReaderStart,
+// which the reader frees.
 void ReaderThread(void* pv)
 {
-    PAPPDATA pAppData = static_cast<PAPPDATA>(pv);
+    const std::unique_ptr<ReaderStart> pStart(static_cast<ReaderStart*>(pv));
+    PAPPDATA pAppData = pStart->pAppData;
+    const ULONG cbBuffer = pStart->cbBuffer;
     // Without the privilege the reader runs at normal priority.
     DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, READER_PRIORITY_DELTA, 0);
 
-    const ULONG cbBuffer = pAppData->PresentationParameters.ulWidth * 4;
     std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[cbBuffer]);
     if (pBuffer) {
         for (;;) {
@@ -174,3 +194,5 @@ void ReaderThread(void* pv)
     pBuffer.reset();
     pAppData->tidReader = TID_NONE;
 }
+
+} // namespace

@@ -12,22 +12,19 @@ inline constexpr ULONG UM_INITSTRING = 0x1012;
 // configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
 // device was opened and a reader started, else 0 (already reported); fLineSet tells whether it
 // was a serial device whose line was set up without a failure. Window thread.
+// Locking: as StopLink; the reader it starts takes the log lock for each block it appends.
 ULONG StartLink(PAPPDATA pAppData);
 
 // The rest of StartLink once the device is open: stores hf in hCom, starts the reader and, for
 // a character device, configures the line, sends a break and posts the init string. The link
 // must be stopped. Returns as StartLink does; hf is left open even when no reader starts.
-// Window thread.
+// Window thread. Locking: as StartLink.
 ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf);
 
 // Closes hCom and waits for the reader to end; afterwards hCom and tidReader are 0. Window thread.
+// Locking: the caller must not hold the log lock, which the reader may be waiting for.
 void StopLink(PAPPDATA pAppData);
 
 // Whether a StartLink or StartOpenedLink is under way further up the window thread's stack (a
 // message box of a failed step dispatches messages while it waits). Window thread.
 bool LinkStarting();
-
-// The reader thread's body: reads the device until a read fails, appending what arrives. When
-// the read failed because the device went away (not because the handle was closed), it tells
-// the link's watch, which tries the device again (serial/reconnect.h).
-void ReaderThread(void* pAppData);

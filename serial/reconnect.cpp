@@ -10,7 +10,6 @@
 #include "view/logbuffer.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,29 +39,20 @@ std::string DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
-// On a line of its own, so that it ends neither the station's line nor the one being typed.
-void ShowNotice(PAPPDATA pAppData, std::string_view text)
-{
-    std::lock_guard lock(LogMutex());
-    if (ulCurCol != 0)
-        AppendText(pAppData, "\r", 1);
-    AppendText(pAppData, text.data(), ULONG(text.size()));
-    AppendText(pAppData, "\r", 1);
-}
-
 void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
 }
 
+// Locking: takes the log lock for the notice only; StopLink comes after it is given back.
 void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
 {
     PAPPDATA pAppData = watch.pAppData;
     // A restart since the reader posted has put another handle in its place.
     if (watch.fRetrying || hf == 0 || hf != pAppData->hCom)
         return;
-    ShowNotice(pAppData, "[link lost]");
+    AppendNotice(pAppData, "[link lost]");
     watch.fRetrying = true;
     watch.strDevice = DeviceName(pAppData);
     WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
@@ -72,6 +62,7 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
         StopLink(pAppData);
 }
 
+// Locking: as OnLinkLost.
 void OnRetry(HWND hwnd, LinkWatch& watch)
 {
     PAPPDATA pAppData = watch.pAppData;
@@ -89,7 +80,7 @@ void OnRetry(HWND hwnd, LinkWatch& watch)
         return;
     StopRetrying(hwnd, watch);
     if (StartOpenedLink(pAppData, hf))
-        ShowNotice(pAppData, "[link restored]");
+        AppendNotice(pAppData, "[link restored]");
 }
 
 MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -16,6 +16,7 @@ inline constexpr ULONG UM_LINKLOST = 0x1010;
 void ResetLinkWatch(PAPPDATA pAppData);
 
 // Tells the watch that the reads of hf failed because the device went away. Reader thread.
+// Locking: none; the watch appends "[link lost]" to the log later, on the window thread.
 void ReportLinkLost(HFILE hf);
 
 // Whether a lost device is being tried again. Window thread.

@@ -17,7 +17,7 @@ namespace {
 
 // Replies wait here while the terminal does not read them; beyond this much, with nobody
 // reading for a long time, new replies are dropped rather than held without limit.
-constexpr size_t kMaxPending = 64 * 1024;
+constexpr size_t kMaxPending = 64UL * 1024;
 
 // How often the loop looks at its parent, besides the death signal it asked for.
 constexpr int kParentCheckMs = 500;

@@ -1,7 +1,6 @@
 // The log's store and cursor, and the interpretation of incoming text into it.
 #include "view/logbuffer.h"
 
-#include "view/logline.h"
 #include "view/scrolldata.h"
 
 #include "platform/pm/pmwin.h"
@@ -9,53 +8,70 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-ULONG ulCurRow = 0;
-ULONG ulCurCol = 0;
-ULONG ulTopSlot = 0;
-
-LogLock& LogMutex()
-{
-    static LogLock lock;
-    return lock;
-}
+#include <string_view>
 
 namespace {
 
-// The rotation proper; the caller holds the lock. The oldest row's slot becomes the newest
-// row's once the top has moved past it.
-void RotateLines(PAPPDATA pAppData)
+Locked<LogStore>& TheLog()
 {
-    const ULONG ulLines = pAppData->PresentationParameters.ulLines;
+    static Locked<LogStore> log;
+    return log;
+}
+
+// The rotation proper. The oldest row's slot becomes the newest row's once the top has moved
+// past it.
+void RotateLines(LogStore& store)
+{
     // Byte ulWidth is 0 in every line already.
-    std::memset(pAppData->apszLines[ulTopSlot], 0, pAppData->PresentationParameters.ulWidth);
-    ulTopSlot = ulTopSlot + 1 < ulLines ? ulTopSlot + 1 : 0;
+    std::memset(store.apszLines[store.ulTopSlot], 0, store.ulWidth);
+    store.ulTopSlot = store.ulTopSlot + 1 < store.ulLines ? store.ulTopSlot + 1 : 0;
 }
 
 } // namespace
 
+LogAccess LockLog()
+{
+    return TheLog().lock();
+}
+
 void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
 {
-    std::lock_guard lock(LogMutex());
-    if (!pAppData->apszLines)
+    AppendTextLocked(LockLog(), pAppData, pb, cb);
+}
+
+void AppendNotice(PAPPDATA pAppData, std::string_view text)
+{
+    const LogAccess log = LockLog();
+    if (!log->apszLines)
+        return;
+    if (log->ulCurCol != 0)
+        AppendTextLocked(log, pAppData, "\r", 1);
+    AppendTextLocked(log, pAppData, text.data(), ULONG(text.size()));
+    AppendTextLocked(log, pAppData, "\r", 1);
+}
+
+void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, ULONG cb)
+{
+    LogStore& store = *log;
+    if (!store.apszLines)
         return;
     // The geometry changes only under the lock, so it holds for the whole block.
-    const ULONG ulLines = pAppData->PresentationParameters.ulLines;
-    const ULONG ulWidth = pAppData->PresentationParameters.ulWidth;
-    const ULONG ulEntryRow = ulCurRow;
+    const ULONG ulLines = store.ulLines;
+    const ULONG ulWidth = store.ulWidth;
+    const ULONG ulEntryRow = store.ulCurRow;
     ULONG cDropped = 0;
-    ULONG ulRow = ulCurRow;
-    ULONG ulCol = ulCurCol;
-    PSZ pszLine = LineOfRow(pAppData, ulRow);
+    ULONG ulRow = store.ulCurRow;
+    ULONG ulCol = store.ulCurCol;
+    PSZ pszLine = store.LineOfRow(ulRow);
 
     const auto lineBreak = [&] {
         ulCol = 0;
         if (++ulRow == ulLines) {
-            RotateLines(pAppData);
+            RotateLines(store);
             ++cDropped;
             ulRow = ulLines - 1;
         }
-        pszLine = LineOfRow(pAppData, ulRow);
+        pszLine = store.LineOfRow(ulRow);
     };
 
     const auto* pbText = static_cast<const BYTE*>(pb);
@@ -86,8 +102,8 @@ void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
             break;
         }
     }
-    ulCurRow = ulRow;
-    ulCurCol = ulCol;
+    store.ulCurRow = ulRow;
+    store.ulCurCol = ulCol;
 
     if (cDropped > 0)
         WinPostMsg(pAppData->hwndClient, UM_SCROLLUP, MPFROMLONG(cDropped), MPVOID);
@@ -96,32 +112,34 @@ void AppendText(PAPPDATA pAppData, const void* pb, ULONG cb)
         pAppData->hwndClient, UM_DRAWLINES, MPFROMLONG(ULONG(LONG(llFirst))), MPFROMLONG(ulRow));
 }
 
-void RotateLog(PAPPDATA pAppData)
+ULONG QueryLogText(PAPPDATA, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer)
 {
-    std::lock_guard lock(LogMutex());
-    RotateLines(pAppData);
+    return QueryLogTextLocked(LockLog(), ulRow, ulFirstCol, pchBuffer, cchBuffer);
 }
 
-ULONG QueryLogText(PAPPDATA pAppData, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer)
+ULONG QueryLogTextLocked(
+    const LogAccess& log, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer)
 {
     if (cchBuffer == 0)
         return 0;
+    const LogStore& store = *log;
     ULONG cch = 0;
-    {
-        std::lock_guard lock(LogMutex());
-        const ULONG ulWidth = pAppData->PresentationParameters.ulWidth;
-        if (pAppData->apszLines && ulRow < pAppData->PresentationParameters.ulLines
-            && ulFirstCol < ulWidth) {
-            PCSZ pszLine = LineOfRow(pAppData, ulRow);
-            const ULONG cchLine = LineLength(pszLine, ulWidth);
-            if (cchLine > ulFirstCol) {
-                cch = std::min(cchLine - ulFirstCol, cchBuffer - 1);
-                std::memcpy(pchBuffer, pszLine + ulFirstCol, cch);
-            }
+    if (store.apszLines && ulRow < store.ulLines && ulFirstCol < store.ulWidth) {
+        PCSZ pszLine = store.LineOfRow(ulRow);
+        const ULONG cchLine = LineLength(pszLine, store.ulWidth);
+        if (cchLine > ulFirstCol) {
+            cch = std::min(cchLine - ulFirstCol, cchBuffer - 1);
+            std::memcpy(pchBuffer, pszLine + ulFirstCol, cch);
         }
     }
     pchBuffer[cch] = 0;
     return cch;
+}
+
+LogCursor QueryLogCursor()
+{
+    const LogAccess log = LockLog();
+    return { log->ulCurRow, log->ulCurCol };
 }
 
 void ClearLog(HWND hwndView)
@@ -129,16 +147,15 @@ void ClearLog(HWND hwndView)
     const auto* pScrollData = static_cast<PSCROLLDATA>(WinQueryWindowPtr(hwndView, QWL_USER));
     if (!pScrollData || !pScrollData->pAppData)
         return;
-    PAPPDATA pAppData = pScrollData->pAppData;
     {
-        std::lock_guard lock(LogMutex());
+        const LogAccess log = LockLog();
         // Every row is emptied, so the ring's order does not matter here.
-        if (pAppData->apszLines) {
-            for (ULONG i = 0; i < pAppData->PresentationParameters.ulLines; ++i)
-                pAppData->apszLines[i][0] = 0;
+        if (log->apszLines) {
+            for (ULONG i = 0; i < log->ulLines; ++i)
+                log->apszLines[i][0] = 0;
         }
-        ulCurRow = 0;
-        ulCurCol = 0;
+        log->ulCurRow = 0;
+        log->ulCurCol = 0;
     }
     WinInvalidateRect(hwndView, nullptr, FALSE);
 }

@@ -2,7 +2,6 @@
 #include "view/logbuffer.h"
 
 #include "app/report.h"
-#include "view/logline.h"
 
 #include "platform/pm/pmwin.h"
 
@@ -68,23 +67,20 @@ void CreateLogStore(PAPPDATA pAppData)
         if (!apsz)
             throw std::bad_alloc();
     }
-    std::lock_guard lock(LogMutex());
-    pAppData->apszLines = apsz;
-    ulTopSlot = 0;
-    ulCurRow = 0;
-    ulCurCol = 0;
+    const LogAccess log = LockLog();
+    *log = LogStore { apsz, pp.ulLines, pp.ulWidth, 0, 0, 0 };
 }
 
-void ReleaseLogStore(PAPPDATA pAppData)
+void ReleaseLogStore(PAPPDATA)
 {
-    PSZ* apsz;
+    LogStore store {};
     {
-        std::lock_guard lock(LogMutex());
-        apsz = pAppData->apszLines;
-        pAppData->apszLines = nullptr;
+        const LogAccess log = LockLog();
+        store = *log;
+        *log = LogStore {};
     }
-    if (apsz)
-        FreeLines(apsz, pAppData->PresentationParameters.ulLines);
+    if (store.apszLines)
+        FreeLines(store.apszLines, store.ulLines);
 }
 
 void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
@@ -99,46 +95,34 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         return;
     }
 
-    PRESENTATIONPARAMETERS& pp = pAppData->PresentationParameters;
-    PSZ* apszOld;
-    ULONG ulOldLines;
+    LogStore old {};
     {
-        std::lock_guard lock(LogMutex());
-        apszOld = pAppData->apszLines;
-        ulOldLines = apszOld ? pp.ulLines : 0;
-        const ULONG ulOldWidth = pp.ulWidth;
+        const LogAccess log = LockLog();
+        old = *log;
         // The lines written so far: the rows above the cursor, and the cursor's row when it
         // holds text. The newest of them are kept, and output goes on at the start of the empty
         // row after them, so a shrink drops the oldest lines and a growth none.
         ULONG cWritten = 0;
-        if (apszOld) {
-            cWritten = ulCurRow;
-            if (ulCurRow < ulOldLines && LineLength(LineOfRow(pAppData, ulCurRow), ulOldWidth) > 0)
+        if (old.apszLines) {
+            cWritten = old.ulCurRow;
+            if (LineLength(old.LineOfRow(old.ulCurRow), old.ulWidth) > 0)
                 ++cWritten;
         }
         const ULONG cKept = std::min(cWritten, ulLines - 1);
         const ULONG ulFirstKept = cWritten - cKept;
         for (ULONG i = 0; i < cKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            PCSZ pszOld = LineOfRow(pAppData, ulFirstKept + i);
-            std::memcpy(apszNew[i], pszOld, LineLength(pszOld, std::min(ulOldWidth, ulWidth)));
+            PCSZ pszOld = old.LineOfRow(ulFirstKept + i);
+            std::memcpy(apszNew[i], pszOld, LineLength(pszOld, std::min(old.ulWidth, ulWidth)));
         }
         // The new store holds its rows in order.
-        pAppData->apszLines = apszNew;
-        ulTopSlot = 0;
-        pp.ulLines = ulLines;
-        pp.ulWidth = ulWidth;
-        ulCurRow = cKept;
-        ulCurCol = 0;
+        *log = LogStore { apszNew, ulLines, ulWidth, cKept, 0, 0 };
+        // With the store, so that both tell the same geometry to whoever holds the lock.
+        pAppData->PresentationParameters.ulLines = ulLines;
+        pAppData->PresentationParameters.ulWidth = ulWidth;
     }
-    if (apszOld)
-        FreeLines(apszOld, ulOldLines);
+    if (old.apszLines)
+        FreeLines(old.apszLines, old.ulLines);
     // After the lock: the view reads rows and the cursor to settle its position.
     WinSendMsg(pAppData->hwndClient, UM_RESIZED, MPVOID, MPVOID);
-}
-
-ULONG QueryLogCursorRow()
-{
-    std::lock_guard lock(LogMutex());
-    return ulCurRow;
 }

@@ -42,7 +42,7 @@ void LogResized(PSCROLLDATA psd)
     PAPPDATA pAppData = psd->pAppData;
     const LONG lLines = LONG(pAppData->PresentationParameters.ulLines);
     const LONG lWidth = LONG(pAppData->PresentationParameters.ulWidth);
-    const LONG lCursorRow = LONG(QueryLogCursorRow());
+    const LONG lCursorRow = LONG(QueryLogCursor().ulRow);
     const LONG lPos
         = std::clamp(lCursorRow - std::max<LONG>(psd->lVisibleRows, 1) + 1, LONG(0), lLines - 1);
     SetVertScrollBar(psd, lPos, ULONG(lLines));

@@ -18,4 +18,6 @@ inline constexpr PCSZ TERMINAL_VIEW_CLASS = "PelmarScrollClass";
 BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData);
 
 // The view's window procedure, registered for TERMINAL_VIEW_CLASS. Window thread.
+// Locking: its paint, its notice handling, clearing and UM_RESIZED take the log lock, so no
+// message may be sent to the view while the log lock is held.
 MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -4,7 +4,6 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -72,7 +71,7 @@ bool TakeWaiting(const ScrollData* psd, Notices& notices)
 // Shifts the picture and moves the view as the run asks, then shows its changed rows. The log
 // lock is held, so the store is as the notices taken so far leave it, unless more wait: then
 // the rows are only invalidated, and the paint that follows takes those notices first.
-void Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
+void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
 {
     if (notices.lScrolled != 0)
         ShiftPicture(psd, notices.lScrolled);
@@ -83,7 +82,7 @@ void Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
     if (fMoreWait)
         InvalidateRows(psd, notices.lFirst, notices.lLast);
     else
-        RedrawRows(psd, notices.lFirst, notices.lLast);
+        RedrawRows(log, psd, notices.lFirst, notices.lLast);
 }
 
 } // namespace
@@ -99,19 +98,19 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // The log lock is held from taking the notices until the rows are drawn: AppendText posts
     // under it, so no block can come in between, and the rows drawn are the ones the notices
     // describe. Posting under the log lock, peeking under it: the same order, log then queue.
-    std::lock_guard lock(LogMutex());
+    const LogAccess log = LockLog();
     Notices notices { psd, psd->lVertPos };
     notices.add(msg, mp1, mp2);
     const bool fMoreWait = TakeWaiting(psd, notices);
-    Follow(psd, notices, fMoreWait);
+    Follow(log, psd, notices, fMoreWait);
 }
 
-void FollowWaitingNotices(PSCROLLDATA psd)
+void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd)
 {
-    std::lock_guard lock(LogMutex());
+    // The reader cannot post while the lock is held, so the queue ends somewhere.
     for (bool fMoreWait = NoticeWaits(psd); fMoreWait;) {
         Notices notices { psd, psd->lVertPos };
         fMoreWait = TakeWaiting(psd, notices);
-        Follow(psd, notices, fMoreWait);
+        Follow(log, psd, notices, fMoreWait);
     }
 }

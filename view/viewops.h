@@ -2,6 +2,7 @@
 // every one runs on the window thread with the view's ScrollData.
 #pragma once
 
+#include "view/logstore.h"
 #include "view/scrolldata.h"
 
 #include "platform/pm/pmwin.h"
@@ -12,7 +13,8 @@ inline LONG Divisor(LONG l)
     return l == 0 ? 1 : l;
 }
 
-// The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1).
+// The baseline of row r: usClientHeight + lDescender - lLineHeight * (r - lVertPos + 1), held
+// within 32 bits for rows far outside the window.
 LONG RowBaseline(const ScrollData* psd, LONG lRow);
 // The same with the view at position lPos instead of lVertPos.
 LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos);
@@ -29,7 +31,7 @@ BOOL SetVertScrollBar(PSCROLLDATA psd, LONG lPos, ULONG ulTotal);
 BOOL SetHorzScrollBar(PSCROLLDATA psd, LONG lPos, ULONG ulTotal);
 
 // WM_VSCROLL and WM_HSCROLL: the bar's command moves the view and, for most commands, the
-// bar's thumb.
+// bar's thumb. Locking: paints what the move uncovers at once, taking the log lock.
 void ScrollVert(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2);
 
@@ -48,19 +50,24 @@ LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider);
 void MoveView(PSCROLLDATA psd, LONG lPos);
 
 // WM_PAINT: takes the notices that wait, then erases and redraws the rows the update rectangle
-// meets, all under the log lock, so that what it draws matches what the notices described.
+// meets, so that what it draws matches what the notices described.
+// Locking: takes the log lock for all of it.
 void PaintView(PSCROLLDATA psd);
 
 // Draws the text of rows lFirst ... lLast that lie in the log, from column lHorzPos on.
-void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast);
+// Locking: the caller holds the log lock.
+void DrawRows(const LogAccess& log, PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast);
 
 // Erases and draws the rows lFirst ... lLast that lie in the window.
-void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
-// Invalidates the rows lFirst ... lLast that lie in the window.
+// Locking: the caller holds the log lock.
+void RedrawRows(const LogAccess& log, PSCROLLDATA psd, LONG lFirst, LONG lLast);
+// Invalidates the rows lFirst ... lLast that lie in the window. Locking: none.
 void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
 
 // UM_SCROLLUP and UM_DRAWLINES, with the notices that wait behind them: shifts the picture up as
 // far as the content moved and shows the rows that changed.
+// Locking: takes the log lock from taking the notices until the rows are drawn.
 void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// The same for the notices that wait, when there are any.
-void FollowWaitingNotices(PSCROLLDATA psd);
+// The same for the notices that wait, when there are any, however many.
+// Locking: the caller holds the log lock.
+void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd);

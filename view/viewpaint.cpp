@@ -4,7 +4,7 @@
 #include "view/logbuffer.h"
 
 #include <algorithm>
-#include <mutex>
+#include <cstdint>
 
 namespace {
 
@@ -20,7 +20,11 @@ LONG RowBaseline(const ScrollData* psd, LONG lRow)
 
 LONG RowBaselineAt(const ScrollData* psd, LONG lRow, LONG lPos)
 {
-    return LONG(psd->usClientHeight) + psd->lDescender - psd->lLineHeight * (lRow - lPos + 1);
+    // Rows far outside the window in a very large font lie beyond 32 bits; they stay beyond the
+    // window at its limit.
+    const int64_t llBaseline = int64_t(psd->usClientHeight) + psd->lDescender
+        - int64_t(psd->lLineHeight) * (int64_t(lRow) - lPos + 1);
+    return LONG(std::clamp<int64_t>(llBaseline, INT32_MIN, INT32_MAX));
 }
 
 void UpdateFontMetrics(PSCROLLDATA psd)
@@ -43,9 +47,10 @@ void UpdateVisibleSize(PSCROLLDATA psd)
 
 void PaintView(PSCROLLDATA psd)
 {
-    // The rows are read as the store is now: a notice that waits would move them afterwards.
-    std::lock_guard lock(LogMutex());
-    FollowWaitingNotices(psd);
+    // The rows are read as the store is now: a notice that waits would move them afterwards,
+    // so the waiting ones are handled first, under the same lock.
+    const LogAccess log = LockLog();
+    FollowWaitingNoticesLocked(log, psd);
     RECTL rcl {};
     const HPS hps = WinBeginPaint(psd->hwndView, 0, &rcl);
     GpiErase(hps);
@@ -53,11 +58,11 @@ void PaintView(PSCROLLDATA psd)
     const LONG lHeight = LONG(psd->usClientHeight);
     const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
     const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
-    DrawRows(psd, hps, lFirst, lLast);
+    DrawRows(log, psd, hps, lFirst, lLast);
     WinEndPaint(hps);
 }
 
-void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
+void DrawRows(const LogAccess& log, PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
 {
     if (lLast < lFirst)
         return;
@@ -70,7 +75,7 @@ void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
     // posted before a resize and handled after it.
     for (LONG lRow = std::max<LONG>(lFirst, 0); lRow <= lLast && lRow < lLines; ++lRow) {
         const ULONG cch
-            = QueryLogText(pAppData, ULONG(lRow), ULONG(psd->lHorzPos), achRow, cchMax + 1);
+            = QueryLogTextLocked(log, ULONG(lRow), ULONG(psd->lHorzPos), achRow, cchMax + 1);
         if (cch == 0)
             continue;
         const POINTL ptl = { 0, RowBaseline(psd, lRow) };
@@ -78,7 +83,7 @@ void DrawRows(PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
     }
 }
 
-void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
+void RedrawRows(const LogAccess& log, PSCROLLDATA psd, LONG lFirst, LONG lLast)
 {
     // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.
     lFirst = std::max({ lFirst, psd->lVertPos, LONG(0) });
@@ -92,7 +97,7 @@ void RedrawRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)
         const RECTL rclRow = { 0, yBottom, LONG(psd->usClientWidth), yBottom + psd->lLineHeight };
         WinFillRect(hps, &rclRow, CLR_BACKGROUND);
     }
-    DrawRows(psd, hps, lFirst, lLast);
+    DrawRows(log, psd, hps, lFirst, lLast);
     WinReleasePS(hps);
 }
 

@@ -104,6 +104,8 @@ APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBu
 
     PCSZ pszList = pszPathOrName;
     if ((flag & SEARCH_ENVIRONMENT) != 0) {
+        // Nothing in the process changes its environment, so reading it races with nothing.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         if (pszPathOrName == nullptr || (pszList = std::getenv(pszPathOrName)) == nullptr)
             return ERROR_ENVVAR_NOT_FOUND;
     }
@@ -198,6 +200,7 @@ APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue)
 {
     if (pszName == nullptr || ppszValue == nullptr)
         return ERROR_INVALID_PARAMETER;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing in the process changes its environment
     PCSZ pszValue = std::getenv(pszName);
     if (pszValue == nullptr)
         return ERROR_ENVVAR_NOT_FOUND;

@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 // A read that hands over all there was, less than asked, at less than this rate since the read
 // before it returned, is part of a trickle: a line that delivers bytes one or a few at a time
 // (a UART, a paced line). A flood comes faster, even while the reader is catching up with it.
-constexpr long long TRICKLE_BYTES_PER_SECOND = 1024 * 1024;
+constexpr long long TRICKLE_BYTES_PER_SECOND = 1024LL * 1024;
 // After a trickle, a wait-for-something read first lets this much time pass before it looks at
 // the device again, so that a trickle is handed over in pieces rather than byte by byte. Every
 // piece costs the reader's wake-up, the window thread's and a frame on the screen; pieces two

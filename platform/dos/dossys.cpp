@@ -255,7 +255,7 @@ bool GroupName(long gid, std::string& strName)
         group gr {};
         group* pgr = nullptr;
         const int rc = ::getgrgid_r(gid_t(gid), &gr, buffer.data(), buffer.size(), &pgr);
-        if (rc == ERANGE && buffer.size() < 1024 * 1024) {
+        if (rc == ERANGE && buffer.size() < 1024UL * 1024) {
             buffer.resize(buffer.size() * 2);
             continue;
         }

@@ -15,7 +15,7 @@ namespace {
 
 // Linux needs far more than the few KiB a caller may ask for: glibc takes the thread's static
 // TLS out of the stack, and the sanitizer builds need deep stacks for their reports.
-constexpr size_t MIN_STACK = 256 * 1024;
+constexpr size_t MIN_STACK = 256UL * 1024;
 
 struct Threads {
     std::mutex mutex;

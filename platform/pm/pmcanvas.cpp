@@ -69,7 +69,7 @@ QRegion Canvas::resize(QSize size, ULONG cvr, QPoint* pOffset)
 {
     // Whatever is recorded belongs to the old geometry.
     rasterise();
-    const QRegion lost = m_surface.resize(size, devicePixelRatio(), cvr, background(), pOffset);
+    QRegion lost = m_surface.resize(size, devicePixelRatio(), cvr, background(), pOffset);
     changed(rect());
     return lost;
 }
@@ -94,7 +94,7 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
     *pExact = true;
     if (moved.isEmpty() || delta.isNull())
         return QRegion();
-    const QRegion uncovered = Uncovered(moved, delta);
+    QRegion uncovered = Uncovered(moved, delta);
     const bool whole = moved == rect();
     if (whole) {
         // Recorded drawing moves along and the ring turns: no pixel is touched.

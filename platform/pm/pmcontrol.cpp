@@ -26,7 +26,7 @@ std::optional<QColor> ColorOf(const std::optional<std::string>& value)
         return std::nullopt;
     ULONG rgb = 0;
     std::memcpy(&rgb, value->data(), sizeof rgb);
-    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return QColor::fromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
 }
 
 std::optional<QColor> InheritedColor(const Window& w, ULONG id)

@@ -109,6 +109,8 @@ constexpr int kRemote = -2;
 // The open connection to the local X server, kRemote for a display Qt must judge, or -1.
 int ProbeXDisplay()
 {
+    // Nothing in the process changes its environment, so reading it races with nothing.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     const char* env = std::getenv("DISPLAY");
     if (!env || !*env)
         return -1;
@@ -129,8 +131,10 @@ int ProbeXDisplay()
 
 bool WaylandSession()
 {
+    // NOLINTBEGIN(concurrency-mt-unsafe): nothing changes the environment
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* session = std::getenv("XDG_SESSION_TYPE");
+    // NOLINTEND(concurrency-mt-unsafe)
     return wayland && *wayland && session && std::string_view(session) == "wayland";
 }
 
@@ -138,6 +142,7 @@ bool WaylandSession()
 
 DisplayProbe::DisplayProbe()
 {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     // "xcb", or a list of platforms to try that starts with it.
     const bool xcb = platform && std::string_view(platform).substr(0, 3) == "xcb";

@@ -62,10 +62,10 @@ QFont TemplateFont(const DLGTEMPLATERES& t)
 // that meet in dialog units meet in pixels too.
 CreateParams ToPixels(const DialogUnits& u, LONG x, LONG y, LONG cx, LONG cy)
 {
-    const LONG left = std::lround(x * u.x);
-    const LONG bottom = std::lround(y * u.y);
-    const LONG right = std::lround((x + cx) * u.x);
-    const LONG top = std::lround((y + cy) * u.y);
+    const LONG left = LONG(std::lround(x * u.x));
+    const LONG bottom = LONG(std::lround(y * u.y));
+    const LONG right = LONG(std::lround((x + cx) * u.x));
+    const LONG top = LONG(std::lround((y + cy) * u.y));
     return CreateParams { left, bottom, right - left, top - bottom, nullptr };
 }
 

@@ -18,6 +18,9 @@ struct DLGPARAMRES {
 // styles; WS_VISIBLE for a control that is to be seen) and its rectangle, x and y counted from
 // the dialog's bottom-left corner. pParams may be nullptr. A static icon names its icon resource
 // in its text ("#1").
+// The fields come in the order a control's line in a dialog template gives them, which the
+// resources' initialisers follow; the padding this costs is a few bytes per control.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct DLGITEMRES {
     PCSZ pszClass;
     USHORT id;

@@ -80,7 +80,10 @@ void WaitForExposure(QWidget* top)
         return;
     QEventLoop loop;
     const ExposeWatcher watcher(window, &loop);
-    QTimer::singleShot(kExposeWaitMs, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(kExposeWaitMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -212,7 +212,7 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
         EXPECT_EQ(alarms.size(), c.alarms);
         EXPECT_EQ(szCommand, c.typed) << "the half-typed line is back";
         std::string rows;
-        for (ULONG row = 0; row <= ulCurRow; ++row)
+        for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row)
             rows += (row ? "|" : "") + Row(row);
         EXPECT_EQ(rows, c.echo);
         Type("\r");

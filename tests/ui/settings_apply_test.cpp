@@ -29,12 +29,12 @@ class Settings : public SettingsFixture { };
 TEST_F(Settings, OkWithoutChangesRewritesEverySettingRestartsTheLinkAndSaves)
 {
     const Snapshot before = Snap(app);
-    PSZ* const apszLines = app.apszLines;
+    const PSZ* const apszLines = LockLog()->apszLines;
     const HFILE hfOld = app.hCom;
     ClearRequests();
     EXPECT_EQ(Run([](HWND) { PressEnter(); }), TRUE);
     EXPECT_EQ(Snap(app), before);
-    EXPECT_EQ(app.apszLines, apszLines) << "the log is left alone";
+    EXPECT_EQ(LockLog()->apszLines, apszLines) << "the log is left alone";
     EXPECT_TRUE(client.only(UM_RESIZED).empty());
     EXPECT_NE(app.hCom, hfOld) << "the device was opened again";
     EXPECT_EQ(Requests(ASYNC_SETLINECTRL), 1u);
@@ -294,10 +294,7 @@ TEST_F(Settings, TheTerminalKeepsReceivingWhileTheDialogIsOpen)
 {
     // Polled by the dialog's own loop: nothing here dispatches a message.
     QTimer poll;
-    const auto received = [&] {
-        std::lock_guard lock(LogMutex());
-        return ulCurRow >= 3;
-    };
+    const auto received = [&] { return QueryLogCursor().ulRow >= 3; };
     bool fDrawnWhileOpen = false;
     Run([&](HWND dlg) {
         client.clear();

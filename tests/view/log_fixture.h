@@ -35,16 +35,18 @@ inline void Append(PAPPDATA pAppData, const std::string& text)
     AppendText(pAppData, text.data(), ULONG(text.size()));
 }
 
-struct Cursor {
-    ULONG ulRow;
-    ULONG ulCol;
-    bool operator==(const Cursor&) const = default;
-};
+using Cursor = LogCursor;
 
 inline Cursor QueryCursor()
 {
-    std::lock_guard lock(LogMutex());
-    return { ulCurRow, ulCurCol };
+    return QueryLogCursor();
+}
+
+// The line buffers of the store, in slot order.
+inline std::vector<PSZ> LineBuffers()
+{
+    const LogAccess log = LockLog();
+    return std::vector<PSZ>(log->apszLines, log->apszLines + log->ulLines);
 }
 
 // Called while UM_RESIZED is being handled.
@@ -134,16 +136,18 @@ protected:
     // The store's own invariants: a cursor inside it, ulLines distinct buffers, each ending in 0.
     void ExpectStoreSound()
     {
-        std::lock_guard lock(LogMutex());
+        const LogAccess log = LockLog();
         const ULONG ulLines = app->PresentationParameters.ulLines;
         const ULONG ulWidth = app->PresentationParameters.ulWidth;
-        ASSERT_LT(ulCurRow, ulLines);
-        ASSERT_LT(ulCurCol, ulWidth);
-        std::set<PSZ> buffers(app->apszLines, app->apszLines + ulLines);
+        ASSERT_EQ(log->ulLines, ulLines) << "the store and the settings disagree";
+        ASSERT_EQ(log->ulWidth, ulWidth) << "the store and the settings disagree";
+        ASSERT_LT(log->ulCurRow, ulLines);
+        ASSERT_LT(log->ulCurCol, ulWidth);
+        std::set<PSZ> buffers(log->apszLines, log->apszLines + ulLines);
         ASSERT_EQ(buffers.size(), ulLines);
         ASSERT_EQ(buffers.count(nullptr), 0u);
         for (ULONG i = 0; i < ulLines; ++i)
-            ASSERT_EQ(app->apszLines[i][ulWidth], 0) << "row " << i;
+            ASSERT_EQ(log->apszLines[i][ulWidth], 0) << "row " << i;
     }
 
     std::unique_ptr<AppData> app;

@@ -1,6 +1,6 @@
 // The reader thread appends while the window thread resizes, clears, reads rows and handles the
 // notices. Under ThreadSanitizer any race on the store fails it; under AddressSanitizer an append
-// that slips in between the new store and the settled cursor writes out of bounds and fails it.
+// at a cursor that does not fit the new store writes out of bounds and fails it.
 #include "log_fixture.h"
 
 #include <atomic>
@@ -33,7 +33,7 @@ TEST_F(LogConcurrency, ReaderAppendsWhileWindowThreadResizesClearsAndPaints)
         }
     });
 
-    // The view's handler reads rows while ResizeLog holds the lock.
+    // The view's handler reads rows while the reader appends to the new store.
     ULONG cResized = 0;
     onResized = [&] {
         ++cResized;

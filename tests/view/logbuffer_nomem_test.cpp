@@ -81,14 +81,14 @@ protected:
 TEST_P(LogNoMemory, ResizeKeepsTheOldStore)
 {
     Prepare("kept\rtext");
-    PSZ* apszBefore = app->apszLines;
+    const std::vector<PSZ> buffersBefore = LineBuffers();
     cAllocationsBeforeFailure = GetParam();
     ResizeLog(app.get(), 300, 120);
     cAllocationsBeforeFailure = -1;
 
     EXPECT_EQ(messages,
         std::vector<std::string> { "Not enough memory for a log of 300 lines of 120 characters" });
-    EXPECT_EQ(app->apszLines, apszBefore);
+    EXPECT_EQ(LineBuffers(), buffersBefore);
     EXPECT_EQ(Lines(), 200u);
     EXPECT_EQ(Width(), 80u);
     EXPECT_TRUE(log.only(UM_RESIZED).empty());

@@ -147,14 +147,16 @@ class LogBuffer : public LogFixture { };
 TEST_F(LogBuffer, DroppingOldestLineShiftsRowsAndReusesItsBuffer)
 {
     Prepare(NumberedLines(499)); // rows 0 ... 498, cursor on the last row
-    const std::set<PSZ> buffersBefore(app->apszLines, app->apszLines + Lines());
+    const std::vector<PSZ> buffers = LineBuffers();
+    const std::set<PSZ> buffersBefore(buffers.begin(), buffers.end());
     Append(app.get(), "last\r");
     EXPECT_THAT(TakeNotices(), ElementsAre(Scroll(1), Draw(498, 499)));
     EXPECT_EQ(Row(app.get(), 0), "r1");
     EXPECT_EQ(Row(app.get(), 497), "r498");
     EXPECT_EQ(Row(app.get(), 498), "last");
     EXPECT_EQ(Row(app.get(), 499), "");
-    EXPECT_EQ(std::set<PSZ>(app->apszLines, app->apszLines + Lines()), buffersBefore);
+    const std::vector<PSZ> buffersAfter = LineBuffers();
+    EXPECT_EQ(std::set<PSZ>(buffersAfter.begin(), buffersAfter.end()), buffersBefore);
     ExpectStoreSound();
 }
 

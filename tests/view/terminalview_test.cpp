@@ -194,11 +194,7 @@ TEST_F(View, AResizedLogShowsItsEndWithTheRangesSetRight)
         Pump();
         ScrollTo(WM_VSCROLL, c.lPos);
         ResizeLog(app.get(), c.ulLines, c.ulWidth);
-        {
-            std::lock_guard lock(LogMutex());
-            EXPECT_EQ(ulCurRow, c.ulCursorRow);
-            EXPECT_EQ(ulCurCol, 0u);
-        }
+        EXPECT_EQ(QueryLogCursor(), (LogCursor { c.ulCursorRow, 0 }));
         char row[8] = "x";
         EXPECT_EQ(QueryLogText(app.get(), c.ulCursorRow - 1, 0, row, sizeof row), 4u);
         EXPECT_STREQ(row, "tail");
@@ -251,6 +247,21 @@ TEST_F(View, ZeroMetricsDivideAsOne)
     WinUpdateWindow(hwndView);
     Send(WM_HSCROLL, MPFROMSHORT(FID_HORZSCROLL), MPFROM2SHORT(0, SB_PAGERIGHT));
     SUCCEED();
+}
+
+// A font taller than the window: rows scrolled times the row height would overflow 32 bits,
+// which UndefinedBehaviorSanitizer stops at; a shift by more than the window's rows is clamped.
+TEST_F(View, RowsOfAHugeFontScrollWithoutOverflow)
+{
+    ASSERT_NO_FATAL_FAILURE(Make(9999, 100));
+    Geometry(900000, 4, 8, 160, 160);
+    Append(std::string(9000, '\r'));
+    Pump();
+    Send(WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(7000, SB_SLIDERPOSITION));
+    EXPECT_EQ(Data()->lVertPos, 7000);
+    Send(UM_SCROLLUP, MPFROMLONG(5000), MPVOID);
+    Send(WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_SLIDERPOSITION));
+    EXPECT_EQ(Data()->lVertPos, 0);
 }
 
 TEST_F(View, StartUpGoesOnWhenTheViewCannotBeMade)

@@ -9,7 +9,6 @@
 #include "view/logbuffer.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -87,16 +86,6 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     default:
         return {};
     }
-}
-
-// On a line of its own, so that it ends neither the station's line nor the one being typed.
-void ShowNotice(PAPPDATA pAppData, std::string_view text)
-{
-    std::lock_guard lock(LogMutex());
-    if (ulCurCol != 0)
-        AppendText(pAppData, "\r", 1);
-    AppendText(pAppData, text.data(), ULONG(text.size()));
-    AppendText(pAppData, "\r", 1);
 }
 
 } // namespace
@@ -217,7 +206,7 @@ void SendBreak(PAPPDATA pAppData)
         != ERROR_NOT_SUPPORTED;
     if (!fSent && s_hfNoted != pAppData->hCom) {
         s_hfNoted = pAppData->hCom;
-        ShowNotice(pAppData, BREAK_NOT_SENT);
+        AppendNotice(pAppData, BREAK_NOT_SENT);
     }
     WinWaitPainting(hab, 1000);
     if (fSent)

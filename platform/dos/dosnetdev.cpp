@@ -18,7 +18,7 @@ using namespace dostelnet;
 
 constexpr BYTE MODEM_LINES = 0xF0; // the line bits of RFC 2217's modem state, as the driver's
 // The most an input flush reads away, so that a flood cannot hold the window thread.
-constexpr size_t FLUSH_MAX = 256 * 1024;
+constexpr size_t FLUSH_MAX = size_t(256) * 1024;
 
 // What a fresh network port reports: as a tty's, with extended buffering present and on.
 DCBINFO InitialDcb()

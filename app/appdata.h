@@ -64,6 +64,10 @@ struct AppData {
     // Whether the last link start opened a serial device and set its line up without a failure:
     // only such settings are worth saving. Window thread only.
     BOOL fLineSet;
+    // Kept in the profile beside the settings above, under keys of their own.
+    ULONG fStatusLine; // the status line under the log is shown
+    ULONG fKeepHistory; // the recalled command lines are kept across runs
+    PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
 };
 using PAPPDATA = AppData*;
 

@@ -6,8 +6,11 @@
 #include "profile/profile.h"
 #include "profile/profilepath.h"
 #include "serial/link.h"
+#include "profile/profileextras.h"
 #include "ui/clientwnd.h"
+#include "ui/recall.h"
 #include "ui/resources.h"
+#include "ui/statusline.h"
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
 
@@ -55,6 +58,7 @@ void FreeAppData(PAPPDATA pAppData)
     FreeString(pAppData->pszDevice);
     FreeString(pAppData->pszInitString);
     FreeString(pAppData->pszFont);
+    FreeString(pAppData->pszHistory);
     delete pAppData;
 }
 
@@ -116,11 +120,18 @@ int RunPelmar(int argc, char** argv)
     CreateTerminalView(hwndFrame, pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
+    CreateStatusLine(pAppData);
+    LoadRecall(pAppData);
     WinShowWindow(hwndFrame, TRUE);
     StartLink(pAppData);
 
     RunMessageLoop(hab);
 
+    // The lines sent in this run; only the recall key is written, as the settings in memory may
+    // be ones whose link did not start and which were therefore not kept.
+    if (pAppData->fKeepHistory && RecallChanged())
+        SaveProfileString(pAppData, KEY_HISTORY, pAppData->pszHistory);
+    DestroyStatusLine();
     WinDestroyWindow(hwndFrame);
     // The reader appends to the log store, so it must have ended before the store is released.
     StopLink(pAppData);

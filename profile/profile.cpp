@@ -2,6 +2,7 @@
 
 #include "app/report.h"
 #include "platform/prf/prf.h"
+#include "profile/profileextras.h"
 #include "profile/profilepath.h"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ ULONG LoadProfile(PAPPDATA pAppData)
     QueryBlock(hini, pszApp, KEY_PRESENTATIONPARAMETERS, pAppData->PresentationParameters,
         DEFAULT_PRESENTATIONPARAMETERS);
     QueryString(hini, pszApp, KEY_FONT, DEFAULT_FONT, pAppData->pszFont);
+    QueryProfileExtras(hini, pAppData);
 
     // Nothing was changed, so closing writes nothing and cannot lose anything.
     PrfCloseProfile(hini);
@@ -115,8 +117,23 @@ ULONG SaveProfile(PAPPDATA pAppData)
     WriteBlock(hini, pszApp, KEY_PRESENTATIONPARAMETERS, pAppData->PresentationParameters);
     if (pAppData->pszFont != nullptr)
         PrfWriteProfileString(hini, pszApp, KEY_FONT, pAppData->pszFont);
+    WriteProfileExtras(hini, pAppData);
 
     // The values reach the file only here; a failed write-back would otherwise pass as saved.
+    if (PrfCloseProfile(hini) != TRUE) {
+        ReportError("Problem writing Ini-file '%s'\n", szPath);
+        return RC_NO_PROFILE;
+    }
+    return 0;
+}
+
+ULONG SaveProfileString(PAPPDATA pAppData, PCSZ pszKey, PCSZ pszValue)
+{
+    char szPath[CCHPROFILEPATH];
+    const HINI hini = OpenProfile(pAppData, "Problem writing Ini-file '%s'\n", szPath);
+    if (hini == 0)
+        return RC_NO_PROFILE;
+    PrfWriteProfileString(hini, pAppData->pszAppName, pszKey, pszValue);
     if (PrfCloseProfile(hini) != TRUE) {
         ReportError("Problem writing Ini-file '%s'\n", szPath);
         return RC_NO_PROFILE;

@@ -19,6 +19,7 @@ struct Seam {
     int reportedBuffering = -1;
     APIRET modemLineFailure = NO_ERROR;
     ULONG reportedMaxRate = 0;
+    int reportedModemInput = -1;
     std::string strLockDir = "/run/lock";
 };
 
@@ -84,6 +85,7 @@ const bool g_installed = [] {
     ext.reportedBuffering = Answer<int, &Seam::reportedBuffering>;
     ext.modemLineFailure = Answer<APIRET, &Seam::modemLineFailure>;
     ext.reportedMaxRate = Answer<ULONG, &Seam::reportedMaxRate>;
+    ext.reportedModemInput = Answer<int, &Seam::reportedModemInput>;
     ext.stuckOutput = [] { return g_cbStuck.load(); };
     ext.outputFlushed = [] { g_cbStuck = 0; };
     ext.lockDirectory = Answer<std::string, &Seam::strLockDir>;
@@ -159,6 +161,11 @@ void DosTestSetReportedMaxRate(ULONG ulRate)
     Set(&Seam::reportedMaxRate, ulRate);
 }
 
+void DosTestSetModemInput(int bits)
+{
+    Set(&Seam::reportedModemInput, bits);
+}
+
 void DosTestReset()
 {
     {
@@ -170,6 +177,7 @@ void DosTestReset()
         seam.reportedBuffering = -1;
         seam.modemLineFailure = NO_ERROR;
         seam.reportedMaxRate = 0;
+        seam.reportedModemInput = -1;
     }
     g_cbStuck = 0;
 }

@@ -56,5 +56,9 @@ ULONG DosTestStuckOutput();
 // the driver again.
 void DosTestSetReportedMaxRate(ULONG ulRate);
 
+// The modem status byte that ASYNC_GETMODEMINPUT reports on any tty, a pty included (which has
+// no modem lines); -1 asks the driver again.
+void DosTestSetModemInput(int bits);
+
 // Removes the observer and every failure and override.
 void DosTestReset();

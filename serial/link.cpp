@@ -7,6 +7,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/port.h"
+#include "serial/linkstate.h"
 #include "serial/reconnect.h"
 #include "view/logbuffer.h"
 
@@ -78,6 +79,7 @@ void StopLink(PAPPDATA pAppData)
     // Only now: the reader takes hCom afresh for every read.
     pAppData->hCom = 0;
     pAppData->tidReader = TID_NONE;
+    NotifyLinkChanged();
 }
 
 bool LinkStarting()
@@ -90,6 +92,7 @@ ULONG StartLink(PAPPDATA pAppData)
     const StartingScope starting;
     // A start the user asked for takes the place of trying a lost device again.
     ResetLinkWatch(pAppData);
+    ClearDisconnected();
     // Also after a reader that ended by itself: its handle is still open, and the exclusive open
     // below would fail on it for good.
     if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
@@ -127,6 +130,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     TID tidEnded = tid;
     if (DosWaitThread(&tidEnded, DCWW_NOWAIT) == NO_ERROR)
         pAppData->tidReader.compare_exchange_strong(tidEnded, TID_NONE);
+    // Shown before the slow steps: the break takes two seconds.
+    NotifyLinkChanged();
 
     ULONG ulType = 0;
     ULONG ulAttr = 0;
@@ -142,7 +147,8 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     SendBreak(pAppData);
 
     // Posted as typed characters, so that the init string is echoed and sent like a command;
-    // a half-typed line waits meanwhile (UM_INITSTRING).
+    // a half-typed line waits meanwhile and the line is kept out of command recall
+    // (UM_INITSTRING).
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
@@ -193,6 +199,7 @@ void ReaderThread(void* pv)
     }
     pBuffer.reset();
     pAppData->tidReader = TID_NONE;
+    PostLinkChanged();
 }
 
 } // namespace

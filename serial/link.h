@@ -5,7 +5,7 @@
 
 // Posted to hwndClient around the init string's characters: mp1 TRUE before the first, FALSE
 // after its CR. The keyboard sets a half-typed line aside in between, so that the init string
-// goes out as a line of its own.
+// goes out as a line of its own, and keeps it out of command recall.
 inline constexpr ULONG UM_INITSTRING = 0x1012;
 
 // Stops a running reader, opens the device, starts a new reader and, for a character device,

@@ -6,6 +6,7 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
+#include "serial/linkstate.h"
 #include "view/logbuffer.h"
 
 #include <cstring>
@@ -93,9 +94,14 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
 {
     ULONG ulAction = 0;
-    return DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
+    const APIRET rc = DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+    NoteOpenResult(rc);
+    // Shown before the message that says why, which waits for the user.
+    if (rc != NO_ERROR)
+        NotifyLinkChanged();
+    return rc;
 }
 
 HFILE OpenPort(PAPPDATA pAppData)

@@ -6,6 +6,7 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
 
@@ -43,6 +44,7 @@ void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
+    NotifyLinkChanged();
 }
 
 // Locking: takes the log lock for the notice only; StopLink comes after it is given back.
@@ -59,7 +61,9 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
     // The device is given up at once: while its old node is held open, an adapter plugged in
     // again gets another name (ttyUSB1). During a start the first try does it instead.
     if (!LinkStarting())
-        StopLink(pAppData);
+        StopLink(pAppData); // which tells the status line
+    else
+        NotifyLinkChanged();
 }
 
 // Locking: as OnLinkLost.

@@ -5,14 +5,19 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"
+#include "ui/recall.h"
 #include "ui/settings.h"
+#include "ui/statusline.h"
+#include "ui/textsize.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"
 
 #include <cstring>
+#include <string>
 
 CHAR szCommand[COMMAND_SIZE];
 PFNWP pfnScrollProc = nullptr;
@@ -23,6 +28,14 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+constexpr int WHEEL_NOTCH = 120;
+
+// Between the UM_INITSTRING messages: the line that goes out is the init string's.
+bool g_fInitString = false;
+
+// The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
+int g_iWheelTurn = 0;
+
 // Notices of the view taken at once before a break, at most: its waits hand out no posted message.
 constexpr int MAX_NOTICES_SHOWN = 16;
 
@@ -54,6 +67,8 @@ void SendCommand(PAPPDATA pAppData)
     achLine[cb] = '\0';
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
+    if (!g_fInitString)
+        RememberCommand(pAppData, szCommand);
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
@@ -93,6 +108,21 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
 void ToScrollBar(PAPPDATA pAppData, ULONG idBar, MPARAM mp1, MPARAM mp2)
 {
     WinSendMsg(WinWindowFromID(pAppData->hwndFrame, idBar), WM_CHAR, mp1, mp2);
+}
+
+// The recalled line takes the place of what is typed: erased and typed through the character
+// path, so that the echo in the log follows it.
+void Recall(PAPPDATA pAppData, bool fOlder)
+{
+    std::string strLine;
+    if (!RecallStep(fOlder, &strLine)) {
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        return;
+    }
+    for (size_t cch = std::strlen(szCommand); cch > 0; --cch)
+        TypeCharacter(pAppData, BS);
+    for (char ch : strLine)
+        TypeCharacter(pAppData, UCHAR(ch));
 }
 
 // Hands the view the notices of what was just echoed, so that it is drawn before a wait that
@@ -139,6 +169,9 @@ void InitString(PAPPDATA pAppData, BOOL fBegin)
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
     switch (SHORT2FROMMP(mp2)) {
+    case VK_F2:
+        Recall(pAppData, !(SHORT1FROMMP(mp1) & KC_SHIFT));
+        return;
     case VK_ESC:
         Break(pAppData, mp1);
         return;
@@ -191,6 +224,24 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
     case IDM_EXIT:
         WinPostMsg(hwnd, WM_QUIT, 0, 0);
         return;
+    case IDM_STATUSLINE:
+        ShowStatusLine(pAppData, !pAppData->fStatusLine);
+        return;
+    case IDM_LARGER:
+        ChangeTextSize(pAppData, 1);
+        return;
+    case IDM_SMALLER:
+        ChangeTextSize(pAppData, -1);
+        return;
+    case IDM_NORMALSIZE:
+        ChangeTextSize(pAppData, 0);
+        return;
+    case IDM_DISCONNECT:
+        DisconnectLink(pAppData);
+        return;
+    case IDM_CONNECT:
+        StartLink(pAppData);
+        return;
     default:
         return;
     }
@@ -222,7 +273,16 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             --pAppData->cBreakOversQueued;
         return 0;
     case UM_INITSTRING:
+        g_fInitString = LONGFROMMP(mp1) != FALSE;
         InitString(pAppData, BOOL(LONGFROMMP(mp1)));
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Ctrl+wheel: a notch away from the user is one size larger.
+        g_iWheelTurn += SHORT(SHORT1FROMMP(mp1));
+        for (; g_iWheelTurn >= WHEEL_NOTCH; g_iWheelTurn -= WHEEL_NOTCH)
+            ChangeTextSize(pAppData, 1);
+        for (; g_iWheelTurn <= -WHEEL_NOTCH; g_iWheelTurn += WHEEL_NOTCH)
+            ChangeTextSize(pAppData, -1);
         return 0;
     default:
         return pfnScrollProc(hwnd, msg, mp1, mp2);

@@ -24,6 +24,7 @@ inline constexpr USHORT IDC_ECHO = 170;
 inline constexpr USHORT IDC_LFAFTERCR = 171;
 inline constexpr USHORT IDC_LINES = 172;
 inline constexpr USHORT IDC_WIDTH = 173;
+inline constexpr USHORT IDC_KEEPHISTORY = 174; // command recall kept across runs
 
 // A control without an id of its own.
 inline constexpr USHORT IDC_NONE = USHORT(-1);

@@ -6,14 +6,17 @@
 #include "profile/profile.h"
 #include "serial/link.h"
 #include "serial/port.h"
+#include "profile/profileextras.h"
 #include "ui/clientwnd.h"
 #include "ui/dialogs.h"
+#include "ui/portlist.h"
 #include "ui/settingscheck.h"
 #include "view/logbuffer.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,10 @@ constexpr int COM_PORTS = 8;
 // The one text buffer for the list entries and the texts read back. It holds whatever an entry
 // field takes (a whole Linux path name), so nothing read back is ever cut.
 constexpr ULONG CCH_TEXT = CCH_ENTRYFIELD_DEFAULT + 1;
+
+// The ports present when the dialog opened, listed after the COM names. The dialog is modal and
+// runs on the window thread, so one list serves.
+std::vector<PortEntry> g_ports;
 
 struct Choice {
     USHORT id;
@@ -117,6 +124,9 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         std::snprintf(pszText, CCH_TEXT, "COM%d", i);
         AddListEntry(hwndDevice, pszText);
     }
+    g_ports = PortEntries();
+    for (const PortEntry& port : g_ports)
+        AddListEntry(hwndDevice, port.strText.c_str());
     WinSetWindowText(hwndDevice, pAppData->pszDevice);
     // No more than one command line: what is longer would be cut when it is sent.
     WinSendDlgItemMsg(hwndDlg, IDC_INITSTRING, EM_SETTEXTLIMIT,
@@ -172,12 +182,38 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         hwndDlg, IDC_LINES, LONG(LOG_LINES_MAX), LONG(LOG_LINES_MIN), pres.ulLines, pszText);
     SetSpinButton(
         hwndDlg, IDC_WIDTH, LONG(LOG_WIDTH_MAX), LONG(LOG_WIDTH_MIN), pres.ulWidth, pszText);
+    if (pAppData->fKeepHistory)
+        Check(hwndDlg, IDC_KEEPHISTORY);
+}
+
+// A port's entry of the list, picked or typed, stands for its path.
+void TakeDevice(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
+{
+    TakeText(hwndDlg, IDC_DEVICE, &pAppData->pszDevice, pszText);
+    for (const PortEntry& port : g_ports)
+        if (port.strText == pAppData->pszDevice) {
+            FreeString(pAppData->pszDevice);
+            pAppData->pszDevice = CopyString(port.strPath.c_str());
+            return;
+        }
+}
+
+// Turning recall's keeping off forgets the kept lines at once, whatever becomes of the link.
+void TakeKeepHistory(HWND hwndDlg, PAPPDATA pAppData)
+{
+    const ULONG fKeep = IsChecked(hwndDlg, IDC_KEEPHISTORY);
+    if (fKeep == pAppData->fKeepHistory)
+        return;
+    pAppData->fKeepHistory = fKeep;
+    SaveProfileString(pAppData, KEY_KEEPHISTORY, fKeep ? "1" : "0");
+    if (!fKeep)
+        SaveProfileString(pAppData, KEY_HISTORY, "");
 }
 
 // After OK: every setting read back in turn, then the log, the link and the profile.
 void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
-    TakeText(hwndDlg, IDC_DEVICE, &pAppData->pszDevice, pszText);
+    TakeDevice(hwndDlg, pAppData, pszText);
     TakeText(hwndDlg, IDC_INITSTRING, &pAppData->pszInitString, pszText);
     WinQueryDlgItemText(hwndDlg, IDC_SPEED, LONG(CCH_TEXT), pszText);
     pAppData->LineSpeed.ulBitRate = DecimalValue(pszText);
@@ -210,6 +246,7 @@ void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
     // ulLines and ulWidth change only through ResizeLog, which clamps what it is given.
     if (ULONG(lLines) != pres.ulLines || ULONG(lWidth) != pres.ulWidth)
         ResizeLog(pAppData, ULONG(lLines), ULONG(lWidth));
+    TakeKeepHistory(hwndDlg, pAppData);
 
     // Only settings that opened and set up a serial device are saved; the others stay for this
     // run, so that they can be corrected, and the profile keeps the last that worked.
@@ -235,6 +272,7 @@ ULONG SettingsDialog(PAPPDATA pAppData)
     ShowSettings(hwndDlg, pAppData, szText);
     if (WinProcessDlg(hwndDlg) == 1)
         TakeSettings(hwndDlg, pAppData, szText);
+    g_ports.clear();
     return WinDestroyWindow(hwndDlg);
 }
 
@@ -243,6 +281,16 @@ MRESULT ParmDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case WM_INITDLG:
         WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
+        return 0;
+    case WM_CONTROL:
+        // A port picked from the list: the field shows its path, not its description.
+        if (SHORT1FROMMP(mp1) == IDC_DEVICE && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
+            const HWND hwndDevice = WinWindowFromID(hwnd, IDC_DEVICE);
+            const SHORT i = SHORT(SHORT1FROMMR(
+                WinSendMsg(hwndDevice, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0)));
+            if (i >= COM_PORTS && size_t(i - COM_PORTS) < g_ports.size())
+                WinSetWindowText(hwndDevice, g_ports[size_t(i - COM_PORTS)].strPath.c_str());
+        }
         return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {

@@ -1,4 +1,4 @@
-// The settings dialog's template: 44 controls in tab order, 221 x 240 dialog units.
+// The settings dialog's template: 45 controls in tab order, 221 x 240 dialog units.
 #include "platform/pm/pmwin.h"
 #include "ui/dialogs.h"
 
@@ -134,9 +134,12 @@ constexpr DLGITEMRES ITEMS[] = {
     { WC_BUTTON, 162, "8", RADIO, CountX(2), FlowRowY(3), COUNT_CX, RADIO_CY },
     { WC_BUTTON, 163, "14", RADIO, CountX(3), FlowRowY(3), COUNT_CX, RADIO_CY },
     { WC_STATIC, IDC_NONE, "data flow control", GROUPBOX | WS_TABSTOP, 6, FLOW_Y, 209, FLOW_CY },
+    // Beside OK and Cancel, after the original 44 controls so that their order stays.
+    { WC_BUTTON, IDC_KEEPHISTORY, "Keep command history", CHECK | WS_GROUP, SIZE_LABEL_X, 4, 111,
+        14 },
 };
 
-static_assert(sizeof ITEMS / sizeof ITEMS[0] == 44);
+static_assert(sizeof ITEMS / sizeof ITEMS[0] == 45);
 
 } // namespace
 

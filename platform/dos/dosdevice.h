@@ -39,7 +39,7 @@ inline constexpr ULONG ASYNC_SETBREAKOFF = 0x0045;
 inline constexpr ULONG ASYNC_SETBREAKON = 0x004B;
 inline constexpr ULONG ASYNC_SETDCBINFO = 0x0053;
 inline constexpr ULONG ASYNC_EXTGETBAUDRATE = 0x0063;
-inline constexpr ULONG ASYNC_GETMODEMINPUT = 0x0067;
+inline constexpr ULONG ASYNC_GETMODEMINPUT = 0x0067; // data: the modem status byte
 inline constexpr ULONG ASYNC_GETDCBINFO = 0x0073;
 inline constexpr ULONG DEV_FLUSHINPUT = 0x0001;
 inline constexpr ULONG DEV_FLUSHOUTPUT = 0x0002;
@@ -54,6 +54,12 @@ inline constexpr BYTE MODE_NO_WRITE_TIMEOUT = 0x01;
 inline constexpr BYTE MODE_READ_TIMEOUT = 0x02;
 inline constexpr BYTE MODE_WAIT_READ_TIMEOUT = 0x04;
 inline constexpr BYTE MODE_NOWAIT_READ_TIMEOUT = 0x06;
+
+// The modem status byte of ASYNC_GETMODEMINPUT: the input lines that are on.
+inline constexpr BYTE CTS_ON = 0x10;
+inline constexpr BYTE DSR_ON = 0x20;
+inline constexpr BYTE RI_ON = 0x40;
+inline constexpr BYTE DCD_ON = 0x80;
 
 #pragma pack(push, 1)
 struct DCBINFO {

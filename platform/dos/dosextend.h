@@ -26,6 +26,8 @@ struct Extension {
     int (*reportedBuffering)() = nullptr;
     APIRET (*modemLineFailure)() = nullptr;
     ULONG (*reportedMaxRate)() = nullptr;
+    // The modem status byte any device is to report (-1: its own). Any thread.
+    int (*reportedModemInput)() = nullptr;
     // The bytes a tty's output queue is to report as waiting (0: what the driver says), and
     // its output flushed. Any thread.
     unsigned long (*stuckOutput)() = nullptr;

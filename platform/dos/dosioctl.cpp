@@ -100,7 +100,10 @@ APIRET GetModemInput(dosdev::Device& device, BYTE* pData, ULONG cbData, PULONG p
     if (!pData || cbData < 1)
         return ERROR_INVALID_PARAMETER;
     BYTE bStatus = 0;
-    if (APIRET rc = device.GetModemInput(bStatus); rc != NO_ERROR)
+    const auto reported = dos::Extensions().reportedModemInput;
+    if (const int bits = reported ? reported() : -1; bits >= 0)
+        bStatus = BYTE(bits);
+    else if (APIRET rc = device.GetModemInput(bStatus); rc != NO_ERROR)
         return rc;
     pData[0] = bStatus;
     if (pcbData)

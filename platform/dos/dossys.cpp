@@ -236,6 +236,11 @@ long GetPid()
     return long(::getpid());
 }
 
+long GetEuid()
+{
+    return long(::geteuid());
+}
+
 bool InGroup(long gid)
 {
     if (long(::getegid()) == gid)

@@ -59,6 +59,7 @@ int DefaultSignal(int signo);
 int RaiseSignal(int signo);
 long GetTid();
 long GetPid();
+long GetEuid();
 // Whether the process's effective or supplementary groups hold gid.
 bool InGroup(long gid);
 // The group's name, false when it has none.

@@ -9,6 +9,7 @@
 #include "platform/pm/pmwidget.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -34,6 +35,15 @@ bool BuildComboBox(Window& w, Window* parent, const CreateParams& params)
         combo->lineEdit()->setMaxLength(int(CCH_ENTRYFIELD_DEFAULT));
     }
     combo->setFocusPolicy(Qt::StrongFocus);
+    const HWND hwnd = w.hwnd;
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [hwnd] {
+        const Window* self = Find(hwnd);
+        if (!self)
+            return;
+        const HWND target = self->hwndOwner ? self->hwndOwner : self->hwndParent;
+        WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(USHORT(self->id), CBN_LBSELECT),
+            MPFROMLONG(hwnd));
+    });
     w.widget = combo;
     ApplyLook(w, Look::Field);
     // The rectangle holds the entry field at its top and the opened list below it.
@@ -82,6 +92,8 @@ MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         combo->insertItem(at, text);
         if (combo->isEditable())
             combo->setEditText(typed);
+        // The opened list is as wide as its widest entry, however narrow the field.
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
         return MRESULT(at);
     }
     case LM_QUERYITEMTEXT: {
@@ -95,6 +107,13 @@ MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         std::memcpy(pch, text.data(), n);
         pch[n] = '\0';
         return MRESULT(n);
+    }
+    case LM_QUERYSELECTION: {
+        const int index = combo->currentIndex();
+        // An entry field whose text was typed shows no entry.
+        if (index < 0 || (combo->isEditable() && combo->itemText(index) != combo->currentText()))
+            return MRFROMSHORT(USHORT(LIT_NONE));
+        return MRFROMSHORT(USHORT(index));
     }
     case EM_SETSEL:
         if (QLineEdit* field = combo->lineEdit())

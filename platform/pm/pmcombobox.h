@@ -17,8 +17,17 @@ inline constexpr ULONG LM_INSERTITEM = 0x0161;
 // mp1 MPFROM2SHORT(index, buffer size), mp2 the buffer. Returns the length copied.
 inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
+// The index of the list entry shown, or LIT_NONE. mp1 LIT_FIRST.
+inline constexpr ULONG LM_QUERYSELECTION = 0x0165;
+
+// Notification codes, sent to the owner as WM_CONTROL with mp1 MPFROM2SHORT(id, code) and mp2
+// the combo box. CBN_LBSELECT: the user picked an entry of the list (after the entry field
+// took its text, so that the owner may put another one there).
+inline constexpr USHORT CBN_LBSELECT = 4;
 
 inline constexpr SHORT LIT_END = -1;
 inline constexpr SHORT LIT_SORTASCENDING = -2;
 inline constexpr SHORT LIT_SORTDESCENDING = -3;
 inline constexpr SHORT LIT_ERROR = -3;
+inline constexpr SHORT LIT_NONE = -1;
+inline constexpr SHORT LIT_FIRST = -1;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QWheelEvent>
 
@@ -16,6 +17,18 @@
 namespace pm {
 
 namespace {
+
+USHORT KeyFlagsOf(Qt::KeyboardModifiers mods)
+{
+    USHORT fs = 0;
+    if (mods & Qt::ShiftModifier)
+        fs |= KC_SHIFT;
+    if (mods & Qt::ControlModifier)
+        fs |= KC_CTRL;
+    if (mods & Qt::AltModifier)
+        fs |= KC_ALT;
+    return fs;
+}
 
 // First size when the layer places the frame: about 80 columns by 25 rows of the terminal
 // font, with room for the menu bar and the scroll bars.
@@ -42,6 +55,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override
     {
         const QPoint delta = event->angleDelta();
+        if (event->modifiers() & Qt::ControlModifier) {
+            // Ctrl with the wheel means something to the client, not a scroll.
+            const HWND client = WinWindowFromID(hwnd(), FID_CLIENT);
+            const int turn = delta.y() != 0 ? delta.y() : delta.x();
+            if (client != 0 && turn != 0)
+                WinSendMsg(client, WM_MOUSEWHEEL, MPFROMSHORT(USHORT(SHORT(turn))),
+                    MPFROMSHORT(KeyFlagsOf(event->modifiers())));
+            event->accept();
+            return;
+        }
         const ULONG id
             = std::abs(delta.x()) > std::abs(delta.y()) ? FID_HORZSCROLL : FID_VERTSCROLL;
         QWidget* bar = WidgetOf(WinWindowFromID(hwnd(), id));
@@ -175,6 +198,13 @@ void PlaceChild(Window& frame, Window& child)
         break;
     case FID_HORZSCROLL:
         widget->grid()->addWidget(part, 1, 0);
+        break;
+    case FID_STATUSLINE:
+        if (auto* label = qobject_cast<QLabel*>(part))
+            label->setIndent(6);
+        part->setContentsMargins(0, 2, 0, 2);
+        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        widget->grid()->addWidget(part, 2, 0, 1, 2);
         break;
     default:
         break;

@@ -13,6 +13,15 @@ inline constexpr ULONG FID_MENU = 0x8005;
 inline constexpr ULONG FID_VERTSCROLL = 0x8006;
 inline constexpr ULONG FID_HORZSCROLL = 0x8007;
 inline constexpr ULONG FID_CLIENT = 0x8008;
+// The layer's own: a child of the frame with this id is placed under the horizontal scroll bar,
+// across the whole width, one row high (a status line).
+inline constexpr ULONG FID_STATUSLINE = 0x8010;
+
+// The layer's own message: a wheel turned with Ctrl held over the client. The frame sends it
+// to the client instead of turning a scroll bar. mp1: the turn in eighths of a degree, 120 a
+// notch, positive away from the user (signed, low 16 bits); mp2: the KC_SHIFT, KC_CTRL and
+// KC_ALT keys held.
+inline constexpr ULONG WM_MOUSEWHEEL = 0x0FE0;
 
 inline constexpr ULONG FCF_TITLEBAR = 0x0001;
 inline constexpr ULONG FCF_SYSMENU = 0x0002;

@@ -42,6 +42,7 @@ struct Version {
     {
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
+        FreeString(app.pszHistory);
         FreeString(app.pszFont);
     }
     AppData app {};

@@ -66,6 +66,7 @@ protected:
         PrfSetBeforeRenameHook({});
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
+        FreeString(app.pszHistory);
         FreeString(app.pszFont);
         PmFixture::TearDown();
     }
@@ -170,8 +171,9 @@ TEST_F(SettingsFile, LoadTakesEachKeyOrItsDefault)
             Write(*row.text);
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
+        FreeString(app.pszHistory);
         FreeString(app.pszFont);
-        app.pszDevice = app.pszInitString = app.pszFont = nullptr;
+        app.pszDevice = app.pszInitString = app.pszFont = app.pszHistory = nullptr;
         std::memset(&app.LineSpeed, 0xEE, sizeof app.LineSpeed); // no earlier value survives
 
         EXPECT_EQ(LoadProfile(&app), 0u);

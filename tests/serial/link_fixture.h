@@ -46,6 +46,7 @@ protected:
         ReleaseLogStore(&app);
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
+        FreeString(app.pszHistory);
         PmFixture::TearDown();
     }
 

@@ -75,6 +75,7 @@ void SettingsFixture::TearDown()
     ReleaseLogStore(&app);
     FreeString(app.pszDevice);
     FreeString(app.pszInitString);
+    FreeString(app.pszHistory);
     FreeString(app.pszFont);
     PmFixture::TearDown();
 }
@@ -109,6 +110,7 @@ Snapshot SettingsFixture::Saved()
     const Snapshot s = Snap(loaded);
     FreeString(loaded.pszDevice);
     FreeString(loaded.pszInitString);
+    FreeString(loaded.pszHistory);
     FreeString(loaded.pszFont);
     return s;
 }

@@ -5,6 +5,7 @@
 
 #include "app/appdata.h"
 #include "platform/pm/pmwin.h"
+#include "profile/profile.h"
 #include "serial/link.h"
 #include "serial/port.h"
 #include "support/pm_fixture.h"
@@ -99,6 +100,7 @@ protected:
             FreeString(app->pszFont);
             FreeString(app->pszDevice);
             FreeString(app->pszInitString);
+            FreeString(app->pszHistory);
         }
         app.reset();
         pfnScrollProc = nullptr;
@@ -110,6 +112,12 @@ protected:
     {
         app->hCom = OpenPort(app.get());
         ASSERT_NE(app->hCom, HFILE_INVALID);
+    }
+
+    void SetDevice(std::string_view name)
+    {
+        FreeString(app->pszDevice);
+        app->pszDevice = CopyString(std::string(name).c_str());
     }
 
     void SetInitString(std::string_view text)
@@ -147,6 +155,16 @@ protected:
     {
         char ach[LOG_WIDTH_MAX + 1];
         return std::string(ach, QueryLogText(app.get(), ulRow, 0, ach, sizeof ach));
+    }
+
+    // Reads the profile back into the record as start-up does, keeping the log's geometry, which
+    // the log store in use was made for.
+    ULONG ReloadProfile()
+    {
+        const PRESENTATIONPARAMETERS pres = app->PresentationParameters;
+        const ULONG rc = LoadProfile(app.get());
+        app->PresentationParameters = pres;
+        return rc;
     }
 
     // Messages of one kind that reached the view's own procedure.

@@ -7,6 +7,7 @@
 #include "support/pm_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -293,3 +294,43 @@ TEST_F(Controls, SpinButtonAnswersAValueWithinItsLimitsWhateverItHolds)
 }
 
 } // namespace
+
+// A pick from the combo box's list tells the owner, which may put another text in the field
+// (the settings dialog shows a port's path rather than its description).
+TEST_F(Controls, ComboBoxTellsItsOwnerOfAPickFromTheList)
+{
+    static std::vector<std::pair<USHORT, SHORT>> s_picks; // code, the entry shown then
+    static PFNWP s_pfnDlg;
+    s_picks.clear();
+    s_pfnDlg = WinSubclassWindow(dlg, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo) {
+            const HWND combo = HWND(LONGFROMMP(mp2));
+            s_picks.emplace_back(SHORT2FROMMP(mp1),
+                SHORT(SHORT1FROMMR(
+                    WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0))));
+            WinSetWindowText(combo, "/dev/ttyUSB0");
+            return 0;
+        }
+        return s_pfnDlg(hwnd, msg, mp1, mp2);
+    });
+    const HWND combo = WinWindowFromID(dlg, kCombo);
+    for (PCSZ psz : { "COM1", "FTDI - /dev/ttyUSB0", "COM3" })
+        WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(USHORT(LIT_END)), MPFROMP(psz));
+    WinSetWindowText(combo, "typed");
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(combo, LM_QUERYSELECTION, 0, 0))), LIT_NONE)
+        << "a typed text is no entry";
+
+    auto* qcombo = qobject_cast<QComboBox*>(ControlWidget(dlg, kCombo));
+    WinShowWindow(dlg, TRUE);
+    qcombo->showPopup();
+    QWidget* view = qcombo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    qcombo->view()->setCurrentIndex(qcombo->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(s_picks.size(), 1u);
+    EXPECT_EQ(s_picks[0], std::make_pair(CBN_LBSELECT, SHORT(1)));
+    EXPECT_EQ(Text(kCombo), "/dev/ttyUSB0") << "the owner's text stays";
+    // Typing is no pick.
+    QTest::keyClicks(qcombo->lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(s_picks.size(), 1u);
+}

@@ -1,0 +1,36 @@
+// The search behind DosEnumSerialPorts, on any root directories, so that it can be tried on a
+// made-up device tree. Internal to the layer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dosports {
+
+struct Roots {
+    std::string dev = "/dev";
+    std::string sys = "/sys";
+    std::string proc = "/proc";
+    std::string lock = "/run/lock"; // UUCP lock files
+};
+
+// Who asks: used to tell which nodes may be opened and which processes are others.
+struct Identity {
+    long uid = 0;
+    long pid = 0;
+    std::function<bool(long gid)> inGroup;
+};
+
+struct Port {
+    std::string path; // under Roots::dev
+    std::string description;
+    std::string group; // for fNoAccess: the group that may read and write it, if any
+    bool fInUse = false;
+    bool fNoAccess = false;
+};
+
+// The ports under the roots in the order DosEnumSerialPorts gives them.
+std::vector<Port> Scan(const Roots& roots, const Identity& who);
+
+} // namespace dosports

@@ -1,0 +1,57 @@
+// The program's own keys beside the seven settings.
+#include "profile/profileextras.h"
+
+#include "profile/profile.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The key's whole value, or pszDefault when it is missing.
+std::string QueryText(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault)
+{
+    ULONG cbStored = 0;
+    if (PrfQueryProfileSize(hini, pszApp, pszKey, &cbStored) != TRUE)
+        return pszDefault;
+    std::string value(std::max<ULONG>(cbStored, 1) + 1, '\0');
+    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, value.data(), ULONG(value.size()));
+    value.resize(value.find('\0'));
+    return value;
+}
+
+// "0" is off; anything else stored, on.
+ULONG QueryFlag(HINI hini, PCSZ pszApp, PCSZ pszKey)
+{
+    return QueryText(hini, pszApp, pszKey, "1") == "0" ? 0 : 1;
+}
+
+// A profile that never had the key and would get its default keeps the seven settings alone.
+void WriteUnlessDefault(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszValue, PCSZ pszDefault)
+{
+    ULONG cb = 0;
+    if (std::string_view(pszValue) != pszDefault
+        || PrfQueryProfileSize(hini, pszApp, pszKey, &cb) == TRUE)
+        PrfWriteProfileString(hini, pszApp, pszKey, pszValue);
+}
+
+} // namespace
+
+void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
+{
+    PCSZ pszApp = pAppData->pszAppName;
+    pAppData->fStatusLine = QueryFlag(hini, pszApp, KEY_STATUSLINE);
+    pAppData->fKeepHistory = QueryFlag(hini, pszApp, KEY_KEEPHISTORY);
+    FreeString(pAppData->pszHistory);
+    pAppData->pszHistory = CopyString(QueryText(hini, pszApp, KEY_HISTORY, "").c_str());
+}
+
+void WriteProfileExtras(HINI hini, PAPPDATA pAppData)
+{
+    PCSZ pszApp = pAppData->pszAppName;
+    WriteUnlessDefault(hini, pszApp, KEY_STATUSLINE, pAppData->fStatusLine ? "1" : "0", "1");
+    WriteUnlessDefault(hini, pszApp, KEY_KEEPHISTORY, pAppData->fKeepHistory ? "1" : "0", "1");
+    PCSZ pszHistory = pAppData->fKeepHistory && pAppData->pszHistory ? pAppData->pszHistory : "";
+    WriteUnlessDefault(hini, pszApp, KEY_HISTORY, pszHistory, "");
+}

@@ -1,0 +1,189 @@
+// The serial ports found on a made-up device tree: stable by-id names with the adapter's maker
+// and model from sysfs (or from the name), ttyUSB and ttyACM nodes, ttyS ports with and without
+// a UART, the console left out, and the marks for a port in use and one without permission.
+#include "platform/dos/dosports.h"
+#include "platform/dos/dosportscan.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+class Ports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        roots.dev = (tmp.path() / "dev").string();
+        roots.sys = (tmp.path() / "sys").string();
+        roots.proc = (tmp.path() / "proc").string();
+        roots.lock = (tmp.path() / "lock").string();
+        for (const char* dir : { "dev/serial/by-id", "sys/class/tty", "proc", "lock" })
+            fs::create_directories(tmp.path() / dir);
+        who.uid = 1000;
+        who.pid = ::getpid();
+        who.inGroup = [](long) { return false; };
+    }
+
+    // A device node (a plain file here) that anyone may read and write unless told otherwise.
+    void Node(const std::string& name, unsigned mode = 0666)
+    {
+        WriteFile(tmp.path() / "dev" / name, "");
+        ::chmod((tmp.path() / "dev" / name).c_str(), mode);
+    }
+    // The tty's class entry in sysfs, with the device directory it leads to.
+    void SysTty(const std::string& name, const std::string& deviceDir = {},
+        const std::string& type = {})
+    {
+        const fs::path cls = tmp.path() / "sys/class/tty" / name;
+        fs::create_directories(cls);
+        if (!type.empty())
+            WriteFile(cls / "type", type + "\n");
+        if (!deviceDir.empty()) {
+            fs::create_directories(tmp.path() / "sys" / deviceDir);
+            fs::create_directory_symlink(tmp.path() / "sys" / deviceDir, cls / "device");
+        }
+    }
+    void UsbDevice(const std::string& dir, const std::string& maker, const std::string& product)
+    {
+        fs::create_directories(tmp.path() / "sys" / dir);
+        WriteFile(tmp.path() / "sys" / dir / "manufacturer", maker + "\n");
+        WriteFile(tmp.path() / "sys" / dir / "product", product + "\n");
+    }
+    std::string Dev(const std::string& name) const { return roots.dev + "/" + name; }
+
+    TempDir tmp { "pelmar-ports" };
+    dosports::Roots roots;
+    dosports::Identity who;
+};
+
+TEST_F(Ports, TheTreesPortsInOrderWithTheirDescriptionsAndMarks)
+{
+    // An FTDI adapter with a stable name; its maker and model are in the USB device's sysfs.
+    Node("ttyUSB0");
+    UsbDevice("devices/usb1/1-1", "FTDI", "FT232R USB UART");
+    SysTty("ttyUSB0", "devices/usb1/1-1/1-1:1.0/ttyUSB0");
+    fs::create_symlink("../../ttyUSB0", tmp.path() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0");
+    // A stable name whose sysfs says nothing: the name itself is the description.
+    Node("ttyUSB3");
+    fs::create_symlink("../../ttyUSB3", tmp.path() / "dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
+    // Without stable names; the second one is open in another process.
+    Node("ttyUSB1");
+    Node("ttyUSB10");
+    fs::create_directories(tmp.path() / "proc/4242/fd");
+    fs::create_symlink(fs::canonical(Dev("ttyUSB10")), tmp.path() / "proc/4242/fd/5");
+    // A CDC modem with a lock file of a live process (this test's parent).
+    Node("ttyACM0");
+    UsbDevice("devices/usb1/1-2", "Arduino (www.arduino.cc)", "Uno");
+    SysTty("ttyACM0", "devices/usb1/1-2/1-2:1.0");
+    WriteFile(tmp.path() / "lock/LCK..ttyACM0", "     " + std::to_string(::getppid()) + "\n");
+    // A stale lock names no process: not in use.
+    Node("ttyACM1");
+    WriteFile(tmp.path() / "lock/LCK..ttyACM1", "  999999999\n");
+    // Four ttyS: the console, one without a UART, one with and no permission for a stranger,
+    // one with a UART whose node is gone.
+    for (const char* name : { "ttyS0", "ttyS1", "ttyS2" })
+        Node(name, std::string(name) == "ttyS2" ? 0660 : 0666);
+    SysTty("ttyS0", {}, "4");
+    SysTty("ttyS1", {}, "0");
+    SysTty("ttyS2", {}, "4");
+    SysTty("ttyS3", {}, "4");
+    fs::create_directories(tmp.path() / "sys/class/tty/console");
+    WriteFile(tmp.path() / "sys/class/tty/console/active", "tty0 ttyS0\n");
+    // Not serial ports.
+    Node("tty1");
+    Node("ttyUSBx");
+
+    struct stat st { };
+    ASSERT_EQ(::stat(Dev("ttyS2").c_str(), &st), 0);
+    const group* pgr = ::getgrgid(st.st_gid);
+    const std::string group = pgr ? pgr->gr_name : std::to_string(st.st_gid);
+
+    struct Expected {
+        std::string path;
+        std::string description;
+        bool fInUse;
+        bool fNoAccess;
+        std::string group;
+    };
+    const std::vector<Expected> expected = {
+        { Dev("serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0"), "FTDI FT232R USB UART",
+            false, false, "" },
+        { Dev("serial/by-id/usb-Prolific_PL2303-if00-port0"), "Prolific PL2303", false, false, "" },
+        { Dev("ttyUSB1"), "", false, false, "" },
+        { Dev("ttyUSB10"), "", true, false, "" },
+        { Dev("ttyACM0"), "Arduino (www.arduino.cc) Uno", true, false, "" },
+        { Dev("ttyACM1"), "", false, false, "" },
+        { Dev("ttyS2"), "", false, true, group },
+    };
+    const std::vector<dosports::Port> ports = dosports::Scan(roots, who);
+    ASSERT_EQ(ports.size(), expected.size());
+    for (size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(ports[i].path, expected[i].path);
+        EXPECT_EQ(ports[i].description, expected[i].description);
+        EXPECT_EQ(ports[i].fInUse, expected[i].fInUse);
+        EXPECT_EQ(ports[i].fNoAccess, expected[i].fNoAccess);
+        EXPECT_EQ(ports[i].group, expected[i].group);
+    }
+}
+
+TEST_F(Ports, PermissionFollowsOwnerGroupAndOthersAsTheKernelDecides)
+{
+    Node("ttyUSB0", 0660);
+    // An owner that is not root, who may open anything: another user where this is root.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(Dev("ttyUSB0").c_str(), 1001, gid_t(-1)), 0);
+    }
+    struct stat st { };
+    ASSERT_EQ(::stat(Dev("ttyUSB0").c_str(), &st), 0);
+    struct Case {
+        const char* name;
+        long uid;
+        bool fInGroup;
+        unsigned mode;
+        bool fNoAccess;
+        bool fGroupNamed;
+    };
+    const Case cases[] = {
+        { "root may always", 0, false, 0600, false, false },
+        { "the owner", long(st.st_uid), false, 0600, false, false },
+        { "the owner without write", long(st.st_uid), true, 0466, true, true },
+        { "a member of the group", 1000, true, 0660, false, false },
+        { "a stranger: the group is named", 1000, false, 0660, true, true },
+        { "a stranger, the group may not either", 1000, false, 0600, true, false },
+        { "a stranger where all may", 1000, false, 0666, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(Dev("ttyUSB0").c_str(), c.mode);
+        who.uid = c.uid;
+        who.inGroup = [&](long gid) { return c.fInGroup && gid == long(st.st_gid); };
+        const std::vector<dosports::Port> ports = dosports::Scan(roots, who);
+        ASSERT_EQ(ports.size(), 1u);
+        EXPECT_EQ(ports[0].fNoAccess, c.fNoAccess);
+        EXPECT_EQ(!ports[0].group.empty(), c.fGroupNamed);
+    }
+}
+
+TEST_F(Ports, AnEmptyTreeHasNoPortsAndTheMachinesOwnListFits)
+{
+    EXPECT_TRUE(dosports::Scan(roots, who).empty());
+    PORTINFO ports[64];
+    ULONG c = 99;
+    EXPECT_EQ(DosEnumSerialPorts(ports, 64, &c), NO_ERROR);
+    EXPECT_LE(c, 64u);
+    for (ULONG i = 0; i < c; ++i)
+        EXPECT_EQ(std::string(ports[i].szPath).rfind("/dev/", 0), 0u) << ports[i].szPath;
+    EXPECT_EQ(DosEnumSerialPorts(nullptr, 1, &c), ERROR_INVALID_PARAMETER);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The status line: its text for line settings and link states, the CTS line through the modem
+// input request (a pty has no modem lines, so the device layer's test seam reports them), and
+// how often it asks: ten times a second at most while connected, never otherwise.
+#include "client_fixture.h"
+
+#include "platform/dos/dosdevice.h"
+#include "seams/dostest.h"
+#include "serial/linkstate.h"
+#include "ui/commands.h"
+#include "ui/statusline.h"
+
+#include <atomic>
+
+using namespace clienttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
+{
+    struct Case {
+        const char* name;
+        StatusFacts facts;
+        const char* text;
+    };
+    const LINESPEED s19200 { 19200, 0 };
+    const LINECONTROL l8N2 { 8, 0, 2, 0 };
+    const DCBPARAMETERS cts { 1, 0, 1, 8, 16 };
+    const DCBPARAMETERS none { 0, 0, 1, 8, 16 };
+    const Case cases[] = {
+        { "connected, CTS not reported", { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected" },
+        { "CTS on", { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, 1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 CTS on" },
+        { "CTS off", { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, 0 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 CTS off \xC4 the station is busy" },
+        { "RTS input handshake alone",
+            { "/dev/ttyUSB0", { 115200, 0 }, { 7, 2, 0, 0 }, { 0, 1, 0, 1, 1 },
+                LinkState::Connected, 0, -1 },
+            "/dev/ttyUSB0 \xB3 115200 7E1, RTS/CTS \xB3 connected" },
+        { "no handshake, odd, mark, 1.5 stop bits",
+            { "COM1", { 2400, 0 }, { 5, 3, 1, 0 }, none, LinkState::Connected, 0, -1 },
+            "COM1 \xB3 2400 5M1.5, no handshake \xB3 connected" },
+        { "space parity", { "COM1", { 9600, 0 }, { 8, 4, 0, 0 }, none, LinkState::Connected, 0, -1 },
+            "COM1 \xB3 9600 8S1, no handshake \xB3 connected" },
+        { "lost: CTS is not shown",
+            { "COM2", s19200, l8N2, cts, LinkState::Retrying, 0, 0 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 lost \xC4 trying again" },
+        { "disconnected", { "COM2", s19200, l8N2, cts, LinkState::Disconnected, 0, 1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 disconnected" },
+        { "in use", { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by another program" },
+        { "missing", { "COM9", s19200, l8N2, cts, LinkState::NotOpen, ERROR_PATH_NOT_FOUND, -1 },
+            "COM9 \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device" },
+        { "no permission",
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_ACCESS_DENIED, -1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: no permission" },
+        { "another error", { "COM2", s19200, l8N2, cts, LinkState::NotOpen, 31, -1 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: error 31" },
+        { "no device", { "", s19200, l8N2, cts, LinkState::NotOpen, ERROR_FILE_NOT_FOUND, -1 },
+            "(no device) \xB3 19200 8N2, RTS/CTS \xB3 not open: no device set" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;
+}
+
+class StatusLine : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        app->fStatusLine = 1;
+        DosTestSetIoctlObserver([this](const DosIoctlRecord& r) {
+            if (r.category == IOCTL_ASYNC && r.function == ASYNC_GETMODEMINPUT)
+                ++cPolls;
+        });
+        ASSERT_TRUE(CreateStatusLine(app.get()));
+        hwndStatus = WinWindowFromID(hwndFrame, FID_STATUSLINE);
+        ASSERT_NE(hwndStatus, 0u);
+    }
+    void TearDown() override
+    {
+        DestroyStatusLine();
+        DosTestReset();
+        ClientFixture::TearDown();
+    }
+    std::string Text() const
+    {
+        char ach[512] = "";
+        WinQueryWindowText(hwndStatus, sizeof ach, ach);
+        return ach;
+    }
+    bool Shows(std::string_view part, std::chrono::milliseconds within = 2s)
+    {
+        return testsupport::PumpUntil(
+            [&] { return Text().find(part) != std::string::npos; }, within);
+    }
+
+    HWND hwndStatus = 0;
+    std::atomic<int> cPolls { 0 };
+};
+
+TEST_F(StatusLine, CtsOffAndOnIsShownWhileConnectedAndAskedForTenTimesASecondAtMost)
+{
+    DosTestSetModemInput(0x00);
+    ASSERT_EQ(StartLink(app.get()), 1u);
+    EXPECT_TRUE(Shows("connected \xB3 CTS off \xC4 the station is busy")) << Text();
+    DosTestSetModemInput(CTS_ON);
+    EXPECT_TRUE(Shows("connected \xB3 CTS on", 500ms)) << Text();
+
+    cPolls = 0;
+    testsupport::PumpFor(2s);
+    EXPECT_LE(cPolls.load(), 21) << "more than ten polls a second";
+    EXPECT_GE(cPolls.load(), 5) << "CTS is not followed";
+
+    WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_DISCONNECT), 0);
+    EXPECT_TRUE(Shows("disconnected", 100ms)) << Text();
+    EXPECT_EQ(Text().find("\xB3 CTS"), std::string::npos);
+    cPolls = 0;
+    testsupport::PumpFor(500ms);
+    EXPECT_EQ(cPolls.load(), 0) << "polled while disconnected";
+}
+
+TEST_F(StatusLine, ADeviceWithoutModemLinesIsNotAskedAgainAndShowsNoCts)
+{
+    ASSERT_EQ(StartLink(app.get()), 1u);
+    EXPECT_TRUE(Shows("connected")) << Text();
+    testsupport::PumpFor(100ms);
+    EXPECT_GE(cPolls.load(), 1);
+    cPolls = 0;
+    testsupport::PumpFor(500ms);
+    EXPECT_EQ(cPolls.load(), 0) << "a pty cannot tell, and is not asked again";
+    EXPECT_EQ(Text().find("\xB3 CTS"), std::string::npos) << Text();
+}
+
+TEST_F(StatusLine, AFailedOpenSaysWhy)
+{
+    SetDevice("/nonexistent/ttyPelmar");
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    EXPECT_TRUE(Shows("/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device",
+        100ms))
+        << Text();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// The device list's entries for the serial ports present.
+#include "ui/portlist.h"
+
+namespace {
+
+constexpr ULONG MAX_PORTS = 64;
+constexpr const char* DASH = " \xC4 "; // code page 437's horizontal line
+
+} // namespace
+
+PortEntry PortEntryOf(const PORTINFO& port)
+{
+    PortEntry entry;
+    entry.strPath = port.szPath;
+    if (port.szDescription[0] != '\0')
+        entry.strText = std::string(port.szDescription) + DASH;
+    entry.strText += port.szPath;
+    std::string marks;
+    if (port.fl & PORT_IN_USE)
+        marks = "in use";
+    if (port.fl & PORT_NO_ACCESS) {
+        if (!marks.empty())
+            marks += ", ";
+        marks += port.szGroup[0] != '\0'
+            ? "no permission: " + std::string(port.szGroup) + " group"
+            : std::string("no permission");
+    }
+    if (!marks.empty())
+        entry.strText += " (" + marks + ")";
+    return entry;
+}
+
+std::vector<PortEntry> PortEntries()
+{
+    std::vector<PORTINFO> ports(MAX_PORTS);
+    ULONG cPorts = 0;
+    // More ports than that are cut off: the list would be too long to choose from anyway.
+    DosEnumSerialPorts(ports.data(), MAX_PORTS, &cPorts);
+    std::vector<PortEntry> entries;
+    for (ULONG i = 0; i < cPorts; ++i)
+        entries.push_back(PortEntryOf(ports[i]));
+    return entries;
+}

@@ -1,0 +1,39 @@
+// The status line under the log: the device, its line settings, the link's state and, while
+// connected, the CTS line where the device reports it. It follows every change of the link at
+// once and asks for the modem lines ten times a second while connected, and not at all
+// otherwise. Window thread only.
+#pragma once
+
+#include "app/appdata.h"
+#include "serial/linkstate.h"
+
+#include <string>
+
+// What the status line shows.
+struct StatusFacts {
+    std::string strDevice;
+    LINESPEED speed;
+    LINECONTROL line;
+    DCBPARAMETERS dcb;
+    LinkState state;
+    APIRET rcOpen; // the last open's error number, for NotOpen
+    int iCts; // -1 not reported, 0 off, 1 on; only shown while connected
+};
+
+// The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the
+// code page's vertical bar and dash).
+std::string StatusLineText(const StatusFacts& facts);
+
+// Creates the status line as the frame's FID_STATUSLINE child, shown when fStatusLine is set,
+// and starts following the link. Returns FALSE when it could not be created (the program runs
+// without it).
+BOOL CreateStatusLine(PAPPDATA pAppData);
+
+// Stops following the link and destroys the status line's windows; before the frame goes.
+void DestroyStatusLine();
+
+// Shows or hides the status line and keeps the choice in fStatusLine and the profile.
+void ShowStatusLine(PAPPDATA pAppData, BOOL fShow);
+
+// The status line's window, 0 before CreateStatusLine.
+HWND StatusLineWindow();

@@ -3,9 +3,9 @@
 
 #include "platform/dos/dossys.h"
 #include "platform/pm/pmcanvas.h"
+#include "platform/pm/pmclient.h"
 #include "platform/pm/pmextend.h"
-#include "platform/pm/pmps.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwin.h"
 
 #include <QCoreApplication>

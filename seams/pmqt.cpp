@@ -2,10 +2,10 @@
 #include "seams/pmqt.h"
 
 #include "platform/pm/pmcanvas.h"
+#include "platform/pm/pmclient.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmglyphs.h"
-#include "platform/pm/pmps.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QPainter>
 

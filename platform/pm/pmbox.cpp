@@ -1,8 +1,9 @@
 // The alarm, the message box and the task title.
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmapp.h"
 #include "platform/pm/pmextend.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -5,7 +5,7 @@
 
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QCheckBox>
@@ -32,7 +32,7 @@ void UncheckGroupOf(HWND hwnd)
 {
     for (HWND other : GroupOf(hwnd)) {
         const Window* w = Find(other);
-        if (other != hwnd && w->desc == &ButtonClass() && KindOf(*w) == BS_AUTORADIOBUTTON)
+        if (other != hwnd && w->desc == &kButtonClass && KindOf(*w) == BS_AUTORADIOBUTTON)
             if (QAbstractButton* button = ButtonOf(other))
                 button->setChecked(false);
     }
@@ -165,19 +165,13 @@ void ButtonLook(Window& w, ULONG)
 
 } // namespace
 
-const ClassDescriptor& ButtonClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_BUTTON;
-        d.pfnProc = ButtonWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildButton;
-        d.setText = SetButtonText;
-        d.presParamChanged = ButtonLook;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kButtonClass {
+    .pszName = WC_BUTTON,
+    .pfnProc = ButtonWndProc,
+    .cbWindowData = 4,
+    .build = BuildButton,
+    .setText = SetButtonText,
+    .presParamChanged = ButtonLook,
+};
 
 } // namespace pm

@@ -2,7 +2,7 @@
 #include "platform/pm/pmcanvas.h"
 
 #include "platform/pm/pmextend.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,9 +2,10 @@
 // platform/pm.
 //
 // The frame, the scroll bar and every other control of the window system are system classes,
-// each with a descriptor in its own file; a new control adds its descriptor to the list in
-// pmclasses.cpp and needs nothing else of the core. Every class the program registers shares
-// the client descriptor: a plain Qt widget that the program paints through WM_PAINT.
+// each with a descriptor in its own file (designated initialisers); a new control declares its
+// descriptor below and adds a row to the table in pmclasses.cpp, and needs nothing else of the
+// core. Every class the program registers shares the client descriptor: a plain Qt widget that
+// the program paints through WM_PAINT.
 #pragma once
 
 #include "platform/os2def.h"
@@ -57,22 +58,30 @@ struct ClassDescriptor {
     // Whether the program paints windows of this class itself, through WM_PAINT into their
     // current pixels; system controls paint themselves through Qt.
     bool paintedByProgram = false;
+    // Whether the class lays out its FID_CLIENT child itself and offers it WM_ERASEBACKGROUND
+    // for what a resize or showing uncovers (the frame).
+    bool holdsClient = false;
+    // Whether its windows inherit no presentation parameters: a dialog sets the look of its
+    // controls, and its owner is there for modality and stacking only.
+    bool ownLook = false;
 };
 
-// The descriptor every registered class of the program shares.
-const ClassDescriptor& ClientClass();
-const ClassDescriptor& FrameClass();
-const ClassDescriptor& ScrollBarClass();
-const ClassDescriptor& DialogClass();
-const ClassDescriptor& StaticClass();
-const ClassDescriptor& ButtonClass();
-const ClassDescriptor& EntryFieldClass();
-const ClassDescriptor& ComboBoxClass();
-const ClassDescriptor& SpinButtonClass();
+// The descriptor every registered class of the program shares (pmclient.cpp).
+extern const ClassDescriptor kClientClass;
 
-// Registers the window system's own classes (pmclasses.cpp). Called by WinInitialize.
+// The window system's own classes, each defined in its own file and listed in the table of
+// pmclasses.cpp.
+extern const ClassDescriptor kFrameClass;
+extern const ClassDescriptor kScrollBarClass;
+extern const ClassDescriptor kDialogClass;
+extern const ClassDescriptor kStaticClass;
+extern const ClassDescriptor kButtonClass;
+extern const ClassDescriptor kEntryFieldClass;
+extern const ClassDescriptor kComboBoxClass;
+extern const ClassDescriptor kSpinButtonClass;
+
+// Registers the window system's own classes (the table in pmclasses.cpp); the program cannot
+// register over them. Called by WinInitialize.
 void RegisterSystemClasses(Layer& layer);
-// Adds one system class; the program cannot register over it.
-void AddSystemClass(Layer& layer, const ClassDescriptor& desc);
 
 } // namespace pm

@@ -1,21 +1,30 @@
-// The window system's own classes.
+// The table of the window system's own classes.
 #include "platform/pm/pmclass.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 namespace pm {
 
-void AddSystemClass(Layer& layer, const ClassDescriptor& desc)
-{
-    layer.classes[desc.pszName]
-        = WindowClass { desc.pszName, desc.pfnProc, 0, desc.cbWindowData, &desc };
-}
+namespace {
+
+// One row per class; a new control adds its row.
+constexpr const ClassDescriptor* kSystemClasses[] = {
+    &kFrameClass,
+    &kScrollBarClass,
+    &kDialogClass,
+    &kStaticClass,
+    &kButtonClass,
+    &kEntryFieldClass,
+    &kComboBoxClass,
+    &kSpinButtonClass,
+};
+
+} // namespace
 
 void RegisterSystemClasses(Layer& layer)
 {
-    for (const ClassDescriptor* desc :
-        { &FrameClass(), &ScrollBarClass(), &DialogClass(), &StaticClass(), &ButtonClass(),
-            &EntryFieldClass(), &ComboBoxClass(), &SpinButtonClass() })
-        AddSystemClass(layer, *desc);
+    for (const ClassDescriptor* desc : kSystemClasses)
+        layer.classes[desc->pszName]
+            = WindowClass { desc->pszName, desc->pfnProc, 0, desc->cbWindowData, desc };
 }
 
 } // namespace pm

@@ -1,9 +1,9 @@
 // Windows of the program's own classes: the client descriptor and the widget with its canvas.
 #include "platform/pm/pmclient.h"
 
+#include "platform/pm/pmpaintstate.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmrect.h"
-#include "platform/pm/pmstate.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,7 +17,7 @@ bool BuildClient(Window& w, Window* parent, const CreateParams& params)
 {
     auto* widget = new PmClientWidget(w.hwnd, parent ? parent->widget.data() : nullptr);
     w.widget = widget;
-    if (!(parent && parent->desc == &FrameClass() && w.id == FID_CLIENT)) {
+    if (!(parent && parent->desc->holdsClient && w.id == FID_CLIENT)) {
         // PM gives y from the bottom of the parent; a frame lays out its client itself.
         const int parentHeight = parent && parent->widget ? parent->widget->height() : 0;
         widget->setGeometry(params.x, parent ? parentHeight - params.y - params.cy : params.y,
@@ -28,16 +28,37 @@ bool BuildClient(Window& w, Window* parent, const CreateParams& params)
 
 } // namespace
 
-const ClassDescriptor& ClientClass()
+Canvas* CanvasOf(HWND hwnd)
 {
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.build = BuildClient;
-        d.paintedByProgram = true;
-        return d;
-    }();
-    return desc;
+    auto* client = qobject_cast<PmClientWidget*>(WidgetOf(hwnd));
+    return client ? &client->canvas() : nullptr;
 }
+
+void EraseBackground(HWND hwndClient, const QRegion& region)
+{
+    Window* w = Find(hwndClient);
+    Window* parent = w ? Find(w->hwndParent) : nullptr;
+    Canvas* canvas = CanvasOf(hwndClient);
+    if (!parent || !parent->desc->holdsClient || !canvas || region.isEmpty())
+        return;
+    const HPS hps = NewPresSpace(*w, *canvas);
+    PresSpace* ps = PresSpaceOf(hps);
+    ps->clipped = true;
+    ps->clip = region;
+    RECTL rcl = PmBoundingRect(region, w->widget ? w->widget->height() : 0);
+    if (WinSendMsg(hwndClient, WM_ERASEBACKGROUND, MPARAM(hps), MPFROMP(&rcl)) != FALSE) {
+        // As GpiErase: the procedure may have destroyed the window meanwhile.
+        ps = FindPresSpace(hps);
+        if (Canvas* now = ps ? CanvasOf(hwndClient) : nullptr)
+            now->fill(now->rect(), &ps->clip, ps->background);
+    }
+    ReleasePresSpace(hps);
+}
+
+constinit const ClassDescriptor kClientClass {
+    .build = BuildClient,
+    .paintedByProgram = true,
+};
 
 PmClientWidget::PmClientWidget(HWND hwnd, QWidget* parent)
     : PmWidget(hwnd, parent)

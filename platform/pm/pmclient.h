@@ -1,5 +1,6 @@
-// The Qt widget behind a window of a class the program registered: it keeps the window's current
-// pixels (its canvas) and shows them. Internal to platform/pm.
+// Windows of the classes the program registers: the Qt widget that keeps the window's current
+// pixels (its canvas) and shows them, and the first erase of what a frame's client uncovers.
+// Internal to platform/pm.
 #pragma once
 
 #include "platform/pm/pmcanvas.h"
@@ -26,5 +27,12 @@ private:
 
     Canvas m_canvas;
 };
+
+// The canvas of a window the program paints, or nullptr.
+Canvas* CanvasOf(HWND hwnd);
+
+// Offers the part of a frame's client that a resize or showing uncovered to WM_ERASEBACKGROUND;
+// when the client answers TRUE, the part is erased to the background.
+void EraseBackground(HWND hwndClient, const QRegion& region);
 
 } // namespace pm

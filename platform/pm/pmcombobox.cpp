@@ -5,7 +5,7 @@
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
 #include "platform/pm/pmentryfield.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QComboBox>
@@ -152,20 +152,14 @@ std::string QueryComboText(const Window& w)
 
 } // namespace
 
-const ClassDescriptor& ComboBoxClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_COMBOBOX;
-        d.pfnProc = ComboBoxWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildComboBox;
-        d.setText = SetComboText;
-        d.queryText = QueryComboText;
-        d.presParamChanged = FieldLookChanged;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kComboBoxClass {
+    .pszName = WC_COMBOBOX,
+    .pfnProc = ComboBoxWndProc,
+    .cbWindowData = 4,
+    .build = BuildComboBox,
+    .setText = SetComboText,
+    .queryText = QueryComboText,
+    .presParamChanged = FieldLookChanged,
+};
 
 } // namespace pm

@@ -4,7 +4,7 @@
 #include "platform/pm/pmbutton.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmpres.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,7 +164,7 @@ bool MoveFocusInGroup(HWND hwnd, bool forward)
         // Arrow keys are keyboard navigation: the focus is shown as after Tab.
         widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        if (target->desc == &ButtonClass()
+        if (target->className == WC_BUTTON
             && (target->flStyle & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON)
             if (auto* button = qobject_cast<QAbstractButton*>(widget))
                 button->click();

@@ -5,7 +5,7 @@
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
 #include "platform/pm/pmframe.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QApplication>
@@ -121,7 +121,7 @@ DialogUnits UnitsOf(const QFont& font)
 DialogData* DialogOf(HWND hwnd)
 {
     Window* w = Find(hwnd);
-    return w && w->desc == &DialogClass() ? DataOf<DialogData>(*w) : nullptr;
+    return w && w->desc == &kDialogClass ? DataOf<DialogData>(*w) : nullptr;
 }
 
 void SetDialogFrame(Window& w, ULONG flStyle, ULONG flCreateFlags)
@@ -167,19 +167,14 @@ void ShowDialog(HWND hwndDlg, bool modal)
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-const ClassDescriptor& DialogClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = "#Dialog";
-        d.pfnProc = WinDefDlgProc;
-        d.cbWindowData = 4;
-        d.build = BuildDialog;
-        d.setText = SetTitle;
-        d.presParamChanged = DialogLook;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kDialogClass {
+    .pszName = "#Dialog",
+    .pfnProc = WinDefDlgProc,
+    .cbWindowData = 4,
+    .build = BuildDialog,
+    .setText = SetTitle,
+    .presParamChanged = DialogLook,
+    .ownLook = true,
+};
 
 } // namespace pm

@@ -4,7 +4,8 @@
 #include "platform/pm/pmdialog.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmrestable.h"
+#include "platform/pm/pmtable.h"
 
 #include <QEventLoop>
 #include <QWidget>
@@ -95,7 +96,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     const DialogUnits units = UnitsOf(TemplateFont(*t));
     const CreateParams size = ToPixels(units, 0, 0, t->cx, t->cy);
     PresParamBlock params(t->pParams);
-    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, DialogClass().pszName, t->pszTitle,
+    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, kDialogClass.pszName, t->pszTitle,
         t->flStyle & ~WS_VISIBLE, 0, 0, size.cx, size.cy, hwndOwner, HWND_TOP, idDlg, nullptr,
         params.get());
     if (!hwnd)

@@ -50,4 +50,5 @@ struct DLGTEMPLATERES {
 
 // Hands a dialog template over. Call before the dialog is loaded; the data must live until
 // WinTerminate. A template with the same id replaces the old one. FALSE for nullptr.
+// Locking: takes the resource table's lock.
 BOOL PmAddDialog(const DLGTEMPLATERES* pTemplate);

@@ -3,7 +3,7 @@
 
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QLineEdit>
@@ -77,20 +77,14 @@ void SelectFieldText(QLineEdit* field, USHORT usFirst, USHORT usLimit)
     field->setSelection(first, limit - first);
 }
 
-const ClassDescriptor& EntryFieldClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_ENTRYFIELD;
-        d.pfnProc = EntryFieldWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildEntryField;
-        d.setText = SetFieldText;
-        d.queryText = QueryFieldText;
-        d.presParamChanged = FieldLookChanged;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kEntryFieldClass {
+    .pszName = WC_ENTRYFIELD,
+    .pfnProc = EntryFieldWndProc,
+    .cbWindowData = 4,
+    .build = BuildEntryField,
+    .setText = SetFieldText,
+    .queryText = QueryFieldText,
+    .presParamChanged = FieldLookChanged,
+};
 
 } // namespace pm

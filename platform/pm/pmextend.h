@@ -49,6 +49,7 @@ inline constexpr ULONG LAYER_MSG_FIRST = 0xFFFF0000;
 
 // Posts the mark behind everything posted so far; it never reaches a window procedure.
 // Returns FALSE when the queue is not open. Window thread.
+// Locking: takes the queue's lock.
 BOOL PostQueueMark();
 
 } // namespace pm

@@ -1,7 +1,7 @@
 #include "platform/pm/pmfocus.h"
 
 #include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <QWidget>
 

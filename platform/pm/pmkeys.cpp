@@ -2,7 +2,7 @@
 #include "platform/pm/pmkeys.h"
 
 #include "platform/pm/cp437.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QCoreApplication>

@@ -1,33 +1,54 @@
-// The pump that keeps the program's messages flowing while a nested Qt loop (a message box, a
-// dialog) runs on the window thread.
+// The message loop: WinGetMsg and WinPeekMsg, and the pump that keeps the program's messages
+// flowing while a nested Qt loop (a message box, a dialog) runs on the window thread.
 #include "platform/pm/pmloop.h"
 
-#include "platform/pm/pmdialog.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmextend.h"
+#include "platform/pm/pmframeclass.h"
+#include "platform/pm/pmpaintstate.h"
+#include "platform/pm/pmpostqueue.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 
 namespace pm {
 
 namespace {
 
-// Posted messages are dispatched for this long at a time; then Qt has its turn (timers,
-// input, repaints), or a flood of posts would starve it.
+// Between two calls Qt runs at least this often, so that input and repaints do not starve
+// while another thread floods the queue.
+constexpr ULONG kQtRunIntervalMs = 4;
+// Posted messages are dispatched for this long at a time in a nested loop; then Qt has its
+// turn (timers, input, repaints), or a flood of posts would starve it.
 constexpr qint64 kSliceMs = 4;
 
+// Last time Qt had a chance to run during a stream of posted messages.
+ULONG g_lastQtRun = 0;
 // Painting waits under way (HoldPosted).
 int g_cHolds = 0;
-// Set by EndNestedLoops, cleared when the window system starts again.
+// Set by MarkEnding, cleared when the window system starts again.
 bool g_fEnding = false;
 
-bool QuitIsNext()
+void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
-    PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    return !q.msgs.empty() && q.msgs.front().msg == WM_QUIT;
+    QCoreApplication::processEvents(flags);
+    // No QApplication::exec runs, so deferred deletions would otherwise wait forever.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_lastQtRun = MsgTime();
+}
+
+// One message if there is one: a paint that has waited a display frame, then posted messages,
+// then any paint.
+bool NextMessage(QMSG* pqmsg, bool remove)
+{
+    if (TakePaint(pqmsg, true))
+        return true;
+    if (TakePosted(pqmsg, remove)) {
+        if (remove)
+            TranslateAccelerator(pqmsg);
+        return true;
+    }
+    return TakePaint(pqmsg, false);
 }
 
 // One slice of posted messages and paints, run each time the nested loop is about to wait.
@@ -68,6 +89,12 @@ void PumpSlice()
         WinSendMsg(hwnd, WM_PAINT, 0, 0);
 }
 
+bool QueueReady(HAB hab, PQMSG pqmsg)
+{
+    const Layer* layer = OnWindowThread() ? State() : nullptr;
+    return layer && hab == layer->hab && layer->hmq && pqmsg;
+}
+
 } // namespace
 
 NestedLoop::NestedLoop()
@@ -95,26 +122,9 @@ HoldPosted::~HoldPosted()
     --g_cHolds;
 }
 
-void EndNestedLoops()
+void MarkEnding()
 {
-    Layer* layer = State();
-    if (!layer)
-        return;
     g_fEnding = true;
-    std::vector<HWND> running;
-    for (auto& [hwnd, w] : layer->windows)
-        if (const DialogData* data = DialogOf(hwnd); data && data->run)
-            running.push_back(hwnd);
-    for (HWND hwnd : running) {
-        // The dialog's own cancel first, as Esc gives it; one that does not end on it is ended.
-        WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        if (const DialogData* data = DialogOf(hwnd); data && data->run
-            && data->run->result == DID_ERROR)
-            WinDismissDlg(hwnd, DID_CANCEL);
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            box->reject();
 }
 
 bool Ending()
@@ -122,11 +132,58 @@ bool Ending()
     return g_fEnding && State();
 }
 
-void InstallNestedLoopPump()
+void StartMessageLoop()
 {
+    g_lastQtRun = 0;
     g_fEnding = false;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
         QCoreApplication::instance(), [] { PumpSlice(); });
 }
 
 } // namespace pm
+
+using namespace pm;
+
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND, ULONG, ULONG)
+{
+    if (!QueueReady(hab, pqmsg))
+        return FALSE;
+    for (;;) {
+        if (MsgTime() - g_lastQtRun >= kQtRunIntervalMs)
+            RunQt(QEventLoop::AllEvents);
+        if (!State())
+            return FALSE;
+        if (NextMessage(pqmsg, true)) {
+            pqmsg->time = MsgTime();
+            // Posted to the queue itself or to a window (the exit command posts it to the
+            // client), WM_QUIT ends the loop all the same.
+            return pqmsg->msg != WM_QUIT;
+        }
+        if (const auto idle = Extensions().idle) {
+            // It may post, destroy or even end the window system.
+            idle();
+            if (!State() || !State()->hmq)
+                return FALSE;
+            if (!QueueEmpty())
+                continue;
+        }
+        RunQt(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl)
+{
+    if (!QueueReady(hab, pqmsg))
+        return FALSE;
+    if (hwndFilter || msgFirst || msgLast) {
+        if (!TakePostedFor(hwndFilter, msgFirst, msgLast, pqmsg, fl & PM_REMOVE))
+            return FALSE;
+        pqmsg->time = MsgTime();
+        return TRUE;
+    }
+    RunQt(QEventLoop::AllEvents);
+    if (!State() || !NextMessage(pqmsg, fl & PM_REMOVE))
+        return FALSE;
+    pqmsg->time = MsgTime();
+    return TRUE;
+}

@@ -27,15 +27,14 @@ public:
     HoldPosted& operator=(const HoldPosted&) = delete;
 };
 
-// The program is to end (a signal asked for it, and WM_QUIT is queued): every box and dialog
-// that runs a nested loop on the window thread is ended as if cancelled, so that the loop that
-// WM_QUIT ends is reached; until the window system ends, boxes and dialogs end as soon as they
-// start and painting waits return at once. Window thread only.
-void EndNestedLoops();
-// Whether EndNestedLoops has been called since the window system started.
+// The program is to end (EndNestedLoops, pmsignal.h): until the window system ends, boxes and
+// dialogs end as soon as they start and painting waits return at once. Window thread only.
+void MarkEnding();
+// Whether MarkEnding has been called since the window system started.
 bool Ending();
 
-// Hooks the nested-loop pump into Qt's event dispatcher. Called once by WinInitialize.
-void InstallNestedLoopPump();
+// Readies WinGetMsg and hooks the nested-loop pump into Qt's event dispatcher. Called once by
+// WinInitialize.
+void StartMessageLoop();
 
 } // namespace pm

@@ -1,192 +1,21 @@
-// Presentation spaces and the paint calls: WinBeginPaint .. WinReleasePS, invalid regions,
-// WinUpdateWindow, WinScrollWindow, WinFillRect, GpiErase, and the first paint of a window that
-// is shown.
+// The paint calls: WinBeginPaint .. WinReleasePS, WinInvalidateRect, WinUpdateWindow,
+// WinScrollWindow, WinFillRect, GpiErase.
 #include "platform/pm/pmcanvas.h"
 #include "platform/pm/pmclient.h"
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmfont.h"
+#include "platform/pm/pmpaintstate.h"
 #include "platform/pm/pmps.h"
 #include "platform/pm/pmrect.h"
-#include "platform/pm/pmstate.h"
-
-#include <QEventLoop>
-#include <QPainter>
-#include <QPointer>
-#include <QTimer>
-#include <QWindow>
-
-#include <map>
 
 namespace pm {
 
 namespace {
-
-// A window is painted at least once per display frame, however many posts wait.
-constexpr ULONG kFrameMs = 16;
-// How long showing a window waits at most for the window system to map it, so that its first
-// picture can be put on the screen before WinShowWindow returns.
-constexpr int kExposeWaitMs = 250;
-
-std::map<HPS, PresSpace>& PresSpaces()
-{
-    static std::map<HPS, PresSpace> spaces;
-    return spaces;
-}
-// Handles are never reused while the process runs.
-HPS g_nextHps = 0x10000001u;
-
-HPS NewPresSpace(const Window& w, const Canvas& canvas)
-{
-    PresSpace ps;
-    ps.hwnd = w.hwnd;
-    ps.font = FontOfWindow(w.hwnd);
-    ps.foreground = canvas.foreground();
-    ps.background = canvas.background();
-    const HPS hps = g_nextHps++;
-    PresSpaces().emplace(hps, std::move(ps));
-    return hps;
-}
 
 int HeightOf(const Window& w)
 {
     return w.widget ? w.widget->height() : 0;
 }
 
-// Quits a loop once a window has been exposed.
-class ExposeWatcher : public QObject {
-public:
-    ExposeWatcher(QWindow* window, QEventLoop* loop)
-        : m_window(window)
-        , m_loop(loop)
-    {
-        window->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && m_window->isExposed())
-            m_loop->quit();
-        return false;
-    }
-
-private:
-    QWindow* m_window;
-    QEventLoop* m_loop;
-};
-
-void WaitForExposure(QWidget* top)
-{
-    QWindow* window = top->windowHandle();
-    if (!window || window->isExposed())
-        return;
-    QEventLoop loop;
-    const ExposeWatcher watcher(window, &loop);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(kExposeWaitMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
-
-PresSpace* FindPresSpace(HPS hps)
-{
-    if (!OnWindowThread())
-        return nullptr;
-    auto it = PresSpaces().find(hps);
-    if (it == PresSpaces().end() || !Find(it->second.hwnd))
-        return nullptr;
-    return &it->second;
-}
-
-Canvas* CanvasOf(HWND hwnd)
-{
-    auto* client = qobject_cast<PmClientWidget*>(WidgetOf(hwnd));
-    return client ? &client->canvas() : nullptr;
-}
-
-const std::shared_ptr<const GlyphSet>& GlyphsOf(PresSpace& ps, const Canvas& canvas)
-{
-    const qreal dpr = canvas.devicePixelRatio();
-    if (!ps.glyphs || !qFuzzyCompare(ps.glyphs->devicePixelRatio(), dpr))
-        ps.glyphs = GlyphSet::Get(ps.font, dpr, ps.foreground);
-    return ps.glyphs;
-}
-
-void Invalidate(Window& w, const QRegion& region)
-{
-    if (region.isEmpty())
-        return;
-    if (!w.desc->paintedByProgram) {
-        if (w.widget)
-            w.widget->update(region);
-        return;
-    }
-    if (w.invalid.isEmpty())
-        w.msInvalidSince = MsgTime();
-    w.invalid += region;
-}
-
-void SetInvalid(Window& w, QRegion region)
-{
-    if (w.invalid.isEmpty() && !region.isEmpty())
-        w.msInvalidSince = MsgTime();
-    w.invalid = std::move(region);
-}
-
-bool PaintOverdue(const Window& w)
-{
-    return !w.invalid.isEmpty() && MsgTime() - w.msInvalidSince >= kFrameMs;
-}
-
-void PaintHandedOut(Window& w)
-{
-    w.msInvalidSince = MsgTime();
-}
-
-void EraseBackground(HWND hwndClient, const QRegion& region)
-{
-    Window* w = Find(hwndClient);
-    Window* parent = w ? Find(w->hwndParent) : nullptr;
-    Canvas* canvas = CanvasOf(hwndClient);
-    if (!parent || parent->desc != &FrameClass() || !canvas || region.isEmpty())
-        return;
-    const HPS hps = NewPresSpace(*w, *canvas);
-    PresSpaces()[hps].clipped = true;
-    PresSpaces()[hps].clip = region;
-    RECTL rcl = PmBoundingRect(region, HeightOf(*w));
-    if (WinSendMsg(hwndClient, WM_ERASEBACKGROUND, MPARAM(hps), MPFROMP(&rcl)) != FALSE)
-        GpiErase(hps);
-    PresSpaces().erase(hps);
-}
-
-void EndPainting()
-{
-    PresSpaces().clear();
-    ClearGlyphCache();
-    ForgetResolvedFonts();
-}
-
-void PutOnScreen(HWND hwnd)
-{
-    Window* w = Find(hwnd);
-    if (!w || !w->widget)
-        return;
-    // Start-up goes on to the link's break, which keeps the window thread for seconds; the
-    // user should see the window meanwhile, not an empty frame.
-    WinUpdateWindow(hwnd);
-    // WM_PAINT runs the program's code, which may have destroyed the window.
-    w = Find(hwnd);
-    if (!w || !w->widget)
-        return;
-    const QPointer<QWidget> top = w->widget;
-    WaitForExposure(top);
-    if (!Find(hwnd) || !top)
-        return;
-    top->repaint();
-    if (const auto shown = Extensions().shown)
-        shown(hwnd);
-}
 
 } // namespace pm
 
@@ -201,7 +30,7 @@ HPS WinGetPS(HWND hwnd)
 
 BOOL WinReleasePS(HPS hps)
 {
-    return OnWindowThread() && PresSpaces().erase(hps) ? TRUE : FALSE;
+    return OnWindowThread() && ReleasePresSpace(hps) ? TRUE : FALSE;
 }
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint)
@@ -213,7 +42,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint)
     PresSpace* ps = hps ? FindPresSpace(hps) : nullptr;
     if (!ps || ps->hwnd != hwnd) {
         hps = NewPresSpace(*w, *canvas);
-        ps = &PresSpaces()[hps];
+        ps = PresSpaceOf(hps);
         ps->fromBeginPaint = true;
     }
     ps->clipped = true;
@@ -228,14 +57,14 @@ BOOL WinEndPaint(HPS hps)
 {
     if (!OnWindowThread())
         return FALSE;
-    auto it = PresSpaces().find(hps);
-    if (it == PresSpaces().end())
+    PresSpace* ps = PresSpaceOf(hps);
+    if (!ps)
         return FALSE;
-    if (it->second.fromBeginPaint) {
-        PresSpaces().erase(it);
+    if (ps->fromBeginPaint) {
+        ReleasePresSpace(hps);
     } else {
-        it->second.clipped = false;
-        it->second.clip = QRegion();
+        ps->clipped = false;
+        ps->clip = QRegion();
     }
     return TRUE;
 }

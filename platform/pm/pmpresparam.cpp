@@ -2,7 +2,7 @@
 // notices of a change.
 #include "platform/pm/pmpres.h"
 
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 
 #include <cstddef>
 #include <cstring>
@@ -16,7 +16,7 @@ namespace {
 // and stacking only (the terminal's font would otherwise become the dialog's).
 Window* Source(const Window& w)
 {
-    if (w.desc == &DialogClass())
+    if (w.desc->ownLook)
         return nullptr;
     const HWND hwnd = w.hwndOwner ? w.hwndOwner : w.hwndParent;
     return hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;

@@ -1,4 +1,5 @@
-// Presentation spaces and invalid regions inside the layer. Internal to platform/pm.
+// Presentation spaces inside the layer: what a presentation space handle stands for. Internal to
+// platform/pm; window thread only.
 #pragma once
 
 #include "platform/pm/pmglyphs.h"
@@ -27,35 +28,20 @@ struct PresSpace {
     POINTL current { 0, 0 };
 };
 
+// A new presentation space for w, which draws into canvas with the window's font and the
+// canvas's default colours.
+HPS NewPresSpace(const Window& w, const Canvas& canvas);
+
 // The presentation space of hps whose window still exists, or nullptr.
 PresSpace* FindPresSpace(HPS hps);
-
-// The canvas of a window the program paints, or nullptr.
-Canvas* CanvasOf(HWND hwnd);
+// The presentation space of hps, whether or not its window still exists, or nullptr.
+PresSpace* PresSpaceOf(HPS hps);
+// Forgets hps; false when it was none.
+bool ReleasePresSpace(HPS hps);
+// Forgets every presentation space (WinTerminate).
+void ReleasePresSpaces();
 
 // The glyphs of the presentation space's font and colour at its window's device pixel ratio.
 const std::shared_ptr<const GlyphSet>& GlyphsOf(PresSpace& ps, const Canvas& canvas);
-
-// Adds region (widget coordinates) to the window's invalid region; for a window the program
-// does not paint, has Qt repaint it instead.
-void Invalidate(Window& w, const QRegion& region);
-// Replaces the window's invalid region (after a scroll or a resize moved it).
-void SetInvalid(Window& w, QRegion region);
-
-// Offers the part of a frame's client that a resize or showing uncovered to WM_ERASEBACKGROUND;
-// when the client answers TRUE, the part is erased to the background.
-void EraseBackground(HWND hwndClient, const QRegion& region);
-
-// Whether a window has waited for its WM_PAINT at least a display frame.
-bool PaintOverdue(const Window& w);
-// A WM_PAINT is about to be handed out for w: its wait starts afresh.
-void PaintHandedOut(Window& w);
-
-// Paints a top-level window that is being shown for the first time, with its children, and has
-// Qt put the picture on the screen before returning.
-void PutOnScreen(HWND hwnd);
-
-// Releases every presentation space and the glyph cache. Called by WinTerminate.
-void EndPainting();
 
 } // namespace pm

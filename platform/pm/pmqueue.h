@@ -58,6 +58,7 @@ BOOL WinTerminate(HAB hab);
 
 // Creates the message queue of the window thread (cmsg 0: the default size; the queue grows).
 // Returns 0 without an anchor block or when the queue already exists.
+// Locking: takes the queue's lock.
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 
 // The anchor block of the window thread (for any window, or HWND_DESKTOP), or 0 when the window
@@ -65,6 +66,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 HAB WinQueryAnchorBlock(HWND hwnd);
 
 // Destroys the queue; messages still in it are dropped.
+// Locking: takes the queue's lock.
 BOOL WinDestroyMsgQueue(HMQ hmq);
 
 // Waits for the next message: posted messages first, in the order posted, then WM_PAINT for a
@@ -72,6 +74,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 // an entry come back as WM_COMMAND. Never spins while idle. Returns FALSE for WM_QUIT only,
 // whether it was posted to the queue (hwnd 0) or to a window.
 // hwndFilter and the message range are accepted as 0 (no filter).
+// Locking: takes the queue's lock to look at the queue, never while Qt or a procedure runs.
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 
 // Like WinGetMsg without waiting: returns FALSE at once when no message is there. With
@@ -79,6 +82,7 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgL
 // With a filter (hwndFilter, or a range msgFirst ... msgLast other than 0 ... 0) it looks only at
 // the posted messages for that window in that range and hands out the first of them, wherever it
 // waits in the queue; Qt does not run then, so a window procedure may take what waits for it.
+// Locking: as WinGetMsg.
 BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl);
 
 // Calls the window procedure of pqmsg->hwnd and returns its result (0 for a dead window).
@@ -87,6 +91,8 @@ MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 // Appends a message to the window thread's queue. Safe from any thread; messages from one thread
 // arrive in the order posted. Returns FALSE when the window does not exist or no queue runs.
 // hwnd 0 posts to the queue itself (WM_QUIT), but only from the window thread.
+// Locking: takes the queue's lock, the innermost of all: a caller may hold locks of its own
+// (the log's), but none of the window system's.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Calls the window procedure at once and returns its result. Window thread only.

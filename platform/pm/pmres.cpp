@@ -1,6 +1,8 @@
-// Resources handed over by the program (menus, accelerator tables, icons, dialog templates) and the
-// accelerator translation that WinGetMsg and WinPeekMsg apply.
-#include "platform/pm/pmstate.h"
+// Resources handed over by the program (menus, accelerator tables, icons, dialog templates) and
+// the keys their accelerator tables match.
+#include "platform/pm/pmrestable.h"
+
+#include "platform/pm/pmkbd.h"
 
 #include <cstring>
 #include <map>
@@ -85,33 +87,15 @@ void ClearResources()
     Res().dialogs.clear();
 }
 
-bool TranslateAccelerator(QMSG* pqmsg)
+const ACCELRES* MatchAccelerator(ULONG idTable, USHORT fs, USHORT ch, USHORT vk)
 {
-    if (pqmsg->msg != WM_CHAR)
-        return false;
-    const USHORT fs = SHORT1FROMMP(pqmsg->mp1);
-    if (fs & KC_KEYUP)
-        return false;
-    Window* frame = FrameOf(pqmsg->hwnd);
-    if (!frame || !FrameAccelTable(*frame))
-        return false;
-    const ACCELTABLERES* table = AccelResource(FrameAccelTable(*frame));
-    if (!table)
-        return false;
-    const USHORT ch = SHORT1FROMMP(pqmsg->mp2);
-    const USHORT vk = SHORT2FROMMP(pqmsg->mp2);
-    for (ULONG i = 0; i < table->cEntries; ++i) {
-        const ACCELRES& a = table->pEntries[i];
-        if (!Matches(a, fs, ch, vk))
-            continue;
-        const HWND hwndClient = FrameClient(*frame);
-        pqmsg->hwnd = hwndClient ? hwndClient : frame->hwnd;
-        pqmsg->msg = WM_COMMAND;
-        pqmsg->mp1 = MPFROMSHORT(a.cmd);
-        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
-        return true;
-    }
-    return false;
+    const ACCELTABLERES* table = AccelResource(idTable);
+    if (!table || (fs & KC_KEYUP))
+        return nullptr;
+    for (ULONG i = 0; i < table->cEntries; ++i)
+        if (Matches(table->pEntries[i], fs, ch, vk))
+            return &table->pEntries[i];
+    return nullptr;
 }
 
 } // namespace pm

@@ -39,11 +39,14 @@ struct ICONRES {
     const PCSZ* ppszRows; // cy rows of cx characters, top row first
 };
 
+// FALSE for nullptr. Any thread.
+// Locking: takes the resource table's lock.
 BOOL PmAddMenu(const MENURES* pMenu);
 BOOL PmAddAccelTable(const ACCELTABLERES* pTable);
 BOOL PmAddIcon(const ICONRES* pIcon);
 
 // The icon handed over under this id, or nullptr. Any thread.
+// Locking: takes the resource table's lock.
 const ICONRES* PmQueryIcon(ULONG idResource);
 
 // One pixel of the icon as 0xAARRGGBB: opaque in its palette colour, or 0 (transparent) for a

@@ -1,6 +1,6 @@
 #include "platform/pm/pmscrollwidget.h"
 
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QMouseEvent>
@@ -183,17 +183,11 @@ MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 } // namespace
 
-const ClassDescriptor& ScrollBarClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_SCROLLBAR;
-        d.pfnProc = ScrollBarWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildScrollBar;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kScrollBarClass {
+    .pszName = WC_SCROLLBAR,
+    .pfnProc = ScrollBarWndProc,
+    .cbWindowData = 4,
+    .build = BuildScrollBar,
+};
 
 } // namespace pm

@@ -6,10 +6,13 @@
 
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dossys.h"
+#include "platform/pm/pmdialog.h"
 #include "platform/pm/pmloop.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwin.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -30,6 +33,32 @@ std::atomic<int> g_fdWrite { -1 };
 // Signals received since the watch began; from the second on the process ends at once.
 std::atomic<int> g_cSignals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
+
+// The program is to end (a signal asked for it, and WM_QUIT is queued): every box and dialog
+// that runs a nested loop on the window thread is ended as if cancelled, so that the loop that
+// WM_QUIT ends is reached.
+void EndNestedLoops()
+{
+    Layer* layer = State();
+    if (!layer)
+        return;
+    MarkEnding();
+    std::vector<HWND> running;
+    for (auto& [hwnd, w] : layer->windows)
+        if (const DialogData* data = DialogOf(hwnd); data && data->run)
+            running.push_back(hwnd);
+    for (HWND hwnd : running) {
+        // The dialog's own cancel first, as Esc gives it; one that does not end on it is ended.
+        WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        if (const DialogData* data = DialogOf(hwnd); data && data->run
+            && data->run->result == DID_ERROR)
+            WinDismissDlg(hwnd, DID_CANCEL);
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->reject();
+}
+
 
 // What the signal's default action does, with the ports given up first, as the shutdown would.
 // Async-signal-safe.

@@ -5,7 +5,7 @@
 
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QLineEdit>
@@ -137,20 +137,14 @@ std::string QuerySpinText(const Window& w)
 
 } // namespace
 
-const ClassDescriptor& SpinButtonClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_SPINBUTTON;
-        d.pfnProc = SpinButtonWndProc;
-        d.cbWindowData = 4;
-        d.build = BuildSpinButton;
-        d.setText = SetSpinText;
-        d.queryText = QuerySpinText;
-        d.presParamChanged = FieldLookChanged;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kSpinButtonClass {
+    .pszName = WC_SPINBUTTON,
+    .pfnProc = SpinButtonWndProc,
+    .cbWindowData = 4,
+    .build = BuildSpinButton,
+    .setText = SetSpinText,
+    .queryText = QuerySpinText,
+    .presParamChanged = FieldLookChanged,
+};
 
 } // namespace pm

@@ -5,7 +5,8 @@
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmcontrol.h"
 #include "platform/pm/pmicon.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmrestable.h"
+#include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
 #include <QGroupBox>
@@ -100,19 +101,13 @@ void StaticLook(Window& w, ULONG)
 
 } // namespace
 
-const ClassDescriptor& StaticClass()
-{
-    static const ClassDescriptor desc = [] {
-        ClassDescriptor d;
-        d.pszName = WC_STATIC;
-        d.pfnProc = WinDefWindowProc;
-        d.cbWindowData = 4;
-        d.build = BuildStatic;
-        d.setText = SetStaticText;
-        d.presParamChanged = StaticLook;
-        return d;
-    }();
-    return desc;
-}
+constinit const ClassDescriptor kStaticClass {
+    .pszName = WC_STATIC,
+    .pfnProc = WinDefWindowProc,
+    .cbWindowData = 4,
+    .build = BuildStatic,
+    .setText = SetStaticText,
+    .presParamChanged = StaticLook,
+};
 
 } // namespace pm

@@ -2,7 +2,8 @@
 // goes when the window does; its WM_TIMER travels through the posted-message queue.
 #include "platform/pm/pmtimer.h"
 
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmpostqueue.h"
+#include "platform/pm/pmtable.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -39,13 +40,8 @@ void Tick(QTimer* pTimer, const TimerKey& key)
         pTimer->stop();
         return;
     }
-    {
-        PostQueue& q = Queue();
-        std::lock_guard lock(q.mutex);
-        if (std::any_of(q.msgs.begin(), q.msgs.end(),
-                [&](const QMSG& m) { return IsTimerMessage(m, key); }))
-            return;
-    }
+    if (AnyQueued([&](const QMSG& m) { return IsTimerMessage(m, key); }))
+        return;
     WinPostMsg(key.first, WM_TIMER, MPARAM(key.second), 0);
 }
 
@@ -88,8 +84,6 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer)
     g_timers.erase(it);
     if (!WindowLives(hwnd))
         return FALSE; // the timer had ended with its window
-    PostQueue& q = Queue();
-    std::lock_guard lock(q.mutex);
-    std::erase_if(q.msgs, [&](const QMSG& m) { return IsTimerMessage(m, { hwnd, idTimer }); });
+    DropQueued([&](const QMSG& m) { return IsTimerMessage(m, { hwnd, idTimer }); });
     return TRUE;
 }

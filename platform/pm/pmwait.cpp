@@ -2,7 +2,7 @@
 #include "platform/pm/pmwait.h"
 
 #include "platform/pm/pmloop.h"
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmpaintstate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,7 @@
+// The Qt widget behind a window of a registered class.
 #include "platform/pm/pmwidget.h"
 
-#include "platform/pm/pmstate.h"
+#include "platform/pm/pmpaintstate.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -8,25 +9,6 @@
 #include <QShowEvent>
 
 namespace pm {
-
-namespace {
-constexpr const char* kHwndProperty = "pmHwnd";
-}
-
-void TagWidget(QWidget* w, HWND hwnd)
-{
-    w->setProperty(kHwndProperty, QVariant::fromValue(hwnd));
-}
-
-HWND HwndOfWidget(const QWidget* w)
-{
-    for (; w; w = w->parentWidget()) {
-        QVariant v = w->property(kHwndProperty);
-        if (v.isValid())
-            return v.value<HWND>();
-    }
-    return 0;
-}
 
 PmWidget::PmWidget(HWND hwnd, QWidget* parent)
     : QWidget(parent)
@@ -40,7 +22,8 @@ void PmWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window that comes into view has nothing on the screen yet: it owes a paint.
-    WinInvalidateRect(m_hwnd, nullptr, FALSE);
+    if (Window* w = Find(m_hwnd))
+        Invalidate(*w, rect());
 }
 
 void PmWidget::resizeEvent(QResizeEvent* event)

@@ -27,9 +27,6 @@ private:
     HWND m_hwnd;
 };
 
-// Marks w as the widget of hwnd, so that HwndOfWidget finds it.
-void TagWidget(QWidget* w, HWND hwnd);
-
 // Posts the WM_CHAR for a Qt key event to hwnd; false when the key has no WM_CHAR form.
 bool PostKeyEvent(HWND hwnd, const QKeyEvent* event, bool release);
 

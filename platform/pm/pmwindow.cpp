@@ -1,8 +1,15 @@
-// The window and class tables: creation, destruction, lookup, subclassing, window words, text,
-// visibility and the default window procedure.
+// Windows and classes: registration, creation, destruction, subclassing, window words, text,
+// showing (with the first picture of a top-level window) and the default window procedure.
+#include "platform/pm/pmextend.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpaintstate.h"
+#include "platform/pm/pmpostqueue.h"
 #include "platform/pm/pmpres.h"
-#include "platform/pm/pmps.h"
-#include "platform/pm/pmstate.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <cstring>
@@ -14,6 +21,10 @@ namespace {
 // Handles are never reused while the process runs, so a stale handle can never reach a
 // window created later.
 std::atomic<HWND> g_nextHwnd { 0x80000001u };
+
+// How long showing a window waits at most for the window system to map it, so that its first
+// picture can be put on the screen before WinShowWindow returns.
+constexpr int kExposeWaitMs = 250;
 
 bool IsPseudoParent(HWND hwnd)
 {
@@ -44,33 +55,65 @@ void DestroyTree(HWND hwnd)
     }
 }
 
-} // namespace
+// Quits a loop once a window has been exposed.
+class ExposeWatcher : public QObject {
+public:
+    ExposeWatcher(QWindow* window, QEventLoop* loop)
+        : m_window(window)
+        , m_loop(loop)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window->isExposed())
+            m_loop->quit();
+        return false;
+    }
 
-std::vector<HWND> ChildrenOf(HWND hwnd)
+private:
+    QWindow* m_window;
+    QEventLoop* m_loop;
+};
+
+void WaitForExposure(QWidget* top)
 {
-    std::vector<HWND> children;
-    for (auto& [h, w] : State()->windows)
-        if (w->hwndParent == hwnd && !w->destroying)
-            children.push_back(h);
-    return children;
+    QWindow* window = top->windowHandle();
+    if (!window || window->isExposed())
+        return;
+    QEventLoop loop;
+    const ExposeWatcher watcher(window, &loop);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(kExposeWaitMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-Window* Find(HWND hwnd)
-{
-    if (hwnd == 0)
-        return nullptr;
-    Layer* layer = State();
-    if (!layer)
-        return nullptr;
-    auto it = layer->windows.find(hwnd);
-    return it == layer->windows.end() ? nullptr : it->second.get();
-}
-
-QWidget* WidgetOf(HWND hwnd)
+// Paints a top-level window that is being shown for the first time, with its children, and has
+// Qt put the picture on the screen before returning.
+void PutOnScreen(HWND hwnd)
 {
     Window* w = Find(hwnd);
-    return w ? w->widget.data() : nullptr;
+    if (!w || !w->widget)
+        return;
+    // Start-up goes on to the link's break, which keeps the window thread for seconds; the
+    // user should see the window meanwhile, not an empty frame.
+    WinUpdateWindow(hwnd);
+    // WM_PAINT runs the program's code, which may have destroyed the window.
+    w = Find(hwnd);
+    if (!w || !w->widget)
+        return;
+    const QPointer<QWidget> top = w->widget;
+    WaitForExposure(top);
+    if (!Find(hwnd) || !top)
+        return;
+    top->repaint();
+    if (const auto shown = Extensions().shown)
+        shown(hwnd);
 }
+
+} // namespace
 
 } // namespace pm
 
@@ -83,9 +126,9 @@ BOOL WinRegisterClass(
     if (!OnWindowThread() || hab != layer->hab || !pszClassName || !*pszClassName || !pfnWndProc)
         return FALSE;
     WindowClass& c = layer->classes[pszClassName];
-    if (c.desc && c.desc != &ClientClass())
+    if (c.desc && c.desc != &kClientClass)
         return FALSE; // system classes stay as they are
-    c = WindowClass { pszClassName, pfnWndProc, flStyle, cbWindowData, &ClientClass() };
+    c = WindowClass { pszClassName, pfnWndProc, flStyle, cbWindowData, &kClientClass };
     return TRUE;
 }
 

@@ -224,8 +224,10 @@ TEST_F(Port, ADeviceThatIsNoSerialPortIsCalledSo)
         { "a directory", dir.path().string(),
             "Couldn't open '" + dir.path().string()
                 + "'\nIt is a directory, not a serial device: choose a device under Settings" },
-        { "not a serial port", "/dev/null",
-            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
+        // Not /dev/null, which the Settings tests open: tests run side by side, and the lock file
+        // of one would keep the other out.
+        { "not a serial port", "/dev/zero",
+            "Error 22 obtaining flow control parameters (DCB)\n'/dev/zero' is not a serial port: "
             "choose a serial device under Settings" },
     };
     app.DcbParameters.fExtBuffering = 0;

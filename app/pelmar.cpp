@@ -4,16 +4,18 @@
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "profile/profileextras.h"
 #include "profile/profilepath.h"
 #include "serial/link.h"
-#include "profile/profileextras.h"
 #include "ui/clientwnd.h"
 #include "ui/recall.h"
 #include "ui/resources.h"
 #include "ui/statusline.h"
 #include "view/logbuffer.h"
+#include "view/scrolldata.h"
 #include "view/terminalview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +27,7 @@ constexpr unsigned VERSION_MINOR = 8;
 constexpr ULONG FRAME_FLAGS = FCF_STANDARD | FCF_VERTSCROLL | FCF_HORZSCROLL; // 0xCCFF
 constexpr ULONG ID_FRAME = 1;
 constexpr USHORT ID_RESOURCES = 1;
+constexpr LONG FIRST_ROWS = 25;
 
 // The invisible main frame with title, menu, accelerators, icon and both scroll bars.
 HWND CreateMainFrame()
@@ -75,6 +78,27 @@ void ReportProfileProblem(PAPPDATA pAppData, ULONG rc)
         rc, strName.c_str());
 }
 
+// The first size: a whole line of the log in its font by about 25 rows, never more than the
+// screen gives a window.
+void SizeMainFrame(PAPPDATA pAppData)
+{
+    const auto* psd
+        = static_cast<const ScrollData*>(WinQueryWindowPtr(pAppData->hwndClient, QWL_USER));
+    if (!psd)
+        return;
+    RECTL rcl { 0, 0, LONG(pAppData->PresentationParameters.ulWidth) * psd->lCharWidth,
+        FIRST_ROWS * psd->lLineHeight };
+    if (!WinCalcFrameRect(pAppData->hwndFrame, &rcl, TRUE))
+        return;
+    LONG cx = rcl.xRight - rcl.xLeft;
+    LONG cy = rcl.yTop - rcl.yBottom;
+    if (const LONG cxMax = WinQuerySysValue(HWND_DESKTOP, SV_CXFULLSCREEN); cxMax > 0)
+        cx = std::min(cx, cxMax);
+    if (const LONG cyMax = WinQuerySysValue(HWND_DESKTOP, SV_CYFULLSCREEN); cyMax > 0)
+        cy = std::min(cy, cyMax);
+    WinSetWindowPos(pAppData->hwndFrame, 0, 0, 0, cx, cy, SWP_SIZE);
+}
+
 void RunMessageLoop(HAB hab)
 {
     QMSG qmsg;
@@ -122,6 +146,7 @@ int RunPelmar(int argc, char** argv)
     pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
     CreateStatusLine(pAppData);
     LoadRecall(pAppData);
+    SizeMainFrame(pAppData);
     WinShowWindow(hwndFrame, TRUE);
     StartLink(pAppData);
 

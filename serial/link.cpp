@@ -6,8 +6,8 @@
 #include "platform/dos/dossem.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
-#include "serial/port.h"
 #include "serial/linkstate.h"
+#include "serial/port.h"
 #include "serial/reconnect.h"
 #include "view/logbuffer.h"
 

@@ -65,10 +65,10 @@ void SendCommand(PAPPDATA pAppData)
     if (pAppData->PresentationParameters.fLfAfterCr)
         achLine[cb++] = CHAR(LF);
     achLine[cb] = '\0';
-    // Emptied before the write can fail: the message box runs a nested loop that goes on
-    // dispatching typed and posted characters, which belong to the next line.
     if (!g_fInitString)
         RememberCommand(pAppData, szCommand);
+    // Emptied before the write can fail: the message box runs a nested loop that goes on
+    // dispatching typed and posted characters, which belong to the next line.
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
@@ -132,8 +132,8 @@ void ShowEcho(PAPPDATA pAppData)
 {
     QMSG qmsg;
     for (int i = 0; i < MAX_NOTICES_SHOWN
-         && WinPeekMsg(pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP,
-             PM_REMOVE);
+         && WinPeekMsg(
+             pAppData->hab, &qmsg, pAppData->hwndClient, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
          ++i)
         WinDispatchMsg(pAppData->hab, &qmsg);
 }

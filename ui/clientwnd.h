@@ -1,5 +1,6 @@
 // The terminal view's subclassing window procedure: the menu and accelerator commands, and the
-// keyboard (command entry and its transmission, the break on Esc, the scrolling keys).
+// keyboard (command entry and its transmission, the break on Esc, the scrolling keys, command
+// recall on F2 and Shift+F2), and the text size on Ctrl+wheel.
 #pragma once
 
 #include "platform/os2def.h"
@@ -21,7 +22,8 @@ extern PFNWP pfnScrollProc;
 
 // Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; likewise the link's
 // UM_BREAKOVER and UM_INITSTRING (an Esc pressed during a break is dropped, and so is a
-// repeated Esc; a half-typed line waits while the init string goes out). Every other message
-// goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the view has
-// no record. Window thread; called by the window system only.
+// repeated Esc; a half-typed line waits while the init string goes out, which is kept out of
+// command recall), and WM_MOUSEWHEEL (a notch of Ctrl+wheel is a text size step). Every other
+// message goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the
+// view has no record. Window thread; called by the window system only.
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

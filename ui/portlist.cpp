@@ -21,9 +21,8 @@ PortEntry PortEntryOf(const PORTINFO& port)
     if (port.fl & PORT_NO_ACCESS) {
         if (!marks.empty())
             marks += ", ";
-        marks += port.szGroup[0] != '\0'
-            ? "no permission: " + std::string(port.szGroup) + " group"
-            : std::string("no permission");
+        marks += port.szGroup[0] != '\0' ? "no permission: " + std::string(port.szGroup) + " group"
+                                         : std::string("no permission");
     }
     if (!marks.empty())
         entry.strText += " (" + marks + ")";

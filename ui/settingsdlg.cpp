@@ -143,6 +143,8 @@ static_assert(sizeof ITEMS / sizeof ITEMS[0] == 45);
 
 } // namespace
 
-// A dialog border, a title bar with an empty title and a system menu; created hidden.
-const DLGTEMPLATERES SETTINGS_DIALOG = { IDD_SETTINGS, "", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
-    221, 240, COLOURS, ITEMS, sizeof ITEMS / sizeof ITEMS[0] };
+// A dialog border, a title bar and a system menu; created hidden. The title bar says what the
+// dialog is, as a window manager's task list and window switcher show it.
+const DLGTEMPLATERES SETTINGS_DIALOG
+    = { IDD_SETTINGS, "Pelmar Communications Parameters", FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU,
+          221, 240, COLOURS, ITEMS, sizeof ITEMS / sizeof ITEMS[0] };

@@ -103,8 +103,8 @@ int QueryCts(PAPPDATA pAppData)
 {
     BYTE bModem = 0;
     ULONG cbData = sizeof bModem;
-    if (DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0, nullptr,
-            &bModem, sizeof bModem, &cbData)
+    if (DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0, nullptr, &bModem,
+            sizeof bModem, &cbData)
             != NO_ERROR
         || cbData < 1)
         return -1;
@@ -173,8 +173,8 @@ MRESULT StatusWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             LinkChanged(hwnd, *pWatch);
         return 0;
     case WM_TIMER:
-        if (StatusWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pAppData && mp1 == ID_POLL
-            && pWatch->fPolling)
+        if (StatusWatch* pWatch = WatchOf(hwnd);
+            pWatch && pWatch->pAppData && mp1 == ID_POLL && pWatch->fPolling)
             Poll(hwnd, *pWatch);
         return 0;
     default:

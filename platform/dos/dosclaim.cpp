@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -101,25 +102,28 @@ public:
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
 private:
-    static constexpr int kTries = 200;
+    static constexpr int kTries = 200; // a claim holds it for a few system calls
     int m_fd;
 };
 
+enum class Removal { Done, Replaced, Failed };
+
 // Removes the stale lock strName, the file that Examine looked at (stExamined), but never one
 // that another opener has put in its place since: the file is first moved aside, atomically,
-// and is put back when it turns out to be another. Returns whether the name may be tried again.
-bool RemoveStale(
+// and is put back when it turns out to be another's (Replaced). Failed: it could not be moved
+// (a sticky lock directory keeps another user's file), and stays.
+Removal RemoveStale(
     const std::string& strDir, const std::string& strName, const struct stat& stExamined)
 {
     std::string strAside = strDir + "/.LSTALE.XXXXXX";
     const int fd = dossys::Mkostemp(strAside.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Removal::Failed;
     dossys::Close(fd);
     if (dossys::Rename(strName.c_str(), strAside.c_str()) != 0) {
         const bool fGone = errno == ENOENT;
         dossys::Unlink(strAside.c_str());
-        return fGone;
+        return fGone ? Removal::Done : Removal::Failed;
     }
     struct stat st { };
     const bool fSame = dossys::Stat(strAside.c_str(), &st) == 0 && st.st_ino == stExamined.st_ino
@@ -127,7 +131,7 @@ bool RemoveStale(
     if (!fSame)
         dossys::Link(strAside.c_str(), strName.c_str()); // another's fresh lock goes back
     dossys::Unlink(strAside.c_str());
-    return fSame;
+    return fSame ? Removal::Done : Removal::Replaced;
 }
 
 // Takes the device's lock file. It is written under a name of its own and linked into place,
@@ -167,9 +171,12 @@ APIRET TakeLock(const std::string& strDir, const std::string& strPath, std::stri
             break;
         }
         // Left by a process that has ended, or by an earlier one that had this process's id.
-        if (holder != Holder::None && !RemoveStale(strDir, strName, st))
+        // One this process may not remove is left, and the port used without a lock.
+        const Removal removal
+            = holder == Holder::None ? Removal::Done : RemoveStale(strDir, strName, st);
+        if (removal == Removal::Replaced)
             rc = ERROR_SHARING_VIOLATION;
-        if (rc != NO_ERROR)
+        if (removal != Removal::Done)
             break;
     }
     dossys::Unlink(strTemp.c_str());

@@ -201,15 +201,15 @@ std::vector<Port> Scan(const Roots& roots, const Identity& who)
     std::vector<Port> ports;
     std::vector<std::string> nodes; // canonical, one per port
     std::set<std::string> listed;
-    const auto add = [&](const std::string& strPath, const std::string& strNode,
-                         std::string strDescription) {
-        Port port;
-        port.path = strPath;
-        port.description = std::move(strDescription);
-        ports.push_back(std::move(port));
-        nodes.push_back(strNode);
-        listed.insert(strNode);
-    };
+    const auto add
+        = [&](const std::string& strPath, const std::string& strNode, std::string strDescription) {
+              Port port;
+              port.path = strPath;
+              port.description = std::move(strDescription);
+              ports.push_back(std::move(port));
+              nodes.push_back(strNode);
+              listed.insert(strNode);
+          };
 
     const std::string byId = roots.dev + "/serial/by-id";
     std::vector<std::string> links = List(byId);

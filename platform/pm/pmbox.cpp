@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,36 @@ QString BreakWideWords(const QString& text, const QFont& font)
     return out;
 }
 
+// The window a box belongs to, which it is centred over: its owner's, or else the program's
+// window in front; nullptr before any is shown.
+QWidget* BoxParent(HWND hwndOwner)
+{
+    if (QWidget* owner = pm::WidgetOf(hwndOwner); owner && owner->isVisible())
+        return owner->window();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const pm::Layer* layer = pm::State();
+    for (HWND hwnd : layer ? layer->frames : std::vector<HWND> {})
+        if (QWidget* frame = pm::WidgetOf(hwnd); frame && frame->isVisible())
+            return frame;
+    return nullptr;
+}
+
+// A box as narrow as a short message would cut its caption in the title bar: it is made wide
+// enough for the caption, with room for the window manager's buttons.
+void KeepTitleWhole(QMessageBox& box)
+{
+    constexpr int kTitleButtonsRoom = 120;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int cx = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                       .horizontalAdvance(box.windowTitle())
+        + kTitleButtonsRoom;
+    grid->addItem(new QSpacerItem(cx, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 using namespace pm;
@@ -71,10 +103,15 @@ ULONG WinMessageBox(
         return MBID_CANCEL;
     QMessageBox box(flStyle & MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
         Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
-        QMessageBox::Ok);
+        QMessageBox::Ok, BoxParent(hwndOwner));
+    KeepTitleWhole(box);
     box.setTextFormat(Qt::PlainText);
     box.setText(BreakWideWords(box.text(), box.font()));
     box.setWindowModality(Qt::ApplicationModal);
+    // No minimise or maximise: a window manager minimises a box's owner along with it, and a
+    // box has nothing to show larger.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (flStyle & MB_SYSTEMMODAL)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("PmMessageBox"));

@@ -8,8 +8,8 @@
 #include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
-#include <QComboBox>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -41,8 +41,8 @@ bool BuildComboBox(Window& w, Window* parent, const CreateParams& params)
         if (!self)
             return;
         const HWND target = self->hwndOwner ? self->hwndOwner : self->hwndParent;
-        WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(USHORT(self->id), CBN_LBSELECT),
-            MPFROMLONG(hwnd));
+        WinSendMsg(
+            target, WM_CONTROL, MPFROM2SHORT(USHORT(self->id), CBN_LBSELECT), MPFROMLONG(hwnd));
     });
     w.widget = combo;
     ApplyLook(w, Look::Field);

@@ -185,6 +185,13 @@ bool PostKeyEvent(HWND hwnd, const QKeyEvent* event, bool release)
         PostHeldRelease();
         KeyParams p = KeyDownParams(
             key, event->modifiers(), event->text(), event->nativeScanCode(), repeat);
+        // A character the code page cannot carry (the euro sign) is refused audibly, as a
+        // character past a full line is; it never reaches the program as one.
+        if (!(SHORT1FROMMP(p.mp1) & (KC_CHAR | KC_VIRTUALKEY)) && !event->text().isEmpty()
+            && event->text().front().isPrint()) {
+            WinAlarm(HWND_DESKTOP, WA_WARNING);
+            return true;
+        }
         if (SHORT1FROMMP(p.mp1) == 0 && SHORT2FROMMP(p.mp2) == 0)
             return false; // neither a character nor a key we know
         KeysDown()[key] = p;

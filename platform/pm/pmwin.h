@@ -13,6 +13,7 @@
 #include "platform/pm/pmgpi.h"
 #include "platform/pm/pmkbd.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpos.h"
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmscrollbar.h"

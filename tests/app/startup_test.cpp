@@ -57,6 +57,31 @@ TEST_F(Startup, ShowsTheTitledFrameWithBothScrollBarsAndEndsWithZeroWhenClosed)
     EXPECT_TRUE(program.boxes[0].fFrameVisible) << "the link starts after the frame is shown";
 }
 
+// The first window shows a whole line of the log in its font and about 25 rows; a line wider
+// than the screen gives a window as wide as the screen allows.
+TEST_F(Startup, TheFirstWindowShowsAWholeLineAndAbout25Rows)
+{
+    for (const ULONG ulWidth : { 30u, 100u }) {
+        SCOPED_TRACE(ulWidth);
+        ScrollData sd {};
+        LONG cxScreen = 0;
+        program.atLoop = [&](HWND hwndFrame) {
+            const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
+            sd = *static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
+            cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXFULLSCREEN);
+        };
+        EXPECT_EQ(Run({ "500", std::to_string(ulWidth) }), 0);
+        ASSERT_GT(sd.lCharWidth, 0);
+        EXPECT_EQ(sd.lVisibleRows, 25);
+        if (LONG(ulWidth) * sd.lCharWidth < cxScreen - 40) {
+            EXPECT_EQ(sd.lVisibleCols, LONG(ulWidth));
+        } else {
+            EXPECT_LE(sd.usClientWidth, cxScreen) << "wider than the screen";
+            EXPECT_GE(sd.usClientWidth, cxScreen - 40) << "not as wide as the screen allows";
+        }
+    }
+}
+
 TEST_F(Startup, UsageIsShownBeforeTheFrameIsVisibleAndStartUpGoesOn)
 {
     EXPECT_EQ(Run({ "abc" }), 0);

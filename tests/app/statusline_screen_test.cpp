@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace testsupport;
@@ -40,10 +41,10 @@ PAPPDATA AppOf(HWND hwndFrame)
     return psd ? psd->pAppData : nullptr;
 }
 
-// How long after the link's state turned the status line showed it; -1 ms when it did not
-// within the time-out.
-std::chrono::milliseconds Lag(HWND hwndFrame, LinkState state, std::string_view text,
-    std::chrono::milliseconds timeout)
+// How long after the link's state turned the status line showed it: -1 ms when the link did
+// not turn within the time-out, -2 ms when the status line did not follow.
+std::chrono::milliseconds Lag(
+    HWND hwndFrame, LinkState state, std::string_view text, std::chrono::milliseconds timeout)
 {
     PAPPDATA pAppData = AppOf(hwndFrame);
     Clock::time_point tState {};
@@ -59,15 +60,17 @@ std::chrono::milliseconds Lag(HWND hwndFrame, LinkState state, std::string_view 
             return tState != Clock::time_point {} && tText != Clock::time_point {};
         },
         timeout);
-    if (tState == Clock::time_point {} || tText == Clock::time_point {})
-        return -1ms;
+    if (tState == Clock::time_point {})
+        return -1ms; // the link itself did not get there
+    if (tText == Clock::time_point {})
+        return -2ms;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(tText - tState, {}));
 }
 
-// The process's CPU time in clock ticks, user and system.
-long CpuTicks()
+// A thread's CPU time in clock ticks, user and system.
+long CpuTicks(long tid)
 {
-    std::ifstream stat("/proc/self/stat");
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
@@ -118,9 +121,9 @@ TEST(StatusLineScreen, FollowsAHangUpAndAReconnectWithin100ms)
     EXPECT_EQ(program.run((tmp.path() / "pelmar").string()), 0);
     EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;
     EXPECT_EQ(connected, device.path() + " \xB3 19200 8N2, RTS/CTS \xB3 connected");
-    EXPECT_GE(lagLost.count(), 0) << "the loss was not shown";
+    EXPECT_GE(lagLost.count(), 0) << "the loss was not shown (-1: not seen, -2: not shown)";
     EXPECT_LE(lagLost.count(), 100);
-    EXPECT_GE(lagBack.count(), 0) << "the new link was not shown";
+    EXPECT_GE(lagBack.count(), 0) << "the new link was not shown (-1: no reconnect, -2: not shown)";
     EXPECT_LE(lagBack.count(), 100);
 }
 
@@ -142,13 +145,15 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
         WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_DISCONNECT), 0);
         PumpFor(100ms);
         shown = StatusText(hwndFrame);
-        // Measured while the program waits in its own message loop.
-        watcher = std::thread([&cTicks, hwndFrame] {
+        // Measured while the window thread waits in the program's own message loop; the
+        // window thread, as it owns every timer and does all the work once the reader is gone
+        // (the whole process would count a sanitizer's own housekeeping thread).
+        watcher = std::thread([&cTicks, hwndFrame, tid = long(::gettid())] {
             // What start-up left to do (the first pictures, fonts) settles first.
             std::this_thread::sleep_for(1s);
-            const long cBefore = CpuTicks();
+            const long cBefore = CpuTicks(tid);
             std::this_thread::sleep_for(10s);
-            cTicks = CpuTicks() - cBefore;
+            cTicks = CpuTicks(tid) - cBefore;
             WinPostMsg(hwndFrame, WM_CLOSE, 0, 0);
         });
     };
@@ -156,7 +161,7 @@ TEST(StatusLineScreen, NoCpuAtAllOverTenSecondsWhileDisconnected)
     if (watcher.joinable())
         watcher.join();
     EXPECT_NE(shown.find("\xB3 disconnected"), std::string::npos) << shown;
-    EXPECT_EQ(cTicks, 0) << "CPU ticks over 10 s while disconnected";
+    EXPECT_EQ(cTicks, 0) << "the window thread's CPU ticks over 10 s while disconnected";
 }
 
 } // namespace

@@ -215,6 +215,7 @@ TEST_F(Port, ConfigurationStopsAtTheFirstFailingRequest)
 TEST_F(Port, ADeviceThatIsNoSerialPortIsCalledSo)
 {
     testsupport::TempDir dir { "pelmar-port-dir" };
+    const std::string null = testsupport::NullDevice(dir.path());
     struct Case {
         const char* name;
         std::string device;
@@ -224,11 +225,9 @@ TEST_F(Port, ADeviceThatIsNoSerialPortIsCalledSo)
         { "a directory", dir.path().string(),
             "Couldn't open '" + dir.path().string()
                 + "'\nIt is a directory, not a serial device: choose a device under Settings" },
-        // Not /dev/null, which the Settings tests open: tests run side by side, and the lock file
-        // of one would keep the other out.
-        { "not a serial port", "/dev/zero",
-            "Error 22 obtaining flow control parameters (DCB)\n'/dev/zero' is not a serial port: "
-            "choose a serial device under Settings" },
+        { "not a serial port", null,
+            "Error 22 obtaining flow control parameters (DCB)\n'" + null
+                + "' is not a serial port: choose a serial device under Settings" },
     };
     app.DcbParameters.fExtBuffering = 0;
     for (const Case& c : cases) {

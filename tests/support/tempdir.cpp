@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace testsupport {
@@ -38,6 +40,14 @@ std::string ReadFile(const std::filesystem::path& file)
 void WriteFile(const std::filesystem::path& file, const std::string& bytes)
 {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string NullDevice(const std::filesystem::path& dir)
+{
+    const std::string node = (dir / "null").string();
+    if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        return node;
+    return "/dev/null";
 }
 
 } // namespace testsupport

@@ -24,4 +24,9 @@ private:
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 
+// A device that takes every write and is no serial port, as /dev/null is, under a node in dir:
+// the program opens a device exclusively, and tests side by side must not meet on one node.
+// /dev/null itself where no node can be made there.
+std::string NullDevice(const std::filesystem::path& dir);
+
 } // namespace testsupport

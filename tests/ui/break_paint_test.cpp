@@ -28,8 +28,8 @@ struct Area {
 std::vector<unsigned long> Grab(Display* dpy, const Area& a)
 {
     std::vector<unsigned long> pixels;
-    XImage* image = XGetImage(dpy, a.window, a.x, a.y, unsigned(a.cx), unsigned(a.cy), AllPlanes,
-        ZPixmap);
+    XImage* image
+        = XGetImage(dpy, a.window, a.x, a.y, unsigned(a.cx), unsigned(a.cy), AllPlanes, ZPixmap);
     if (!image)
         return pixels;
     for (int y = 0; y < a.cy; ++y)
@@ -81,9 +81,9 @@ void CoverAndUncover(Display* dpy, const Area& a)
     int rx = 0;
     int ry = 0;
     XTranslateCoordinates(dpy, a.window, DefaultRootWindow(dpy), a.x, a.y, &rx, &ry, &child);
-    const Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), rx, ry, unsigned(a.cx),
-        unsigned(a.cy), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel, &attrs);
+    const Window cover
+        = XCreateWindow(dpy, DefaultRootWindow(dpy), rx, ry, unsigned(a.cx), unsigned(a.cy), 0,
+            CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
     XMapRaised(dpy, cover);
     XSync(dpy, False);
     std::this_thread::sleep_for(100ms);

@@ -193,8 +193,8 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
     const std::string longInit(130, 'i');
     const Case cases[] = {
         { "a half-typed line waits", "L 3", 0, "XZzA1", "XZzA1\r", "L 3XZzA1|L 3", 0 },
-        { "its BS and CR act, with LF after CR", "L 3", 1, "AB\bC\rY", "AC\r\nY\r\n",
-            "L 3AC|Y|L 3", 0 },
+        { "its BS and CR act, with LF after CR", "L 3", 1, "AB\bC\rY", "AC\r\nY\r\n", "L 3AC|Y|L 3",
+            0 },
         { "cut at the line's capacity", "", 0, longInit, std::string(126, 'i') + "\r",
             std::string(126, 'i') + "|", 4 },
     };
@@ -212,12 +212,16 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
         EXPECT_EQ(alarms.size(), c.alarms);
         EXPECT_EQ(szCommand, c.typed) << "the half-typed line is back";
         std::string rows;
-        for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row)
-            rows += (row ? "|" : "") + Row(row);
+        // Appended in two steps: g++ 12 at -O3 takes the sum for a -Wrestrict overlap.
+        for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row) {
+            if (row)
+                rows += "|";
+            rows += Row(row);
+        }
         EXPECT_EQ(rows, c.echo);
         Type("\r");
-        EXPECT_EQ(Wire(c.typed.size() + 1 + c.fLfAfterCr, 2s),
-            c.typed + (c.fLfAfterCr ? "\r\n" : "\r"));
+        EXPECT_EQ(
+            Wire(c.typed.size() + 1 + c.fLfAfterCr, 2s), c.typed + (c.fLfAfterCr ? "\r\n" : "\r"));
     }
     EXPECT_TRUE(boxes.empty());
 }

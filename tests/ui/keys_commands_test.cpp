@@ -196,7 +196,8 @@ TEST_F(KeysAndCommands, AHeldEscSendsOneBreakAndKeysTypedDuringItFollowIt)
     EXPECT_EQ(duringBreak, "") << "a key was handled during the break";
     EXPECT_EQ(peer.waitForBreaks(1, 5s), 1);
     testsupport::PumpFor(300ms);
-    EXPECT_EQ(peer.waitForBreaks(2, 500ms), 1) << "a repeat or a press during the break broke again";
+    EXPECT_EQ(peer.waitForBreaks(2, 500ms), 1)
+        << "a repeat or a press during the break broke again";
     EXPECT_STREQ(szCommand, "AB");
     EXPECT_EQ(Row(0), "[break]AB");
 
@@ -239,7 +240,7 @@ TEST_F(KeysAndCommands, MenuCommandsRunTheirDialogsModallyAboveTheView)
     const Case cases[] = {
         { "About", IDM_ABOUT, "About Pelmar", 1 },
         { "Help", IDM_HELP, "Help for Pelmar", 313 },
-        { "Settings", IDM_SETTINGS, "", IDC_DEVICE },
+        { "Settings", IDM_SETTINGS, "Pelmar Communications Parameters", IDC_DEVICE },
     };
     const HFILE hCom = app->hCom;
     for (const Case& c : cases) {

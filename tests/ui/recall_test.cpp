@@ -42,8 +42,12 @@ TEST_F(Recall, F2AndShiftF2WalkTheLinesSent)
         size_t alarms; // a step with nowhere to go
     };
     std::vector<std::string> many;
-    for (int i = 0; i < 51; ++i)
-        many.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 51; ++i) {
+        // Appended: g++ 12 at -O3 takes "L" + std::to_string(i) for a -Wrestrict overlap.
+        std::string line = "L";
+        line += std::to_string(i);
+        many.push_back(line);
+    }
     const Case cases[] = {
         { "no lines: nothing to recall", {}, "p", "", 1 },
         { "one line", { "XA" }, "p", "XA", 0 },
@@ -51,7 +55,10 @@ TEST_F(Recall, F2AndShiftF2WalkTheLinesSent)
         { "back and on again", { "XA", "XB", "XC" }, "ppn", "XC", 0 },
         { "on past the newest gives an empty line, then nothing", { "XA" }, "pnn", "", 1 },
         { "Shift+F2 with nothing recalled does nothing", { "XA" }, "n", "", 1 },
-        { "a half-typed line is replaced", { "XA" }, "hal" "p", "XA", 0 },
+        { "a half-typed line is replaced", { "XA" },
+            "hal"
+            "p",
+            "XA", 0 },
         { "the same line twice is kept once", { "XA", "XA" }, "pp", "XA", 1 },
         { "51 lines keep the newest 50", many, std::string(50, 'p'), "L1", 0 },
         { "51 lines: the oldest is gone", many, std::string(51, 'p'), "L1", 1 },

@@ -2,10 +2,10 @@
 // the link restarted and the profile saved only when that worked; and the terminal that keeps
 // receiving while the dialog is open.
 #include "platform/dos/dosdevice.h"
+#include "seams/dostest.h"
 #include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
-#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"
@@ -248,10 +248,12 @@ TEST_F(Settings, OkRefusesASpeedOrAnInitStringThatCannotWork)
 
 // A device that cannot carry the line: the link start says why, the settings stay for this run
 // so that they can be corrected, and the profile on disk keeps the last settings that worked.
+// The pty comes first: once given up, its number may go to another program's new pty.
 TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
 {
     const std::string file = (dir.path() / "a-file").string();
     WriteFile(file, "");
+    const std::string null = NullDevice(dir.path());
     struct Case {
         const char* name;
         std::string device;
@@ -259,20 +261,20 @@ TEST_F(Settings, ADeviceThatIsNoSerialPortIsUsedButNotSaved)
         std::string box;
     };
     const Case cases[] = {
-        { "a directory", dir.path().string(), { 8, 0, 2, 0 },
-            "Couldn't open '" + dir.path().string()
-                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
-        { "/dev/null", "/dev/null", { 8, 0, 2, 0 },
-            "Error 22 obtaining flow control parameters (DCB)\n'/dev/null' is not a serial port: "
-            "choose a serial device under Settings" },
-        { "a regular file", file, { 8, 0, 2, 0 },
-            "'" + file
-                + "' is not a serial device\nThe settings are used until Pelmar ends but "
-                  "not saved." },
         { "a data format the device refuses", pty.slavePath(), { 7, 2, 2, 0 },
             "Error 87 setting Databits, Parity, Stopbits\nThe device refused this data format (a "
             "pseudo-terminal takes only 8 data bits without parity): choose another under "
             "Settings" },
+        { "a directory", dir.path().string(), { 8, 0, 2, 0 },
+            "Couldn't open '" + dir.path().string()
+                + "'\nIt is a directory, not a serial device: choose a device under Settings" },
+        { "/dev/null", null, { 8, 0, 2, 0 },
+            "Error 22 obtaining flow control parameters (DCB)\n'" + null
+                + "' is not a serial port: choose a serial device under Settings" },
+        { "a regular file", file, { 8, 0, 2, 0 },
+            "'" + file
+                + "' is not a serial device\nThe settings are used until Pelmar ends but "
+                  "not saved." },
     };
     SaveProfile(&app);
     const std::string profile = ReadFile(dir.path() / "Pelmar.ini");

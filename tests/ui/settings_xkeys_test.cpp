@@ -53,10 +53,9 @@ bool Keys(std::vector<std::string> keys)
 
 TEST_F(SettingsKeys, TabArrowsTypingAndEnterChangeTheLine)
 {
-    const std::vector<ULONG> tabOrder
-        = { 111, 112, 123, 122, 121, 120, 130, 131, 132, 133, 134, 140, 141, 142, 150, 151, 152,
-              170, 171, 173, DID_OK, DID_CANCEL, 172, 164, 165, 160, 161, 162, 163, IDC_KEEPHISTORY,
-              110 };
+    const std::vector<ULONG> tabOrder = { 111, 112, 123, 122, 121, 120, 130, 131, 132, 133, 134,
+        140, 141, 142, 150, 151, 152, 170, 171, 173, DID_OK, DID_CANCEL, 172, 164, 165, 160, 161,
+        162, 163, IDC_KEEPHISTORY, 110 };
     std::vector<ULONG> visited;
     std::vector<ULONG> afterArrows;
     EXPECT_EQ(Run([&](HWND dlg) {

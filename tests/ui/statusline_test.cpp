@@ -41,10 +41,10 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
         { "no handshake, odd, mark, 1.5 stop bits",
             { "COM1", { 2400, 0 }, { 5, 3, 1, 0 }, none, LinkState::Connected, 0, -1 },
             "COM1 \xB3 2400 5M1.5, no handshake \xB3 connected" },
-        { "space parity", { "COM1", { 9600, 0 }, { 8, 4, 0, 0 }, none, LinkState::Connected, 0, -1 },
+        { "space parity",
+            { "COM1", { 9600, 0 }, { 8, 4, 0, 0 }, none, LinkState::Connected, 0, -1 },
             "COM1 \xB3 9600 8S1, no handshake \xB3 connected" },
-        { "lost: CTS is not shown",
-            { "COM2", s19200, l8N2, cts, LinkState::Retrying, 0, 0 },
+        { "lost: CTS is not shown", { "COM2", s19200, l8N2, cts, LinkState::Retrying, 0, 0 },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 lost \xC4 trying again" },
         { "disconnected", { "COM2", s19200, l8N2, cts, LinkState::Disconnected, 0, 1 },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 disconnected" },
@@ -137,8 +137,8 @@ TEST_F(StatusLine, AFailedOpenSaysWhy)
 {
     SetDevice("/nonexistent/ttyPelmar");
     EXPECT_EQ(StartLink(app.get()), 0u);
-    EXPECT_TRUE(Shows("/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device",
-        100ms))
+    EXPECT_TRUE(Shows(
+        "/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device", 100ms))
         << Text();
     EXPECT_EQ(boxes.size(), 1u);
 }

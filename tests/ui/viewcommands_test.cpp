@@ -3,8 +3,8 @@
 // line shown and hidden.
 #include "client_fixture.h"
 
-#include "seams/pmqt.h"
 #include "profile/profile.h"
+#include "seams/pmqt.h"
 #include "serial/linkstate.h"
 #include "support/settings_fixture.h"
 #include "ui/commands.h"
@@ -13,8 +13,8 @@
 #include "view/scrolldata.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -122,17 +123,18 @@ public:
         ::munmap(m_pGo, sizeof *m_pGo);
     }
 
-    // Lets them loose; how many got the port.
-    int winners()
+    // Lets them loose; what the claims returned (their low bytes), as "0 32 32 32", in the
+    // order they came.
+    std::string results()
     {
         m_pGo->store(true);
-        int won = 0;
+        std::string text;
         for (int i = 0; i < m_count; ++i) {
-            char ch = 0;
-            EXPECT_EQ(::read(m_result[0], &ch, 1), 1);
-            won += ch == 'y';
+            unsigned char rc = 0xFF;
+            EXPECT_EQ(::read(m_result[0], &rc, 1), 1);
+            text += (text.empty() ? "" : " ") + std::to_string(rc);
         }
-        return won;
+        return text;
     }
 
 private:
@@ -143,10 +145,12 @@ private:
         while (!m_pGo->load()) { }
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         int iClaim = -1;
-        const bool won = fd >= 0 && dosclaim::Claim(fd, path, iClaim) == NO_ERROR;
-        char ch = won ? 'y' : 'n';
-        if (::write(m_result[1], &ch, 1) != 1)
+        const APIRET rc = fd >= 0 ? dosclaim::Claim(fd, path, iClaim) : ERROR_OPEN_FAILED;
+        const bool won = rc == NO_ERROR;
+        const auto byte = static_cast<unsigned char>(rc);
+        if (::write(m_result[1], &byte, 1) != 1)
             ::_exit(1);
+        char ch;
         while (::read(m_release[0], &ch, 1) > 0) { }
         if (won)
             dosclaim::Release(iClaim);
@@ -248,12 +252,28 @@ TEST_F(Claim, OpenersRacingOnAStaleLockLeaveOneWinner)
 {
     testsupport::TempDir dir { "pelmar-lock" };
     DosTestSetLockDirectory(dir.path().string());
-    const fs::path lock = dir.path() / DosTestLockFileName(pty.slavePath().c_str());
-    for (int round = 0; round < 100; ++round) {
-        WriteFile(lock, LockText(EndedProcess()));
-        RacingOpeners openers(4, pty.slavePath());
-        ASSERT_EQ(openers.winners(), 1) << "round " << round;
+    int rounds = 0;
+    for (int tries = 0; rounds < 100 && tries < 150; ++tries) {
+        PtyPair port; // a port of its own each round
+        WriteFile(
+            dir.path() / DosTestLockFileName(port.slavePath().c_str()), LockText(EndedProcess()));
+        std::string results;
+        {
+            RacingOpeners openers(4, port.slavePath());
+            results = openers.results();
+        }
+        std::istringstream codes(results);
+        int winners = 0;
+        for (int rc; codes >> rc;)
+            winners += rc == 0;
+        // A program outside the test that retries a vanished pty's name can claim this port
+        // under the reused number: then none of the openers wins, and the flag stays theirs.
+        if (winners == 0 && ExclusiveFlag(port.slavePath()) == 1)
+            continue;
+        ASSERT_EQ(winners, 1) << "round " << rounds << ", the claims returned " << results;
+        ++rounds;
     }
+    EXPECT_EQ(rounds, 100) << "the port was taken from outside too often";
 }
 
 // A line that hung up leaves its descriptor unable to clear the flag; the release clears it

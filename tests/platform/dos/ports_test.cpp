@@ -40,8 +40,8 @@ protected:
         ::chmod((tmp.path() / "dev" / name).c_str(), mode);
     }
     // The tty's class entry in sysfs, with the device directory it leads to.
-    void SysTty(const std::string& name, const std::string& deviceDir = {},
-        const std::string& type = {})
+    void SysTty(
+        const std::string& name, const std::string& deviceDir = {}, const std::string& type = {})
     {
         const fs::path cls = tmp.path() / "sys/class/tty" / name;
         fs::create_directories(cls);
@@ -71,10 +71,12 @@ TEST_F(Ports, TheTreesPortsInOrderWithTheirDescriptionsAndMarks)
     Node("ttyUSB0");
     UsbDevice("devices/usb1/1-1", "FTDI", "FT232R USB UART");
     SysTty("ttyUSB0", "devices/usb1/1-1/1-1:1.0/ttyUSB0");
-    fs::create_symlink("../../ttyUSB0", tmp.path() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0");
+    fs::create_symlink("../../ttyUSB0",
+        tmp.path() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0");
     // A stable name whose sysfs says nothing: the name itself is the description.
     Node("ttyUSB3");
-    fs::create_symlink("../../ttyUSB3", tmp.path() / "dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
+    fs::create_symlink(
+        "../../ttyUSB3", tmp.path() / "dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
     // Without stable names; the second one is open in another process.
     Node("ttyUSB1");
     Node("ttyUSB10");

@@ -76,14 +76,18 @@ TEST_F(Keys, PressesCarryCharacterAndVirtualKey)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
+        alarms.clear();
         Key(QEvent::KeyPress, c.key, c.mods, c.text);
         auto chars = Chars();
         if (c.fs == 0 && c.vk == 0) {
-            // Nothing the program could use: either no message or one without character.
+            // Nothing the program could use: either no message or one without character, and
+            // the warning alarm says that the character was refused.
             for (const auto& m : chars)
                 EXPECT_FALSE(SHORT1FROMMP(m.mp1) & KC_CHAR);
+            EXPECT_EQ(alarms, std::vector<ULONG> { WA_WARNING });
             continue;
         }
+        EXPECT_TRUE(alarms.empty());
         ASSERT_EQ(chars.size(), 1u);
         EXPECT_EQ(chars[0].hwnd, client) << "the focus window receives the key";
         EXPECT_EQ(SHORT1FROMMP(chars[0].mp1) & ~KC_SCANCODE, c.fs);

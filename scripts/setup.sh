@@ -9,7 +9,7 @@ packages="
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
-  xvfb xdotool x11-utils imagemagick socat openbox
+  xvfb xdotool x11-utils imagemagick socat openbox ser2net
   gtkterm xterm picocom
   dpkg-dev file desktop-file-utils man-db lintian
 "

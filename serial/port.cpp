@@ -7,9 +7,11 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/linkstate.h"
+#include "view/logbuffer.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr BYTE BUFFERING_OFF = 0x08;
 constexpr BYTE BUFFERING_ON = 0x10;
 constexpr BYTE TX_LOAD_16 = 0x80;
 constexpr ULONG CCHGROUP = 64;
+constexpr std::string_view BREAK_NOT_SENT = "[break not sent: raw TCP]";
 
 // Bits 5-6 of fbTimeout: the receive trigger level; anything but 1, 4 or 8 is fourteen.
 BYTE RxTriggerBits(ULONG ulRxTrigger)
@@ -58,6 +61,19 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     case ERROR_OPEN_FAILED:
     case ERROR_NOT_READY:
         return "No such device: is the adapter plugged in?";
+    case ERROR_INVALID_NAME:
+        return "A network port is named rfc2217://HOST:PORT or tcp://HOST:PORT";
+    case ERROR_BAD_NETPATH:
+        return "Unknown host: the name cannot be resolved";
+    case ERROR_CONNECTION_REFUSED:
+        return "Connection refused: nothing listens on that port";
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_NETWORK_UNREACHABLE:
+        return "Host unreachable: check the address and the network";
+    case ERROR_TIMEOUT:
+        return "No answer within 3 seconds: is the server running?";
+    case ERROR_BAD_NET_RESP:
+        return "The server does not speak RFC 2217 (for raw bytes use tcp://)";
     case ERROR_ACCESS_DENIED: {
         char szGroup[CCHGROUP] = "";
         BOOL fMember = TRUE;
@@ -188,11 +204,20 @@ void SendBreak(PAPPDATA pAppData)
     // The waits keep the window painting; what is typed meanwhile is handled after the break.
     const HAB hab = pAppData->hab;
     WinWaitPainting(hab, 200);
-    DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0, nullptr, &usComError,
-        sizeof usComError, &cbData);
+    // A raw TCP port carries bytes only; the log says so, once for each link, instead of a
+    // break that never came. Handles are never issued twice.
+    static HFILE s_hfNoted = 0;
+    const bool fSent = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0,
+                           nullptr, &usComError, sizeof usComError, &cbData)
+        != ERROR_NOT_SUPPORTED;
+    if (!fSent && s_hfNoted != pAppData->hCom) {
+        s_hfNoted = pAppData->hCom;
+        AppendNotice(pAppData, BREAK_NOT_SENT);
+    }
     WinWaitPainting(hab, 1000);
-    DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr, &usComError,
-        sizeof usComError, &cbData);
+    if (fSent)
+        DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,
+            &usComError, sizeof usComError, &cbData);
     WinWaitPainting(hab, 600);
     // Output first, so that nothing queued before the break goes out after the input flush.
     DosDevIOCtl(

@@ -6,7 +6,9 @@
 # A new seam adds its functions' and variables' names to the list.
 names="PMPROBE_FD PMPROBE_TEXT PmSetMessageBoxHook PmSetAlarmHook PmSetIdleHook PmSetShownHook
 PmQueryMainFrame PmQueryScreenUpdates PmWidgetOfWindow PmHwndOfWidget PmWindowPixels PmGlyphCell
-PrfSetBeforeRenameHook StartProbe ProbeMarkReached"
+PrfSetBeforeRenameHook StartProbe ProbeMarkReached DosTestSetIoctlObserver DosTestSetReadObserver
+DosTestFailIoctl DosTestFailModemLines DosTestSetReportedBuffering DosTestSetReportedMaxRate
+DosTestSetStuckOutput DosTestSetLockDirectory DosTestSetModemInput DosTestReset"
 # What every test binary that drives the window system gets: the probe comes with the hooks.
 test_names="PMPROBE_FD PmSetMessageBoxHook StartProbe"
 library=$1

@@ -2,6 +2,7 @@
 // that a handler of a fatal signal can let go of them without taking a lock or allocating.
 #include "platform/dos/dosclaim.h"
 
+#include "platform/dos/dosextend.h"
 #include "platform/dos/dossys.h"
 
 #include <algorithm>
@@ -37,13 +38,11 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 Slot g_slots[CLAIMS];
 
-std::mutex g_dirMutex;
-std::string g_strLockDir = "/run/lock";
-
 std::string LockDirectory()
 {
-    std::lock_guard lock(g_dirMutex);
-    return g_strLockDir;
+    if (const auto lockDirectory = dos::Extensions().lockDirectory)
+        return lockDirectory();
+    return "/run/lock";
 }
 
 enum class Holder { None, Stale, ThisProcess, Other };
@@ -306,12 +305,6 @@ void ReleaseAll() noexcept
         slot.state.store(RELEASED, std::memory_order_release);
     }
     errno = errnoSaved;
-}
-
-void SetLockDirectory(const std::string& strDir)
-{
-    std::lock_guard lock(g_dirMutex);
-    g_strLockDir = strDir;
 }
 
 } // namespace dosclaim

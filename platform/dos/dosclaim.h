@@ -31,7 +31,4 @@ void ReleaseAll() noexcept;
 // each further '/' an '_' (/dev/pts/3 gives LCK..pts_3).
 std::string LockFileName(const std::string& strPath);
 
-// Test seam: the directory of the lock files (/run/lock).
-void SetLockDirectory(const std::string& strDir);
-
 } // namespace dosclaim

@@ -1,35 +1,13 @@
 // DosDevIOCtl: the serial driver's requests (category 0x01) and the general device requests
 // (category 0x0B), taken apart into the handle's device requests and put together again.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 
+#include "platform/dos/dosextend.h"
 #include "platform/dos/doshandle.h"
-#include "platform/dos/dosseam.h"
-#include "platform/dos/dostty.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 
 namespace {
-
-// ---- Test seam ------------------------------------------------------------------------------
-
-struct Seam {
-    std::mutex mutex;
-    std::function<void(const DosIoctlRecord&)> observer;
-    std::map<std::pair<ULONG, ULONG>, APIRET> failures;
-    int reportedBuffering = -1;
-    APIRET modemLineFailure = 0;
-    ULONG reportedMaxRate = 0; // 0: the driver's own
-    int reportedModemInput = -1; // -1: the driver's own
-};
-
-Seam& TheSeam()
-{
-    static Seam* pSeam = new Seam;
-    return *pSeam;
-}
 
 // ---- Packets --------------------------------------------------------------------------------
 
@@ -122,14 +100,9 @@ APIRET GetModemInput(dosdev::Device& device, BYTE* pData, ULONG cbData, PULONG p
     if (!pData || cbData < 1)
         return ERROR_INVALID_PARAMETER;
     BYTE bStatus = 0;
-    int reported = -1;
-    {
-        Seam& seam = TheSeam();
-        std::lock_guard lock(seam.mutex);
-        reported = seam.reportedModemInput;
-    }
-    if (reported >= 0)
-        bStatus = BYTE(reported);
+    const auto reported = dos::Extensions().reportedModemInput;
+    if (const int bits = reported ? reported() : -1; bits >= 0)
+        bStatus = BYTE(bits);
     else if (APIRET rc = device.GetModemInput(bStatus); rc != NO_ERROR)
         return rc;
     pData[0] = bStatus;
@@ -144,12 +117,9 @@ APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, UL
     doshandle::Ref h = doshandle::Find(hDevice);
     if (!h)
         return ERROR_INVALID_HANDLE;
-    {
-        Seam& seam = TheSeam();
-        std::lock_guard lock(seam.mutex);
-        auto it = seam.failures.find({ category, function });
-        if (it != seam.failures.end())
-            return it->second;
+    if (const auto standIn = dos::Extensions().ioctlStandIn) {
+        if (APIRET rc = NO_ERROR; standIn(category, function, &rc))
+            return rc;
     }
     if (category != IOCTL_ASYNC && category != IOCTL_GENERAL)
         return ERROR_BAD_COMMAND;
@@ -187,31 +157,6 @@ APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, UL
 
 } // namespace
 
-namespace dosseam {
-
-int ReportedBuffering()
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    return seam.reportedBuffering;
-}
-
-APIRET ModemLineFailure()
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    return seam.modemLineFailure;
-}
-
-ULONG ReportedMaxRate()
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    return seam.reportedMaxRate;
-}
-
-} // namespace dosseam
-
 APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
     PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen)
 {
@@ -228,77 +173,7 @@ APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
     if (pcbParmLen)
         *pcbParmLen = cbParmLenMax;
 
-    std::function<void(const DosIoctlRecord&)> observer;
-    {
-        Seam& seam = TheSeam();
-        std::lock_guard lock(seam.mutex);
-        observer = seam.observer;
-    }
-    if (observer) {
-        DosIoctlRecord record { hDevice, category, function,
-            std::vector<BYTE>(pbParams, pbParams + cbParmLenMax),
-            std::vector<BYTE>(pbData, pbData + cbDataLenMax), rc,
-            std::chrono::steady_clock::now() };
-        observer(record);
-    }
+    if (const auto done = dos::Extensions().ioctlDone)
+        done(hDevice, category, function, pbParams, cbParmLenMax, pbData, cbDataLenMax, rc);
     return rc;
-}
-
-void DosTestSetIoctlObserver(std::function<void(const DosIoctlRecord&)> observer)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.observer = std::move(observer);
-}
-
-void DosTestFailIoctl(ULONG category, ULONG function, APIRET rc)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    if (rc)
-        seam.failures[{ category, function }] = rc;
-    else
-        seam.failures.erase({ category, function });
-}
-
-void DosTestFailModemLines(APIRET rc)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.modemLineFailure = rc;
-}
-
-void DosTestSetReportedBuffering(int bits)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.reportedBuffering = bits;
-}
-
-void DosTestSetReportedMaxRate(ULONG ulRate)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.reportedMaxRate = ulRate;
-}
-
-void DosTestSetModemInput(int bits)
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.reportedModemInput = bits;
-}
-
-void DosTestReset()
-{
-    Seam& seam = TheSeam();
-    std::lock_guard lock(seam.mutex);
-    seam.reportedModemInput = -1;
-    seam.reportedMaxRate = 0;
-    seam.observer = nullptr;
-    seam.failures.clear();
-    seam.reportedBuffering = -1;
-    seam.modemLineFailure = NO_ERROR;
-    dostty::SetStuckOutput(0);
-    DosTestSetReadObserver({});
 }

@@ -1,9 +1,10 @@
 // DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 
 #include "platform/dos/dosclaim.h"
 #include "platform/dos/doshandle.h"
+#include "platform/dos/dosname.h"
+#include "platform/dos/dosnet.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
 #include "platform/dos/dosttydev.h"
@@ -18,9 +19,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace {
+namespace dosname {
 
-// "COMn" (any case) is the n-th UART, a name with '/' a path, any other name one under /dev.
 std::string DevicePath(const char* pszName)
 {
     size_t cch = std::strlen(pszName);
@@ -37,6 +37,12 @@ std::string DevicePath(const char* pszName)
         return pszName;
     return std::string("/dev/") + pszName;
 }
+
+} // namespace dosname
+
+namespace {
+
+using dosname::DevicePath;
 
 APIRET ErrorFromErrno(int err, bool fMustExist)
 {
@@ -82,6 +88,25 @@ ULONG TypeOf(const struct stat& st)
     return HANDTYPE_FILE;
 }
 
+APIRET OpenNetwork(PCSZ pszName, PHFILE phf, PULONG pulAction)
+{
+    const int wakeFd = dossys::EventFd();
+    const int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
+    if (settingsFd < 0) {
+        const APIRET rc = ErrorFromErrno(errno, true);
+        if (wakeFd >= 0)
+            dossys::Close(wakeFd);
+        return rc;
+    }
+    dosdev::Ref device;
+    if (const APIRET rc = dosnet::Open(pszName, wakeFd, settingsFd, device); rc != NO_ERROR)
+        return rc;
+    *phf = doshandle::Add(std::move(device));
+    if (pulAction)
+        *pulAction = FILE_EXISTED;
+    return NO_ERROR;
+}
+
 } // namespace
 
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
@@ -94,6 +119,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
         return ERROR_INVALID_PARAMETER;
     if (!*pszFileName)
         return ERROR_FILE_NOT_FOUND;
+    if (dosnet::IsNetworkName(pszFileName))
+        return OpenNetwork(pszFileName, phf, pulAction);
 
     int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     switch (fsOpenMode & 0x7) {
@@ -228,29 +255,4 @@ APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMe
 void DosReleaseDeviceLocks()
 {
     dosclaim::ReleaseAll();
-}
-
-std::string DosTestDevicePath(PCSZ pszName)
-{
-    return DevicePath(pszName);
-}
-
-void DosTestSetLockDirectory(const std::string& strDir)
-{
-    dosclaim::SetLockDirectory(strDir);
-}
-
-std::string DosTestLockFileName(PCSZ pszName)
-{
-    return dosclaim::LockFileName(DevicePath(pszName));
-}
-
-void DosTestSetStuckOutput(ULONG cb)
-{
-    dostty::SetStuckOutput(cb);
-}
-
-ULONG DosTestStuckOutput()
-{
-    return ULONG(dostty::StuckOutput());
 }

@@ -1,15 +1,10 @@
 // DosRead and DosWrite: the handle's device reads and writes by its own rules.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 
+#include "platform/dos/dosextend.h"
 #include "platform/dos/doshandle.h"
 
-#include <mutex>
-
 namespace {
-
-std::mutex g_observerMutex;
-std::function<void(HFILE, APIRET, ULONG)> g_readObserver;
 
 APIRET Read(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
 {
@@ -29,20 +24,9 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
     if (!pcbActual || (!pBuffer && cbRead))
         return ERROR_INVALID_PARAMETER;
     const APIRET rc = Read(hFile, pBuffer, cbRead, pcbActual);
-    std::function<void(HFILE, APIRET, ULONG)> observer;
-    {
-        std::lock_guard lock(g_observerMutex);
-        observer = g_readObserver;
-    }
-    if (observer)
-        observer(hFile, rc, *pcbActual);
+    if (const auto done = dos::Extensions().readDone)
+        done(hFile, rc, *pcbActual);
     return rc;
-}
-
-void DosTestSetReadObserver(std::function<void(HFILE, APIRET, ULONG)> observer)
-{
-    std::lock_guard lock(g_observerMutex);
-    g_readObserver = std::move(observer);
 }
 
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual)

@@ -244,7 +244,7 @@ APIRET SerialDevice::SendAll(const BYTE* pb, size_t cb, size_t& cbSent)
     while (cbSent < cb) {
         if (Closed())
             return ERROR_INVALID_HANDLE;
-        long n = dossys::Write(fd, pb + cbSent, cb - cbSent);
+        long n = WriteRaw(pb + cbSent, cb - cbSent);
         if (n > 0) {
             cbSent += size_t(n);
             continue;
@@ -265,6 +265,11 @@ APIRET SerialDevice::SendAll(const BYTE* pb, size_t cb, size_t& cbSent)
         }
     }
     return NO_ERROR;
+}
+
+long SerialDevice::WriteRaw(const BYTE* pb, size_t cb)
+{
+    return dossys::Write(fd, pb, cb);
 }
 
 APIRET SerialDevice::Write(const BYTE* pb, ULONG cb, PULONG pcbActual)

@@ -40,6 +40,8 @@ protected:
     // queue's lock, so that no read takes bytes from before the flush in between.
     virtual bool FlushInput() = 0;
     virtual bool FlushOutput() = 0;
+    // One write to the descriptor, as write(2) answers.
+    virtual long WriteRaw(const BYTE* pb, size_t cb);
 
     // Writes cb bytes of pb to the descriptor, waiting at most the write time-out for each
     // step of progress; cbSent is what went out, also on failure.

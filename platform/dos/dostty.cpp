@@ -1,8 +1,8 @@
 #include "platform/dos/dostty.h"
 
+#include "platform/dos/dosextend.h"
 #include "platform/dos/dossys.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <sys/ioctl.h>
@@ -14,13 +14,12 @@ namespace {
 constexpr tcflag_t FORMAT_BITS = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 constexpr unsigned long DRAIN_POLL_MS = 5;
 
-std::atomic<unsigned long> g_cbStuck { 0 };
-
 // Bytes written and not yet sent; 0 where the driver cannot tell (a pty).
 unsigned long OutputQueued(int fd)
 {
-    if (unsigned long cb = g_cbStuck.load())
-        return cb;
+    if (const auto stuck = dos::Extensions().stuckOutput)
+        if (unsigned long cb = stuck())
+            return cb;
     int cb = 0;
     return dossys::Ioctl(fd, TIOCOUTQ, &cb) == 0 && cb > 0 ? (unsigned long)(cb) : 0;
 }
@@ -46,7 +45,8 @@ int TcFlush(int fd, int queue)
     int rc;
     while ((rc = ::tcflush(fd, queue)) == -1 && errno == EINTR) { }
     if (rc == 0 && (queue == TCOFLUSH || queue == TCIOFLUSH))
-        g_cbStuck = 0;
+        if (const auto flushed = dos::Extensions().outputFlushed)
+            flushed();
     return rc;
 }
 
@@ -61,16 +61,6 @@ bool DrainOrDiscardOutput(int fd, int msMax)
         dossys::SleepMs(DRAIN_POLL_MS);
     }
     return true;
-}
-
-void SetStuckOutput(unsigned long cb)
-{
-    g_cbStuck = cb;
-}
-
-unsigned long StuckOutput()
-{
-    return g_cbStuck;
 }
 
 void MakeRaw(termios& t)

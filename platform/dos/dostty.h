@@ -18,10 +18,6 @@ int TcFlush(int fd, int queue);
 // closing_wait (30 s for a UART). Returns whether the queue drained by itself.
 bool DrainOrDiscardOutput(int fd, int msMax);
 
-// Test seam: the output queue reports cb bytes that never drain, until it is flushed.
-void SetStuckOutput(unsigned long cb);
-unsigned long StuckOutput();
-
 // Raw bytes in both directions, no modem control lines, the receiver on. VMIN 1 makes an empty
 // non-blocking read fail with EAGAIN, so that a read of 0 bytes means a hang-up.
 void MakeRaw(termios& t);

@@ -5,7 +5,7 @@
 
 #include "platform/dos/dosbaud.h"
 #include "platform/dos/dosclaim.h"
-#include "platform/dos/dosseam.h"
+#include "platform/dos/dosextend.h"
 #include "platform/dos/dosserial.h"
 #include "platform/dos/dossys.h"
 #include "platform/dos/dostty.h"
@@ -67,8 +67,9 @@ BYTE TriggerCode(unsigned long ulLevel)
 // A pty has no modem lines; that is no failure of the request.
 APIRET SetModemLine(int fd, int line, bool fOn)
 {
-    if (APIRET rc = dosseam::ModemLineFailure(); rc != NO_ERROR)
-        return rc;
+    if (const auto failure = dos::Extensions().modemLineFailure)
+        if (APIRET rc = failure(); rc != NO_ERROR)
+            return rc;
     if (dossys::Ioctl(fd, fOn ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY
         || errno == EINVAL)
         return NO_ERROR;
@@ -187,8 +188,9 @@ private:
 // Bits 3-7 of fbTimeout: buffering mode, receive trigger and transmit load count.
 BYTE TtyDevice::BufferingBits(BYTE fbStored) const
 {
-    if (const int bits = dosseam::ReportedBuffering(); bits >= 0)
-        return BYTE(bits) & 0xF8;
+    if (const auto reported = dos::Extensions().reportedBuffering)
+        if (const int bits = reported(); bits >= 0)
+            return BYTE(bits) & 0xF8;
     if (!HasFifo() && !BuffersOnItsOwn())
         return 0;
     if (fbStored & 0x18)
@@ -324,8 +326,9 @@ APIRET TtyDevice::GetBitRates(BitRates& rates)
     }
     rates.ulLowest = LOWEST_RATE;
     rates.ulHighest = ULONG(dosbaud::MaxRate(fd, ulClock));
-    if (const ULONG ulMax = dosseam::ReportedMaxRate())
-        rates.ulHighest = ulMax;
+    if (const auto reported = dos::Extensions().reportedMaxRate)
+        if (const ULONG ulMax = reported())
+            rates.ulHighest = ulMax;
     return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 // message queue's life.
 #include "platform/pm/pmapp.h"
 
+#include "platform/dos/dosidle.h"
 #include "platform/pm/pmdisplay.h"
 #include "platform/pm/pmextend.h"
 #include "platform/pm/pmfont.h"
@@ -11,6 +12,7 @@
 #include "platform/pm/pmrestable.h"
 #include "platform/pm/pmsignal.h"
 #include "platform/pm/pmtable.h"
+#include "platform/pm/pmwait.h"
 #include "platform/pm/pmwindow.h"
 
 #include <QApplication>
@@ -32,6 +34,17 @@ std::atomic<bool> g_started { false };
 int g_argc = 1;
 std::string g_argv0;
 char* g_argv[] = { nullptr, nullptr };
+
+// While the window thread waits on the device services (a network port connecting), the
+// windows stay alive as during the break.
+bool WaitTurn(int ms)
+{
+    Layer* layer = OnWindowThread() ? State() : nullptr;
+    if (!layer)
+        return false;
+    WinWaitPainting(layer->hab, ULONG(ms));
+    return true;
+}
 
 } // namespace
 
@@ -64,6 +77,7 @@ HAB WinInitialize(ULONG)
     Layer& layer = StartTable(++g_nextHab);
     RegisterSystemClasses(layer);
     StartMessageLoop();
+    dosidle::SetTurn(WaitTurn);
     if (const auto started = Extensions().started)
         started();
     return layer.hab;

@@ -1,7 +1,7 @@
 // An end signal while the settings dialog is open, in the whole program: the dialog is
 // cancelled, and the program ends through its shutdown within a second, with exit code 0 and
 // the port left free.
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/dialog_script.h"
 #include "support/program_run.h"
 #include "support/pty.h"

@@ -1,6 +1,6 @@
 // The built program ended from outside, as a logout, a closed terminal, Ctrl-C or a service
 // manager end it: through its own shutdown, with exit code 0 and the port left free.
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/process.h"
 #include "support/pty.h"
 #include "support/tempdir.h"

@@ -1,6 +1,6 @@
 // The built program on a real X server that goes away under it: Qt then ends the process with
 // exit(1), past the program's own shutdown, and the port must still be left free for others.
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/process.h"
 #include "support/pty.h"
 #include "support/tempdir.h"

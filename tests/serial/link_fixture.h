@@ -4,8 +4,8 @@
 
 #include "app/appdata.h"
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/pm_fixture.h"
 #include "support/pty.h"

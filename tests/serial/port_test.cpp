@@ -4,7 +4,7 @@
 
 #include "app/appdata.h"
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/pm_fixture.h"
 #include "support/pty.h"
 

@@ -1,8 +1,8 @@
 #include "support/settings_fixture.h"
 
-#include "platform/dos/dostest.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "seams/dostest.h"
 #include "seams/pmqt.h"
 #include "serial/link.h"
 #include "ui/resources.h"

@@ -2,10 +2,10 @@
 // the link restarted and the profile saved only when that worked; and the terminal that keeps
 // receiving while the dialog is open.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 #include "platform/pm/pmdlgtemplate.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
+#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"

@@ -1,8 +1,8 @@
 // The settings dialog shows every setting in its control and reads every control back, with
 // the fall-backs of the mapping table and the speed list up to the driver's highest rate.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 #include "platform/pm/pmwin.h"
+#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"

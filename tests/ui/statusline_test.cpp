@@ -4,7 +4,7 @@
 #include "client_fixture.h"
 
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "serial/linkstate.h"
 #include "ui/commands.h"
 #include "ui/statusline.h"

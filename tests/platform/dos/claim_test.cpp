@@ -2,7 +2,7 @@
 // lock files that Linux serial programs share, and letting go of both on every way out.
 #include "platform/dos/dosclaim.h"
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/pty.h"
 #include "support/tempdir.h"
 

@@ -1,7 +1,7 @@
 // Device handles, reads and writes on real pseudo-terminals, files and pipes.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
 #include "platform/dos/dosthread.h"
+#include "seams/dostest.h"
 #include "support/pty.h"
 #include "support/wait.h"
 

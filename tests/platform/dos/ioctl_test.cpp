@@ -1,6 +1,6 @@
 // Serial driver requests on real pseudo-terminals: what reaches the tty, what is refused.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dostest.h"
+#include "seams/dostest.h"
 #include "support/pty.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Test seam of the device services: lets a test see every driver request with its packets, fail
 // one, and have the serial driver report hardware buffering as a UART with or without a FIFO
-// would, or another highest bit rate. Not used by the program itself.
+// would, or another highest bit rate. Only tests and benchmarks link it.
 #pragma once
 
 #include "platform/os2def.h"

@@ -1,0 +1,283 @@
+#include "platform/dos/dosnetdev.h"
+
+#include "platform/dos/dosidle.h"
+#include "platform/dos/dossock.h"
+#include "platform/dos/dossys.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+
+namespace dosdev {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace dostelnet;
+
+constexpr BYTE MODEM_LINES = 0xF0; // the line bits of RFC 2217's modem state, as the driver's
+// The most an input flush reads away, so that a flood cannot hold the window thread.
+constexpr size_t FLUSH_MAX = size_t(256) * 1024;
+
+// What a fresh network port reports: as a tty's, with extended buffering present and on.
+DCBINFO InitialDcb()
+{
+    DCBINFO dcb {};
+    dcb.usWriteTimeout = 5999;
+    dcb.usReadTimeout = 5999;
+    dcb.fbCtlHndShake = MODE_DTR_CONTROL;
+    dcb.fbFlowReplace = MODE_RTS_CONTROL;
+    dcb.fbTimeout = MODE_READ_TIMEOUT | 0x10 | 0x60 | 0x80;
+    dcb.bXONChar = 0x11;
+    dcb.bXOFFChar = 0x13;
+    return dcb;
+}
+
+} // namespace
+
+NetDevice::NetDevice(int fd, int wakeFd, int settingsFd, bool fTelnet)
+    : SerialDevice(fd, wakeFd, settingsFd, HANDTYPE_DEVICE | HANDTYPE_NETWORK, InitialDcb())
+    , fTelnet_(fTelnet)
+{
+}
+
+APIRET NetDevice::Negotiate(Clock::time_point deadline)
+{
+    std::string greeting;
+    {
+        std::lock_guard lock(codecMutex_);
+        greeting = codec_.Greeting();
+    }
+    if (APIRET rc = SendControl(greeting))
+        return rc;
+    // Data waits for the answers on binary too: sent before them, a CR would go out as CR NUL
+    // to a server that may already take the stream as binary and pass the NUL on.
+    BYTE ab[512];
+    for (;;) {
+        bool fAccepted;
+        {
+            std::lock_guard lock(codecMutex_);
+            fAccepted = codec_.ComPortAccepted();
+            if (fAccepted && codec_.Settled())
+                break;
+            if (codec_.ComPortRefused())
+                return ERROR_BAD_NET_RESP;
+        }
+        const auto msLeft
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                  .count();
+        const int ready = msLeft > 0 ? dosidle::Wait(fd, POLLIN, int(msLeft)) : 0;
+        if (ready < 0)
+            return ERROR_GEN_FAILURE;
+        if (ready == 0) {
+            if (fAccepted)
+                break; // a server that never answers on binary gets NVT line ends
+            return ERROR_TIMEOUT;
+        }
+        const long n = dossock::Recv(fd, ab, sizeof ab);
+        if (n == 0)
+            return ERROR_BAD_NET_RESP; // closed on us: not a com-port server
+        if (n < 0) {
+            if (errno == EAGAIN)
+                continue;
+            return ERROR_BROKEN_PIPE;
+        }
+        strEarly_.append(reinterpret_cast<const char*>(ab), Decode(ab, size_t(n)));
+    }
+    // The server reports every change of the modem lines from now on, and their state at once.
+    return SendControl(Codec::Command(CPO_SET_MODEMSTATE_MASK, 0xFF));
+}
+
+APIRET NetDevice::SendControl(const std::string& bytes)
+{
+    std::lock_guard lock(writeMutex_);
+    size_t cbSent = 0;
+    return SendAll(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), cbSent);
+}
+
+size_t NetDevice::Decode(BYTE* pb, size_t cb)
+{
+    std::string replies;
+    size_t cbData;
+    {
+        std::lock_guard lock(codecMutex_);
+        cbData = codec_.Decode(pb, cb);
+        replies.swap(codec_.Replies());
+    }
+    if (!replies.empty())
+        SendControl(replies); // a failure shows in the next read or write
+    return cbData;
+}
+
+long NetDevice::Fill(BYTE* pb, size_t cb)
+{
+    if (!strEarly_.empty()) {
+        const size_t n = std::min(cb, strEarly_.size());
+        std::memcpy(pb, strEarly_.data(), n);
+        strEarly_.erase(0, n);
+        return long(n);
+    }
+    const long n = dossock::Recv(fd, pb, cb);
+    if (n <= 0 || !fTelnet_)
+        return n;
+    const size_t cbData = Decode(pb, size_t(n));
+    if (cbData == 0) {
+        errno = EAGAIN; // only commands came
+        return -1;
+    }
+    return long(cbData);
+}
+
+long NetDevice::WriteRaw(const BYTE* pb, size_t cb)
+{
+    return dossock::Send(fd, pb, cb);
+}
+
+APIRET NetDevice::Write(const BYTE* pb, ULONG cb, PULONG pcbActual)
+{
+    if (!fTelnet_)
+        return SerialDevice::Write(pb, cb, pcbActual);
+    std::string encoded;
+    bool fBinary;
+    {
+        std::lock_guard lock(codecMutex_);
+        encoded = codec_.Encode(pb, cb);
+        fBinary = codec_.SendsBinary();
+    }
+    std::lock_guard lock(writeMutex_);
+    size_t cbSent = 0;
+    const APIRET rc
+        = SendAll(reinterpret_cast<const BYTE*>(encoded.data()), encoded.size(), cbSent);
+    if (rc == NO_ERROR) {
+        *pcbActual = cb;
+        return NO_ERROR;
+    }
+    // The caller's bytes whose encoding went out whole.
+    ULONG cbDone = 0;
+    for (size_t i = 0; cbDone < cb; ++cbDone) {
+        const bool fDoubled = pb[cbDone] == 0xFF
+            || (pb[cbDone] == 0x0D && !fBinary && !(cbDone + 1 < cb && pb[cbDone + 1] == 0x0A));
+        const size_t cbByte = fDoubled ? 2 : 1;
+        if (i + cbByte > cbSent)
+            break;
+        i += cbByte;
+    }
+    *pcbActual = cbDone;
+    return rc;
+}
+
+APIRET NetDevice::SetDcb(const DCBINFO& dcb)
+{
+    if (fTelnet_) {
+        const BYTE rtsMode = dcb.fbFlowReplace & MODE_TRANSMIT_TOGGLE;
+        const bool fHandshake
+            = (dcb.fbCtlHndShake & MODE_CTS_HANDSHAKE) || rtsMode == MODE_RTS_HANDSHAKE;
+        const BYTE flow = fHandshake     ? CONTROL_HARDWARE
+            : (dcb.fbFlowReplace & 0x03) ? CONTROL_XONXOFF
+                                         : CONTROL_NO_FLOW;
+        std::string commands = Codec::Command(CPO_SET_CONTROL, flow)
+            + Codec::Command(
+                CPO_SET_CONTROL, (dcb.fbCtlHndShake & 0x03) ? CONTROL_DTR_ON : CONTROL_DTR_OFF);
+        // Under hardware flow control the server drives RTS itself.
+        if (!fHandshake)
+            commands
+                += Codec::Command(CPO_SET_CONTROL, rtsMode != 0 ? CONTROL_RTS_ON : CONTROL_RTS_OFF);
+        if (APIRET rc = SendControl(commands))
+            return rc;
+    }
+    DCBINFO stored = dcb;
+    // Bits 3-4 at 00 would say that the port has no extended buffering at all.
+    if ((stored.fbTimeout & 0x18) == 0)
+        stored.fbTimeout |= BYTE(StoredDcb().fbTimeout & 0x18);
+    StoreDcb(stored);
+    return NO_ERROR;
+}
+
+APIRET NetDevice::SetLineControl(const LineControl& line)
+{
+    if (line.bDataBits < 5 || line.bDataBits > 8 || line.bParity > 4 || line.bStopBits > 2)
+        return ERROR_INVALID_PARAMETER;
+    if (!fTelnet_)
+        return NO_ERROR;
+    // RFC 2217 counts parity from 1 (none) and gives one and a half stop bits the code 3.
+    static constexpr BYTE STOPSIZES[] = { 1, 3, 2 };
+    std::string commands = Codec::Command(CPO_SET_DATASIZE, line.bDataBits)
+        + Codec::Command(CPO_SET_PARITY, BYTE(line.bParity + 1))
+        + Codec::Command(CPO_SET_STOPSIZE, STOPSIZES[line.bStopBits]);
+    if (line.bTransBreak != 0)
+        commands += Codec::Command(CPO_SET_CONTROL, CONTROL_BREAK_ON);
+    return SendControl(commands);
+}
+
+APIRET NetDevice::SetBitRate(ULONG ulRate, BYTE bFraction)
+{
+    if (ulRate == 0)
+        return ERROR_INVALID_PARAMETER;
+    if (fTelnet_) {
+        const BYTE ab[4]
+            = { BYTE(ulRate >> 24), BYTE(ulRate >> 16), BYTE(ulRate >> 8), BYTE(ulRate) };
+        if (APIRET rc = SendControl(Codec::Command(CPO_SET_BAUDRATE, ab, sizeof ab)))
+            return rc;
+    }
+    std::lock_guard lock(rateMutex_);
+    ulRate_ = ulRate;
+    bFraction_ = bFraction;
+    return NO_ERROR;
+}
+
+APIRET NetDevice::GetBitRates(BitRates& rates)
+{
+    std::lock_guard lock(rateMutex_);
+    rates = { ulRate_, bFraction_, 50, 0 };
+    return NO_ERROR;
+}
+
+APIRET NetDevice::SetBreak(bool fOn)
+{
+    if (!fTelnet_)
+        return ERROR_NOT_SUPPORTED;
+    return SendControl(Codec::Command(CPO_SET_CONTROL, fOn ? CONTROL_BREAK_ON : CONTROL_BREAK_OFF));
+}
+
+APIRET NetDevice::GetModemInput(BYTE& bStatus)
+{
+    if (!fTelnet_)
+        return ERROR_NOT_SUPPORTED;
+    std::lock_guard lock(codecMutex_);
+    if (!codec_.HasModemState())
+        return ERROR_NOT_READY;
+    bStatus = codec_.ModemState() & MODEM_LINES;
+    return NO_ERROR;
+}
+
+bool NetDevice::FlushInput()
+{
+    strEarly_.clear();
+    BYTE ab[4096];
+    for (size_t cbRead = 0; cbRead < FLUSH_MAX;) {
+        const long n = Fill(ab, sizeof ab);
+        if (n < 0 && errno == EAGAIN) {
+            // Commands only, or nothing there: done once the socket has nothing more.
+            pollfd pfd { fd, POLLIN, 0 };
+            if (dossys::Poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN))
+                break;
+            continue;
+        }
+        if (n <= 0)
+            break; // a hang-up shows in the next read
+        cbRead += size_t(n);
+    }
+    if (fTelnet_)
+        SendControl(Codec::Command(CPO_PURGE_DATA, PURGE_RECEIVE));
+    return true;
+}
+
+bool NetDevice::FlushOutput()
+{
+    if (fTelnet_)
+        SendControl(Codec::Command(CPO_PURGE_DATA, PURGE_TRANSMIT));
+    return true;
+}
+
+} // namespace dosdev

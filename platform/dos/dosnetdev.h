@@ -1,0 +1,68 @@
+// The network port as a device of the handle table: a connected TCP socket, with or without
+// Telnet and RFC 2217 on it. Internal to the layer.
+#pragma once
+
+#include "platform/dos/dosserial.h"
+#include "platform/dos/dostelnet.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+namespace dosdev {
+
+class NetDevice final : public SerialDevice {
+public:
+    // Takes fd, a connected non-blocking socket.
+    NetDevice(int fd, int wakeFd, int settingsFd, bool fTelnet);
+
+    // Greets the server and waits, until deadline, for it to agree to the com-port option;
+    // then asks it to report the modem lines. Data that arrives meanwhile is kept for the
+    // first read. Returns 0, ERROR_TIMEOUT, ERROR_BAD_NET_RESP (refused), or the error of the
+    // connection. Before the device is entered in the handle table.
+    APIRET Negotiate(std::chrono::steady_clock::time_point deadline);
+
+    // Escapes the data for Telnet; *pcbActual counts the caller's bytes.
+    APIRET Write(const BYTE* pb, ULONG cb, PULONG pcbActual) override;
+
+    // The block is kept; over RFC 2217 its flow control and its DTR and RTS lines go to the
+    // server. Extended buffering is reported as present, so that settings made for the
+    // server's UART raise no complaint; nothing of it is sent.
+    APIRET SetDcb(const DCBINFO& dcb) override;
+    // Sent over RFC 2217; checked and kept, not sent, over raw TCP, where the server's
+    // settings hold.
+    APIRET SetLineControl(const LineControl& line) override;
+    APIRET SetBitRate(ULONG ulRate, BYTE bFraction) override;
+    // The rate last set; no highest rate is known (0).
+    APIRET GetBitRates(BitRates& rates) override;
+    // The server's break on or off; ERROR_NOT_SUPPORTED over raw TCP.
+    APIRET SetBreak(bool fOn) override;
+    // The modem lines the server last reported; ERROR_NOT_READY before its first report,
+    // ERROR_NOT_SUPPORTED over raw TCP.
+    APIRET GetModemInput(BYTE& bStatus) override;
+
+protected:
+    long Fill(BYTE* pb, size_t cb) override;
+    bool FlushInput() override;
+    bool FlushOutput() override;
+    long WriteRaw(const BYTE* pb, size_t cb) override;
+
+private:
+    // Sends bytes of our own (answers, commands) whole, under the write lock.
+    APIRET SendControl(const std::string& bytes);
+    // Decodes what recv brought in place and sends the answers it calls for.
+    size_t Decode(BYTE* pb, size_t cb);
+
+    const bool fTelnet_;
+    // One writer at a time, so that a command never lands inside a write's data.
+    std::mutex writeMutex_;
+    // The codec is shared by the reading thread (decoding) and writers (encoding, state).
+    std::mutex codecMutex_;
+    dostelnet::Codec codec_;
+    std::string strEarly_; // data that came with the negotiation, under the receive lock
+    std::mutex rateMutex_;
+    ULONG ulRate_ = 0;
+    BYTE bFraction_ = 0;
+};
+
+} // namespace dosdev

@@ -12,8 +12,8 @@ enum class LinkState {
     NotOpen, // the last start failed, or nothing was started yet
 };
 
-// Sent or posted to the listener (WM_USER + 0x20) after every change of the link's state.
-inline constexpr ULONG UM_LINKCHANGED = 0x1020;
+// Sent or posted to the listener (WM_USER + 0x30) after every change of the link's state.
+inline constexpr ULONG UM_LINKCHANGED = 0x1030;
 
 // The link's state now. Window thread.
 LinkState QueryLinkState(PAPPDATA pAppData);

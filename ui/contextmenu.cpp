@@ -4,6 +4,7 @@
 #include "platform/pm/pmclip.h"
 #include "platform/pm/pmmenu.h"
 #include "platform/pm/pmwin.h"
+#include "serial/linkstate.h"
 #include "ui/commands.h"
 #include "ui/paste.h"
 #include "ui/record.h"
@@ -23,13 +24,17 @@ PSCROLLDATA ViewData(PAPPDATA pAppData)
 
 // The items follow the state of the moment; each row of the menu that changes is one line here.
 // FALSE when the menu is gone (with the window it was loaded for).
-BOOL UpdateItems(HWND hwndMenu)
+BOOL UpdateItems(PAPPDATA pAppData, HWND hwndMenu)
 {
     LOGPOS posFrom;
     LOGPOS posTo;
     const BOOL fThere = WinEnableMenuItem(hwndMenu, IDM_COPY, SelectionRange(&posFrom, &posTo));
     WinSetMenuItemText(
         hwndMenu, IDM_RECORD, Recording() ? "Stop ~Recording" : "~Record to File...");
+    WinCheckMenuItem(hwndMenu, IDM_STATUSLINE, pAppData->fStatusLine);
+    const LinkState state = QueryLinkState(pAppData);
+    WinEnableMenuItem(hwndMenu, IDM_DISCONNECT, state != LinkState::Disconnected);
+    WinEnableMenuItem(hwndMenu, IDM_CONNECT, state != LinkState::Connected);
     return fThere;
 }
 
@@ -42,10 +47,11 @@ HWND ContextMenu()
 
 void ShowContextMenu(PAPPDATA pAppData, SHORT x, SHORT y)
 {
-    if (!g_hwndMenu || g_hwndMenuOwner != pAppData->hwndClient || !UpdateItems(g_hwndMenu)) {
+    if (!g_hwndMenu || g_hwndMenuOwner != pAppData->hwndClient
+        || !UpdateItems(pAppData, g_hwndMenu)) {
         g_hwndMenu = WinLoadMenu(pAppData->hwndClient, 0, ID_CONTEXT_MENU);
         g_hwndMenuOwner = pAppData->hwndClient;
-        if (!g_hwndMenu || !UpdateItems(g_hwndMenu))
+        if (!g_hwndMenu || !UpdateItems(pAppData, g_hwndMenu))
             return;
     }
     WinPopupMenu(pAppData->hwndClient, pAppData->hwndClient, g_hwndMenu, x, y, 0, 0);

@@ -26,6 +26,14 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
     { IDM_CLEARLOG, "C~lear Log" },
     { IDM_SAVELOG, "~Save Log As..." },
     { IDM_RECORD, "~Record to File..." },
+    { 0, nullptr },
+    { IDM_LARGER, "Lar~ger text" },
+    { IDM_SMALLER, "S~maller text" },
+    { IDM_NORMALSIZE, "~Normal size" },
+    { 0, nullptr },
+    { IDM_STATUSLINE, "S~tatus Line" },
+    { IDM_DISCONNECT, "~Disconnect" },
+    { IDM_CONNECT, "Conn~ect" },
 };
 
 constexpr ACCELRES ACCELERATORS[] = {

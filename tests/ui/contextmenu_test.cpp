@@ -46,9 +46,9 @@ protected:
     {
         std::vector<std::string> items;
         for (QAction* a : menu->actions())
-            items.push_back(a->isSeparator()
-                    ? "-"
-                    : (a->isEnabled() ? "" : "(off) ") + a->text().toStdString());
+            items.push_back(a->isSeparator() ? std::string("-")
+                                             : std::string(a->isEnabled() ? "" : "(off) ")
+                        + (a->isChecked() ? "(checked) " : "") + a->text().toStdString());
         return items;
     }
 
@@ -85,7 +85,9 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_LE((corner - pointer).manhattanLength(), 4) << "the menu opens at the pointer";
     EXPECT_EQ(Items(menu),
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
-            "&Save Log As...", "&Record to File..." }));
+            "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
+            "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
+            "&Disconnect", "Conn&ect" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
@@ -99,7 +101,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     ASSERT_EQ(RecordTo(app.get(), (dir.path() / "rec.log").c_str(), false), 0u);
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu).back(), "Stop &Recording");
+    EXPECT_EQ(Items(menu)[6], "Stop &Recording");
     ASSERT_TRUE(Choose(menu, "Stop &Recording"));
     EXPECT_FALSE(Recording());
 

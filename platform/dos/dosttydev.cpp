@@ -273,19 +273,27 @@ APIRET TtyDevice::SetDcb(const DCBINFO& dcb)
 // device did not take is an error, not a success.
 APIRET TtyDevice::SetLineControl(const LineControl& line)
 {
-    termios t {};
-    if (dostty::TcGetAttr(fd, &t) != 0)
+    termios before {};
+    if (dostty::TcGetAttr(fd, &before) != 0)
         return ERROR_GEN_FAILURE;
+    termios t = before;
     if (!dostty::SetLineControl(t, line.bDataBits, line.bParity, line.bStopBits))
         return ERROR_INVALID_PARAMETER;
-    // glibc reads a pty's settings back itself and fails with EINVAL.
+    // glibc reads a pty's settings back itself and fails with EINVAL. The kernel keeps what it
+    // could take of a refused request (a pty takes the stop bits but not 7 data bits), so a
+    // refusal puts the line back as it was.
     termios back {};
-    if (dostty::TcSetAttr(fd, t) != 0)
-        return errno == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE;
+    if (dostty::TcSetAttr(fd, t) != 0) {
+        const APIRET rc = errno == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE;
+        dostty::TcSetAttr(fd, before);
+        return rc;
+    }
     if (dostty::TcGetAttr(fd, &back) != 0)
         return ERROR_GEN_FAILURE;
-    if (!dostty::SameLineControl(t, back))
+    if (!dostty::SameLineControl(t, back)) {
+        dostty::TcSetAttr(fd, before);
         return ERROR_INVALID_PARAMETER;
+    }
     if (line.bTransBreak != 0 && dossys::Ioctl(fd, TIOCSBRK, nullptr) != 0)
         return ERROR_GEN_FAILURE;
     return NO_ERROR;

@@ -3,6 +3,7 @@
 #include "platform/pm/cp437.h"
 #include "platform/pm/pmicon.h"
 #include "platform/pm/pmframeclass.h"
+#include "platform/pm/pmkeys.h"
 #include "platform/pm/pmrestable.h"
 #include "platform/pm/pmwidget.h"
 
@@ -18,18 +19,6 @@
 namespace pm {
 
 namespace {
-
-USHORT KeyFlagsOf(Qt::KeyboardModifiers mods)
-{
-    USHORT fs = 0;
-    if (mods & Qt::ShiftModifier)
-        fs |= KC_SHIFT;
-    if (mods & Qt::ControlModifier)
-        fs |= KC_CTRL;
-    if (mods & Qt::AltModifier)
-        fs |= KC_ALT;
-    return fs;
-}
 
 // First size when the layer places the frame: about 80 columns by 25 rows of the terminal
 // font, with room for the menu bar and the scroll bars.
@@ -62,7 +51,7 @@ protected:
             const int turn = delta.y() != 0 ? delta.y() : delta.x();
             if (client != 0 && turn != 0)
                 WinSendMsg(client, WM_MOUSEWHEEL, MPFROMSHORT(USHORT(SHORT(turn))),
-                    MPFROMSHORT(KeyFlagsOf(event->modifiers())));
+                    MPFROMSHORT(ShiftFlags(event->modifiers())));
             event->accept();
             return;
         }

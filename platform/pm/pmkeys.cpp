@@ -76,6 +76,16 @@ int CharOfVirtualKey(USHORT vk)
     }
 }
 
+// What each key that is down typed when it went down: Qt gives a release the text of the
+// modifiers at release time (Shift let go first turns "A" into "a").
+std::map<int, KeyParams>& KeysDown()
+{
+    static std::map<int, KeyParams> keys; // window thread only
+    return keys;
+}
+
+} // namespace
+
 USHORT ShiftFlags(Qt::KeyboardModifiers mods)
 {
     USHORT fs = 0;
@@ -87,16 +97,6 @@ USHORT ShiftFlags(Qt::KeyboardModifiers mods)
         fs |= KC_ALT;
     return fs;
 }
-
-// What each key that is down typed when it went down: Qt gives a release the text of the
-// modifiers at release time (Shift let go first turns "A" into "a").
-std::map<int, KeyParams>& KeysDown()
-{
-    static std::map<int, KeyParams> keys; // window thread only
-    return keys;
-}
-
-} // namespace
 
 USHORT VirtualKeyOf(int qtKey)
 {

@@ -15,6 +15,9 @@ struct KeyParams {
     MPARAM mp2;
 };
 
+// The KC_SHIFT, KC_CTRL and KC_ALT flags of Qt's modifiers, for the messages of keys and mice.
+USHORT ShiftFlags(Qt::KeyboardModifiers mods);
+
 // Builds WM_CHAR's parameters for a press. text is what Qt says the key types (may be empty).
 KeyParams KeyDownParams(
     int qtKey, Qt::KeyboardModifiers mods, const QString& text, quint32 scanCode, bool autoRepeat);

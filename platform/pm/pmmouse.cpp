@@ -3,6 +3,7 @@
 #include "platform/pm/pmmouse.h"
 
 #include "platform/pm/pmkbd.h"
+#include "platform/pm/pmkeys.h"
 #include "platform/pm/pmmousepost.h"
 #include "platform/pm/pmqueue.h"
 
@@ -40,18 +41,6 @@ ULONG ButtonBase(Qt::MouseButton button)
     default:
         return 0;
     }
-}
-
-USHORT ShiftFlags(Qt::KeyboardModifiers mods)
-{
-    USHORT fs = 0;
-    if (mods & Qt::ShiftModifier)
-        fs |= KC_SHIFT;
-    if (mods & Qt::ControlModifier)
-        fs |= KC_CTRL;
-    if (mods & Qt::AltModifier)
-        fs |= KC_ALT;
-    return fs;
 }
 
 bool IsThirdClick(HWND hwnd, const QPoint& at)

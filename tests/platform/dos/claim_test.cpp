@@ -132,7 +132,10 @@ public:
         for (int i = 0; i < m_count; ++i) {
             unsigned char rc = 0xFF;
             EXPECT_EQ(::read(m_result[0], &rc, 1), 1);
-            text += (text.empty() ? "" : " ") + std::to_string(rc);
+            // Appended piece by piece: g++ 12 at -O3 takes "x" + a temporary for an overlap.
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(rc);
         }
         return text;
     }

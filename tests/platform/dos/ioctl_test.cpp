@@ -82,9 +82,10 @@ TEST_F(SerialRequests, LineControlReachesTheTtyOrIsRefusedWhenItDoesNotStick)
         bool fTwoStopBits;
     } cases[] = {
         { "8N2", { 8, 0, 2, 0 }, NO_ERROR, true },
+        // A pty forces 8 data bits and no parity: reported, not silently accepted, and the
+        // line keeps its two stop bits instead of taking the request's one.
+        { "7E1", { 7, 2, 0, 0 }, ERROR_INVALID_PARAMETER, true },
         { "8N1", { 8, 0, 0, 0 }, NO_ERROR, false },
-        // A pty forces 8 data bits and no parity: reported, not silently accepted.
-        { "7E1", { 7, 2, 0, 0 }, ERROR_INVALID_PARAMETER, false },
         { "8 mark", { 8, 3, 0, 0 }, ERROR_INVALID_PARAMETER, false },
         { "9 data bits", { 9, 0, 0, 0 }, ERROR_INVALID_PARAMETER, false },
         { "parity 5", { 8, 5, 0, 0 }, ERROR_INVALID_PARAMETER, false },
@@ -92,10 +93,8 @@ TEST_F(SerialRequests, LineControlReachesTheTtyOrIsRefusedWhenItDoesNotStick)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Set(ASYNC_SETLINECTRL, c.ab, 4), c.rc) << c.name;
-        if (c.rc == NO_ERROR) {
-            EXPECT_EQ(pty.line().fTwoStopBits, c.fTwoStopBits) << c.name;
-            EXPECT_EQ(pty.line().cDataBits, 8) << c.name;
-        }
+        EXPECT_EQ(pty.line().fTwoStopBits, c.fTwoStopBits) << c.name;
+        EXPECT_EQ(pty.line().cDataBits, 8) << c.name;
     }
 }
 

@@ -68,6 +68,7 @@ struct AppData {
     ULONG fStatusLine; // the status line under the log is shown
     ULONG fKeepHistory; // the recalled command lines are kept across runs
     PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
+    PSZ pszWindow; // the frame's place and size as stored ("x y cx cy"), "" for none; owned
 };
 using PAPPDATA = AppData*;
 

@@ -1,6 +1,7 @@
 #include "app/pelmar.h"
 
 #include "app/cmdline.h"
+#include "app/framepos.h"
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
@@ -63,6 +64,7 @@ void FreeAppData(PAPPDATA pAppData)
     FreeString(pAppData->pszInitString);
     FreeString(pAppData->pszFont);
     FreeString(pAppData->pszHistory);
+    FreeString(pAppData->pszWindow);
     delete pAppData;
 }
 
@@ -147,8 +149,10 @@ int RunPelmar(int argc, char** argv)
     pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
     CreateStatusLine(pAppData);
     LoadRecall(pAppData);
-    SizeMainFrame(pAppData);
+    if (!PlaceMainFrame(pAppData))
+        SizeMainFrame(pAppData);
     WinShowWindow(hwndFrame, TRUE);
+    NoteFramePos(pAppData);
     StartLink(pAppData);
 
     RunMessageLoop(hab);
@@ -159,6 +163,8 @@ int RunPelmar(int argc, char** argv)
     // be ones whose link did not start and which were therefore not kept.
     if (pAppData->fKeepHistory && RecallChanged())
         SaveProfileString(pAppData, KEY_HISTORY, pAppData->pszHistory);
+    // Likewise the frame's place, and only when the user moved or resized it.
+    SaveFramePos(pAppData);
     DestroyStatusLine();
     WinDestroyWindow(hwndFrame);
     // The reader appends to the log store, so it must have ended before the store is released.

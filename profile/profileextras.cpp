@@ -45,6 +45,8 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
     pAppData->fKeepHistory = QueryFlag(hini, pszApp, KEY_KEEPHISTORY);
     FreeString(pAppData->pszHistory);
     pAppData->pszHistory = CopyString(QueryText(hini, pszApp, KEY_HISTORY, "").c_str());
+    FreeString(pAppData->pszWindow);
+    pAppData->pszWindow = CopyString(QueryText(hini, pszApp, KEY_WINDOW, "").c_str());
 }
 
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData)

@@ -5,11 +5,11 @@
 #include "app/appdata.h"
 #include "platform/prf/prf.h"
 
-// Reads "StatusLine", "KeepHistory" and "History" from the open profile; a missing key gives
-// the status line shown, recall kept, and no lines.
+// Reads "StatusLine", "KeepHistory", "History" and "Window" from the open profile; a missing key
+// gives the status line shown, recall kept, no lines and no stored window place.
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 
-// Writes the three keys to the open profile, each only when it is there already or its value is
+// Writes the first three keys ("Window" is written only at exit) to the open profile, each only when it is there already or its value is
 // not the default, so that a profile of the seven settings alone stays so; with recall not
 // kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
@@ -23,3 +23,4 @@ inline constexpr PCSZ KEY_FONT_NAME = "Font";
 inline constexpr PCSZ KEY_STATUSLINE = "StatusLine";
 inline constexpr PCSZ KEY_KEEPHISTORY = "KeepHistory";
 inline constexpr PCSZ KEY_HISTORY = "History";
+inline constexpr PCSZ KEY_WINDOW = "Window";

@@ -25,6 +25,15 @@ int PartWidth(const QWidget* part)
     return part && !part->isHidden() ? part->sizeHint().width() : 0;
 }
 
+// The desktop's height: all screens together, so that y counts from the lowest screen edge.
+int DesktopTop()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry().y() + screen->virtualGeometry().height() : 0;
+}
+
+constexpr int MIN_SHARED = 32;
+
 } // namespace
 
 BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient)
@@ -43,14 +52,48 @@ BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient)
     return TRUE;
 }
 
-BOOL WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG fl)
+BOOL WinSetWindowPos(HWND hwnd, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
     const Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
     if (!w || !w->widget || !w->widget->isWindow())
         return FALSE;
+    QWidget* widget = w->widget;
     if (fl & SWP_SIZE)
-        w->widget->resize(std::max<LONG>(cx, 1), std::max<LONG>(cy, 1));
+        widget->resize(std::max<LONG>(cx, 1), std::max<LONG>(cy, 1));
+    if (fl & SWP_MOVE) {
+        // The place and size are the window's own, without the window manager's border.
+        const QSize size = widget->size();
+        widget->setGeometry(int(x), DesktopTop() - int(y) - size.height(), size.width(),
+            size.height());
+    }
     return TRUE;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
+{
+    const Window* w = OnWindowThread() ? Find(hwnd) : nullptr;
+    if (!w || !w->widget || !w->widget->isWindow() || !pswp)
+        return FALSE;
+    const QRect r = w->widget->geometry();
+    *pswp = SWP { 0, r.height(), r.width(), DesktopTop() - r.y() - r.height(), r.x() };
+    return TRUE;
+}
+
+BOOL WinIsRectOnScreen(const RECTL* prcl)
+{
+    if (!OnWindowThread() || !prcl || prcl->xRight <= prcl->xLeft || prcl->yTop <= prcl->yBottom)
+        return FALSE;
+    const int top = DesktopTop();
+    const QRect rect(QPoint(int(prcl->xLeft), top - int(prcl->yTop)),
+        QPoint(int(prcl->xRight) - 1, top - int(prcl->yBottom) - 1));
+    const int cxNeed = std::min(rect.width(), MIN_SHARED);
+    const int cyNeed = std::min(rect.height(), MIN_SHARED);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = rect & screen->availableGeometry();
+        if (shared.width() >= cxNeed && shared.height() >= cyNeed)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 LONG WinQuerySysValue(HWND, LONG iSysValue)

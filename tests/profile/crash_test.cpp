@@ -43,6 +43,7 @@ struct Version {
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
         FreeString(app.pszHistory);
+        FreeString(app.pszWindow);
         FreeString(app.pszFont);
     }
     AppData app {};

@@ -67,6 +67,7 @@ protected:
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
         FreeString(app.pszHistory);
+        FreeString(app.pszWindow);
         FreeString(app.pszFont);
         PmFixture::TearDown();
     }
@@ -172,8 +173,9 @@ TEST_F(SettingsFile, LoadTakesEachKeyOrItsDefault)
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
         FreeString(app.pszHistory);
+        FreeString(app.pszWindow);
         FreeString(app.pszFont);
-        app.pszDevice = app.pszInitString = app.pszFont = app.pszHistory = nullptr;
+        app.pszDevice = app.pszInitString = app.pszFont = app.pszHistory = app.pszWindow = nullptr;
         std::memset(&app.LineSpeed, 0xEE, sizeof app.LineSpeed); // no earlier value survives
 
         EXPECT_EQ(LoadProfile(&app), 0u);

@@ -47,6 +47,7 @@ protected:
         FreeString(app.pszDevice);
         FreeString(app.pszInitString);
         FreeString(app.pszHistory);
+        FreeString(app.pszWindow);
         PmFixture::TearDown();
     }
 

@@ -76,6 +76,7 @@ void SettingsFixture::TearDown()
     FreeString(app.pszDevice);
     FreeString(app.pszInitString);
     FreeString(app.pszHistory);
+    FreeString(app.pszWindow);
     FreeString(app.pszFont);
     PmFixture::TearDown();
 }
@@ -111,6 +112,7 @@ Snapshot SettingsFixture::Saved()
     FreeString(loaded.pszDevice);
     FreeString(loaded.pszInitString);
     FreeString(loaded.pszHistory);
+    FreeString(loaded.pszWindow);
     FreeString(loaded.pszFont);
     return s;
 }

@@ -101,6 +101,7 @@ protected:
             FreeString(app->pszDevice);
             FreeString(app->pszInitString);
             FreeString(app->pszHistory);
+            FreeString(app->pszWindow);
         }
         app.reset();
         pfnScrollProc = nullptr;

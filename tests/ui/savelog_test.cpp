@@ -26,17 +26,27 @@ protected:
     bool SaveThroughTheDialog(const std::string& path)
     {
         bool fTyped = false;
+        int cTicksSinceTyped = 0;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (fTyped || !dialog || !dialog->isVisible())
+            if (!dialog || !dialog->isVisible())
                 return;
-            fTyped = true;
-            poll.stop();
-            fileDialogTitle = dialog->windowTitle().toStdString();
-            XDoTool({ "key", "ctrl+a" });
-            XDoTool({ "type", "--delay", "5", path });
-            XDoTool({ "key", "Return" });
+            if (!fTyped) {
+                fTyped = true;
+                fileDialogTitle = dialog->windowTitle().toStdString();
+                XDoTool({ "key", "ctrl+a" });
+                XDoTool({ "type", "--delay", "5", path });
+                XDoTool({ "key", "Return" });
+                return;
+            }
+            // Keys typed before the dialog had the focus are lost on a slow machine (the
+            // sanitizer builds), and the dialog would wait for ever: it is then given the name
+            // itself.
+            if (++cTicksSinceTyped == 60) {
+                dialog->selectFile(QString::fromStdString(path));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
         });
         poll.start(50);
         WinPostMsg(

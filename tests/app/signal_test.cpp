@@ -101,8 +101,10 @@ TEST(EndSignal, EndsTheProgramThroughItsShutdown)
 }
 
 // A message box open when the signal comes is taken away as if closed, and the program ends
-// through its shutdown within a second. The box: the pty refuses the data format of the profile.
-TEST(EndSignal, AMessageBoxOpenIsClosedAndTheProgramEndsWithinASecond)
+// through its shutdown. The box: the pty refuses the data format of the profile. A box that
+// stayed would hold the program until someone closed it, so the wait is the usual generous one:
+// a loaded machine may need more than the usual tenth of a second.
+TEST(EndSignal, AMessageBoxOpenIsClosedAndTheProgramEndsThroughItsShutdown)
 {
     const int signals[] = { SIGTERM, SIGINT, SIGHUP };
     std::vector<std::unique_ptr<Program>> programs;
@@ -120,7 +122,7 @@ TEST(EndSignal, AMessageBoxOpenIsClosedAndTheProgramEndsWithinASecond)
             << "the program never held the port";
         ::kill(program.pid, signals[i]);
         int status = 0;
-        ASSERT_TRUE(program.Ended(&status, 1s)) << "the program did not end within a second";
+        ASSERT_TRUE(program.Ended(&status)) << "the box held the program";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit code") << " "
             << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);

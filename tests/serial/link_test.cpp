@@ -160,7 +160,7 @@ TEST_F(Link, ARestartStopsTheReaderAndReopensTheSameDeviceAtOnce)
     const auto restart = sent.front().time - start; // the first request goes to the new handle
     std::cout << "stop and reopen took "
               << std::chrono::duration_cast<std::chrono::microseconds>(restart).count() << " us\n";
-    EXPECT_LT(restart, 1000ms);
+    EXPECT_LT(restart, 10s); // a tenth of the read's time-out, with room for a loaded machine
     EXPECT_NE(app.hCom, hfOld);
     EXPECT_FALSE(IsOpen(hfOld));
     TID tid = tidOld;

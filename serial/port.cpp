@@ -91,16 +91,26 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 
 } // namespace
 
-APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
+APIRET OpenDevice(PCSZ pszDevice, PHFILE phf)
 {
     ULONG ulAction = 0;
-    const APIRET rc = DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
+    return DosOpen(pszDevice, phf, &ulAction, 0, FILE_NORMAL,
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+}
+
+void NoteTryResult(APIRET rc)
+{
     NoteOpenResult(rc);
     // Shown before the message that says why, which waits for the user.
     if (rc != NO_ERROR)
         NotifyLinkChanged();
+}
+
+APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
+{
+    const APIRET rc = OpenDevice(DeviceName(pAppData), phf);
+    NoteTryResult(rc);
     return rc;
 }
 

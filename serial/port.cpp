@@ -107,17 +107,11 @@ void NoteTryResult(APIRET rc)
         NotifyLinkChanged();
 }
 
-APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
-{
-    const APIRET rc = OpenDevice(DeviceName(pAppData), phf);
-    NoteTryResult(rc);
-    return rc;
-}
-
 HFILE OpenPort(PAPPDATA pAppData)
 {
     HFILE hf = 0;
-    const APIRET rc = TryOpenPort(pAppData, &hf);
+    const APIRET rc = OpenDevice(DeviceName(pAppData), &hf);
+    NoteTryResult(rc);
     if (rc != NO_ERROR) {
         // The message stays as it was; a second line says why, where that helps.
         const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc);

@@ -244,7 +244,8 @@ TEST_F(NetReconnect, AHostThatStopsAnsweringKeepsTheWindowAnsweringAndIsFoundAga
     {
         testsupport::AnswerWatch watch(hab);
         // A whole try, from its connect to its time-out, while the watch posts.
-        EXPECT_TRUE(DispatchUntil(hab, [] { return LastOpenError() == ERROR_TIMEOUT; }, 15s));
+        EXPECT_TRUE(DispatchUntil(
+            hab, [] { return LastOpenError() == ERROR_TIMEOUT; }, 15s));
         watch.stop();
         // A try on the window thread held it for the whole 3 s bound.
         ASSERT_LT(watch.longestMs(), 1000) << "the window did not answer for that long";

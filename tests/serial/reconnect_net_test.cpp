@@ -89,7 +89,8 @@ public:
         return fdProbe < 0;
     }
 
-    // Answers again: from now on every connection is accepted (the filler's is let go).
+    // Answers again: from now on a connection is accepted whenever the one before it has been
+    // closed (the filler's is let go).
     void answerAgain()
     {
         sockaddr_in filler {};
@@ -106,17 +107,20 @@ public:
                     m_listen, reinterpret_cast<sockaddr*>(&peer), &cbPeer, SOCK_CLOEXEC);
                 if (fd < 0)
                     continue;
-                if (peer.sin_port == filler.sin_port) {
+                std::lock_guard lock(m_mutex);
+                // One client at a time, as ser2net serves a port: a newcomer is let go while
+                // the client before it is still connected.
+                if (peer.sin_port == filler.sin_port
+                    || (!m_conns.empty() && !ClosedByPeer(m_conns.back()))) {
                     ::close(fd);
                     continue;
                 }
-                std::lock_guard lock(m_mutex);
                 m_conns.push_back(fd);
             }
         });
     }
 
-    // The connections accepted so far, the first one included.
+    // The connections accepted as the client so far, the first one included.
     std::vector<int> connections()
     {
         std::lock_guard lock(m_mutex);
@@ -274,7 +278,6 @@ struct InFlightCase {
 class NetReconnectInFlight : public NetReconnect,
                              public ::testing::WithParamInterface<InFlightCase> {
 public:
-    HAB Hab() const { return hab; }
     AppData& App() { return app; }
     size_t Boxes() const { return boxes.size(); }
 
@@ -297,6 +300,10 @@ public:
     {
         auto& test = static_cast<NetReconnectInFlight&>(base);
         test.host.answerAgain();
+        UserStartOnly(test);
+    }
+    static void UserStartOnly(NetReconnectInFlight& test)
+    {
         EXPECT_EQ(StartLink(&test.App()), 1u);
         EXPECT_EQ(test.Boxes(), 0u);
         EXPECT_EQ(QueryLinkState(&test.App()), LinkState::Connected);
@@ -304,6 +311,18 @@ public:
         ASSERT_GE(conns.size(), 2u);
         ASSERT_EQ(::send(conns.back(), "mine\r", 5, MSG_NOSIGNAL), 5);
         EXPECT_TRUE(PumpUntil([&] { return test.LogShows("mine"); }, 10s));
+        EXPECT_EQ(QueryLinkState(&test.App()), LinkState::Connected);
+    }
+    // The same once the try has connected but before the watch has seen it: the start must
+    // not find the server's one connection taken by the try.
+    static void UserStartAfterTheTryConnected(NetReconnect& base)
+    {
+        auto& test = static_cast<NetReconnectInFlight&>(base);
+        test.host.answerAgain();
+        // No dispatching: the try's result waits in the queue.
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return test.host.connections().size() >= 2; }, 10s));
+        UserStartOnly(test);
     }
     // The end of the program: the fixture ends the window system with the try still running;
     // the host answers meanwhile, so that the try has a connection to close.
@@ -336,5 +355,7 @@ TEST_P(NetReconnectInFlight, EndsCleanly)
 INSTANTIATE_TEST_SUITE_P(Ways, NetReconnectInFlight,
     ::testing::Values(InFlightCase { "ADisconnect", NetReconnectInFlight::Disconnect },
         InFlightCase { "AStartByTheUser", NetReconnectInFlight::UserStart },
+        InFlightCase {
+            "AStartAfterTheTryConnected", NetReconnectInFlight::UserStartAfterTheTryConnected },
         InFlightCase { "TheProgramsEnd", NetReconnectInFlight::TheEnd }),
     [](const auto& info) { return std::string(info.param.name); });

@@ -184,7 +184,33 @@ if [ -n "$pictures" ]; then
     say "picture of the settings dialog: $pictures/settings.png"
     xdotool key Escape
     dialog_closed() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
-    wait_for 50 dialog_closed || say "the settings dialog did not close"
+    wait_for 50 dialog_closed || fail "the settings dialog did not close"
+    # The context menu, opened by its key under the cell where the next character goes. It is a
+    # window of its own that reaches below Pelmar's, so the picture is the part of the screen
+    # that holds both.
+    xdotool key shift+F10
+    menu_open() {
+        menu=$(xdotool search --onlyvisible --pid "$pelmar_pid" 2>/dev/null | grep -vx "$window" | head -n 1)
+        [ -n "$menu" ]
+    }
+    wait_for 50 menu_open || fail "the context menu did not open"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/W_/')"
+    eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/M_/')"
+    right=$((W_X + W_WIDTH > M_X + M_WIDTH ? W_X + W_WIDTH : M_X + M_WIDTH))
+    bottom=$((W_Y + W_HEIGHT > M_Y + M_HEIGHT ? W_Y + W_HEIGHT : M_Y + M_HEIGHT))
+    import -window root -crop "$((right - W_X))x$((bottom - W_Y))+$W_X+$W_Y" +repage -strip \
+        "$pictures/contextmenu.png"
+    say "picture of the context menu: $pictures/contextmenu.png"
+    xdotool key Escape
+    menu_closed() { ! xdotool search --onlyvisible --pid "$pelmar_pid" 2>/dev/null | grep -qvx "$window"; }
+    wait_for 50 menu_closed || say "the context menu did not close"
+fi
+
+# The pictures live in git: smaller files when optipng is there, which nothing else needs.
+if [ -n "$pictures" ] && command -v optipng >/dev/null; then
+    optipng -quiet -o5 -strip all "$pictures/pelmar.png" "$pictures/settings.png" \
+        "$pictures/contextmenu.png" || say "optipng failed; the pictures stay as taken"
 fi
 
 # End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.

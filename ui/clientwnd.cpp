@@ -210,6 +210,16 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         else if ((fs & (KC_CTRL | KC_SHIFT | KC_ALT)) == KC_SHIFT)
             TextCommand(pAppData, IDM_PASTE);
         return;
+    case VK_F10:
+        // Shift+F10 and the Menu key open the context menu, as the right button does; plain
+        // F10 stays a key without a meaning. A held key opens it once.
+        if ((fs & (KC_CTRL | KC_SHIFT | KC_ALT)) == KC_SHIFT && !(fs & KC_PREVDOWN))
+            ShowContextMenuAtCursor(pAppData);
+        return;
+    case VK_MENU:
+        if (!(fs & KC_PREVDOWN))
+            ShowContextMenuAtCursor(pAppData);
+        return;
     case VK_PAGEUP:
     case VK_PAGEDOWN:
     case VK_UP:

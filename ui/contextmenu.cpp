@@ -9,6 +9,7 @@
 #include "ui/paste.h"
 #include "ui/record.h"
 #include "ui/savelog.h"
+#include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewjump.h"
 
@@ -55,6 +56,25 @@ void ShowContextMenu(PAPPDATA pAppData, SHORT x, SHORT y)
             return;
     }
     WinPopupMenu(pAppData->hwndClient, pAppData->hwndClient, g_hwndMenu, x, y, 0, 0);
+}
+
+void ShowContextMenuAtCursor(PAPPDATA pAppData)
+{
+    const PSCROLLDATA psd = ViewData(pAppData);
+    if (!psd)
+        return;
+    const LogCursor cursor = QueryLogCursor();
+    const LONG lRow = LONG(cursor.ulRow) - psd->lVertPos;
+    const LONG lCol = LONG(cursor.ulCol) - psd->lHorzPos;
+    // PM's y counts from the bottom edge: the view's top row is the highest y.
+    const LONG yTop = LONG(psd->usClientHeight) - 1;
+    LONG x = 0;
+    LONG y = yTop;
+    if (lRow >= 0 && lRow < psd->lVisibleRows && lCol >= 0 && lCol < psd->lVisibleCols) {
+        x = lCol * psd->lCharWidth;
+        y = yTop - (lRow + 1) * psd->lLineHeight;
+    }
+    ShowContextMenu(pAppData, SHORT(x), SHORT(y));
 }
 
 bool TextCommand(PAPPDATA pAppData, USHORT id)

@@ -11,6 +11,10 @@ inline constexpr ULONG ID_CONTEXT_MENU = 2;
 // items made to fit the moment: Copy only with a selection, Stop Recording while one runs.
 void ShowContextMenu(PAPPDATA pAppData, SHORT x, SHORT y);
 
+// Opens the same menu from the keyboard: its corner just below the write cursor's cell, where the
+// next character goes, or at the view's top-left corner when that cell is scrolled out of sight.
+void ShowContextMenuAtCursor(PAPPDATA pAppData);
+
 // Carries out a command of the context menu (and Ctrl+Insert, Shift+Insert); false for an id
 // that is not one of them.
 bool TextCommand(PAPPDATA pAppData, USHORT id);

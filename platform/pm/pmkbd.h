@@ -44,6 +44,9 @@ inline constexpr USHORT VK_F9 = 0x28;
 inline constexpr USHORT VK_F10 = 0x29;
 inline constexpr USHORT VK_F11 = 0x2A;
 inline constexpr USHORT VK_F12 = 0x2B;
+// The Menu key of PC keyboards (X keysym Menu), which asks for a context menu. A code of this
+// layer's own, apart from VK_F10, so that a program can tell the two keys apart.
+inline constexpr USHORT VK_MENU = 0x40;
 
 // Accelerator entry flags.
 inline constexpr USHORT AF_CHAR = 0x0001;

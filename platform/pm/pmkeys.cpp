@@ -55,6 +55,7 @@ constexpr VkEntry kVirtualKeys[] = {
     { Qt::Key_F10, VK_F10 },
     { Qt::Key_F11, VK_F11 },
     { Qt::Key_F12, VK_F12 },
+    { Qt::Key_Menu, VK_MENU },
 };
 
 // The character a virtual key types, when it types one: the program relies on Backspace

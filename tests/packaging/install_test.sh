@@ -87,6 +87,7 @@ $1/bin/pelmar
 $1/bin/pelmar-sim
 $1/share/applications/pelmar.desktop
 $1/share/doc/pelmar/README.md
+$1/share/doc/pelmar/doc/contextmenu.png
 $1/share/doc/pelmar/doc/pelmar.png
 $1/share/doc/pelmar/doc/settings.png
 $1/share/icons/hicolor/128x128/apps/pelmar.png

@@ -119,6 +119,62 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_EQ(Sent(2), "V\r") << "the link was not touched";
 }
 
+TEST_F(ContextMenu, ShiftF10AndTheMenuKeyOpenItAtTheCursorWithTheRightClicksItems)
+{
+    Receive("alpha beta\rgamma");
+    QWidget* view = PmWidgetOfWindow(hwndView);
+    for (const char* key : { "shift+F10", "Menu" }) {
+        SCOPED_TRACE(key);
+        // A selection, so that Copy is on: the key's menu must follow the moment as the
+        // right click's does.
+        WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_SELECTALL), 0);
+        QMenu* menu = RightClick(0);
+        ASSERT_NE(menu, nullptr);
+        const std::vector<std::string> clicked = Items(menu);
+        ASSERT_EQ(clicked.front(), "&Copy");
+        ASSERT_TRUE(XDoTool({ "key", "Escape" }));
+        ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2s));
+
+        ASSERT_TRUE(XDoTool({ "key", key }));
+        PumpUntil(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2s);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        EXPECT_EQ(Items(menu), clicked);
+        // Just below the cell where the next character goes: row 1, column 5.
+        const QPoint cell = view->mapToGlobal(
+            QPoint(int(5 * Data()->lCharWidth), int(2 * Data()->lLineHeight)));
+        EXPECT_LE((menu->geometry().topLeft() - cell).manhattanLength(), 4)
+            << "the menu opens below the cursor's cell";
+        ASSERT_TRUE(Choose(menu, "C&lear Log"));
+        EXPECT_TRUE(PumpUntil([&] { return Row(0).empty(); }, 2s)) << "its items act";
+        Receive("alpha beta\rgamma");
+    }
+
+    // The cursor scrolled out of sight: the menu opens at the view's top-left corner.
+    std::string text;
+    for (int i = 0; i < 70; ++i)
+        text += "row " + std::to_string(i) + "\r";
+    Receive(text);
+    ASSERT_TRUE(XDoTool({ "key", "Home" }));
+    ASSERT_EQ(Data()->lVertPos, 0);
+    ASSERT_TRUE(XDoTool({ "key", "Menu" }));
+    PumpUntil(
+        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2s);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE((menu->geometry().topLeft() - view->mapToGlobal(QPoint(0, 0))).manhattanLength(), 4);
+    ASSERT_TRUE(XDoTool({ "key", "Escape" }));
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2s));
+
+    // Plain F10 still means nothing: no menu, nothing typed or sent. The letter after it shows
+    // that F10 has been taken.
+    ASSERT_TRUE(XDoTool({ "key", "F10", "x" }));
+    EXPECT_TRUE(PumpUntil([] { return std::string(szCommand) == "x"; }, 10s)) << szCommand;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(peer.receive(1, 0ms), "");
+}
+
 TEST_F(ContextMenu, TheMiddleButtonPastesPrimaryAndShiftInsertTheClipboard)
 {
     Receive("V and more\r");

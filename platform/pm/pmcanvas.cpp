@@ -114,6 +114,10 @@ QRegion Canvas::scroll(const QRect& area, QPoint delta, bool* pExact)
         m_screenScroll += delta.y();
         m_dirty = m_dirty.translated(delta) & rect();
         changed(uncovered.boundingRect());
+        // A frame asked for and not painted yet takes the scroll along: Qt moves the pixels
+        // now and the paint covers what is new.
+        if (m_updateIssued)
+            issueUpdate();
     } else {
         changed(moved);
     }
@@ -137,7 +141,12 @@ void Canvas::changed(const QRect& r)
     if (changed.isEmpty())
         return;
     m_dirty |= changed;
-    if (!m_updateIssued && !m_frameTimer.isActive())
+    // Between asking Qt for a frame and its paint (a device read handed over at the frame's
+    // deadline draws there), the change joins that frame: left out, the frame would be stamped
+    // as showing it while its pixels reach the screen only with the next one.
+    if (m_updateIssued)
+        m_widget->update(changed);
+    else if (!m_frameTimer.isActive())
         scheduleUpdate();
 }
 
@@ -195,7 +204,8 @@ void Canvas::present(QPainter& p, const QRegion& region)
     if (const auto presented = Extensions().framePresented)
         presented(HwndOfWidget(m_widget), m_watched);
     m_watched.clear();
-    // What changed after the update was asked for goes out with the next frame.
+    // What is still not on the screen (Qt painted less than was asked for, as an expose
+    // does) goes out with the next frame.
     if ((QRegion(m_dirty) - region).isEmpty())
         m_dirty = QRect();
     if (!m_dirty.isEmpty())

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -119,6 +120,22 @@ TEST_P(ScreenScroll, APaintBeforeTheScrollReachedTheScreenShowsEverythingAfresh)
     // expose does.
     PmWidgetOfWindow(hwnd)->repaint(QRect(0, kHeight - 4 * kRow, kWidth, 4 * kRow));
     EXPECT_TRUE(ScreenShowsThePixels());
+}
+
+// A device read handed over at a frame's deadline draws after the frame has been asked for and
+// before Qt paints it: that one frame must bring all of it to the screen, the scrolls too.
+TEST_P(ScreenScroll, WhatIsDrawnBeforeTheAskedForFrameIsPaintedGoesOutWithIt)
+{
+    // A frame's time without drawing: the next change asks for its frame at once.
+    PumpFor(std::chrono::milliseconds(50));
+    const int before = PmQueryScreenUpdates(hwnd);
+    ScrollUp(1, "asked");
+    ScrollUp(2, "late");
+    DrawRow(2, "drawn late");
+    ASSERT_TRUE(PumpUntil([&] { return PmQueryScreenUpdates(hwnd) > before; }));
+    QImage pixels = PmWindowPixels(hwnd).convertToFormat(QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(1);
+    EXPECT_TRUE(Screen() == pixels) << "the frame left part of the drawing to the next one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratio, ScreenScroll, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0),

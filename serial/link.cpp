@@ -98,6 +98,8 @@ ULONG StartLink(PAPPDATA pAppData)
     // below would fail on it for good.
     if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
         StopLink(pAppData);
+    // A try of the watch's still opening would hold the device, or the server's one connection.
+    AwaitLinkTry(pAppData);
 
     HFILE hf = OpenPort(pAppData);
     if (hf == HFILE_INVALID)

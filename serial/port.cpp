@@ -91,23 +91,27 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
 
 } // namespace
 
-APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf)
+APIRET OpenDevice(PCSZ pszDevice, PHFILE phf)
 {
     ULONG ulAction = 0;
-    const APIRET rc = DosOpen(DeviceName(pAppData), phf, &ulAction, 0, FILE_NORMAL,
+    return DosOpen(pszDevice, phf, &ulAction, 0, FILE_NORMAL,
         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
+}
+
+void NoteTryResult(APIRET rc)
+{
     NoteOpenResult(rc);
     // Shown before the message that says why, which waits for the user.
     if (rc != NO_ERROR)
         NotifyLinkChanged();
-    return rc;
 }
 
 HFILE OpenPort(PAPPDATA pAppData)
 {
     HFILE hf = 0;
-    const APIRET rc = TryOpenPort(pAppData, &hf);
+    const APIRET rc = OpenDevice(DeviceName(pAppData), &hf);
+    NoteTryResult(rc);
     if (rc != NO_ERROR) {
         // The message stays as it was; a second line says why, where that helps.
         const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc);

@@ -1,5 +1,5 @@
 // The serial port: opening it, configuring the line, the break and the driver's highest rate.
-// Window thread only; every failure is reported here, once.
+// Window thread only, but for OpenDevice; every failure is reported here, once.
 #pragma once
 
 #include "app/appdata.h"
@@ -12,10 +12,15 @@ inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 // a group the user is not in, another program holding the port). Does not store the handle.
 HFILE OpenPort(PAPPDATA pAppData);
 
-// Opens pszDevice as OpenPort does, without a word to the user. Returns 0 with the handle in
-// *phf, or the open's error number (ERROR_SHARING_VIOLATION while another program holds the
-// device); *phf is then unchanged.
-APIRET TryOpenPort(PAPPDATA pAppData, PHFILE phf);
+// Opens pszDevice for reading and writing, exclusively, without a word to the user and without
+// telling the status line. Returns 0 with the handle in *phf, or the open's error number (*phf
+// unchanged; ERROR_SHARING_VIOLATION while another program holds the device). Any thread; for
+// a network port it waits up to the connect bound (3 s).
+APIRET OpenDevice(PCSZ pszDevice, PHFILE phf);
+
+// Tells the status line how an open ended: the error is kept for its "not open" text and shown
+// at once. Window thread.
+void NoteTryResult(APIRET rc);
 
 // Writes the device control block (time-outs, handshakes, buffering) and the line control.
 // Returns 0, or the error number of the first request that failed.

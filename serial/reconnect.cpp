@@ -1,9 +1,14 @@
 // The link's watch: an object window of its own, to which the reader posts and whose timer
-// paces the tries, so that everything it does happens on the window thread.
+// paces the tries, so that everything it decides happens on the window thread. Each try's open
+// runs on a thread of its own, at most one at a time: a network host that does not answer takes
+// up to the connect bound, and a sick USB adapter's driver may take as long in its open, while
+// typed keys and posted messages must not wait for either.
 #include "serial/reconnect.h"
 
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dosthread.h"
 #include "platform/pm/pmtimer.h"
+#include "platform/pm/pmwait.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
 #include "serial/linkstate.h"
@@ -12,6 +17,8 @@
 #include "view/recorder.h"
 
 #include <atomic>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -20,12 +27,31 @@ namespace {
 constexpr PCSZ WATCH_CLASS = "PelmarLinkWatch";
 constexpr ULONG ID_RETRY = 1;
 constexpr ULONG RETRY_INTERVAL = 1000; // milliseconds
+constexpr ULONG TRY_STACK = 65536;
+constexpr ULONG AWAIT_STEP = 10; // milliseconds of painting between looks at the try
+
+// Posted by a try's thread to the watch when its open is over: mp1 is the try's number.
+constexpr ULONG UM_TRYDONE = 0x1013;
+
+// One try's open, shared by the watch and the try's thread: the thread fills in the result
+// before it posts UM_TRYDONE; the watch reads it once the thread has ended, and frees it.
+struct LinkTry {
+    std::string strDevice;
+    HWND hwndWatch = 0;
+    ULONG ulNumber = 0;
+    HFILE hf = 0;
+    APIRET rc = NO_ERROR;
+};
 
 // Kept in the watch window's word 0.
 struct LinkWatch {
     PAPPDATA pAppData = nullptr;
     bool fRetrying = false;
     std::string strDevice; // the name that went away
+    LinkTry* pTry = nullptr; // the try in flight, if any
+    TID tidTry = TID_NONE;
+    bool fTryWanted = false; // false once a start, a stop or another name has overtaken it
+    ULONG ulTries = 0; // numbers the tries, so that a late UM_TRYDONE is known as such
 };
 
 // The window the reader posts to; 0 while there is none.
@@ -41,9 +67,36 @@ std::string DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
+void TryThread(void* pv)
+{
+    auto* pTry = static_cast<LinkTry*>(pv);
+    pTry->rc = OpenDevice(pTry->strDevice.c_str(), &pTry->hf);
+    WinPostMsg(pTry->hwndWatch, UM_TRYDONE, MPFROMLONG(pTry->ulNumber), 0);
+}
+
+// Takes the ended try's result off the watch. Returns it; the caller owns it.
+std::unique_ptr<LinkTry> TakeTry(LinkWatch& watch)
+{
+    TID tid = watch.tidTry;
+    DosWaitThread(&tid, DCWW_WAIT); // the thread has posted its result and is ending
+    std::unique_ptr<LinkTry> pTry(watch.pTry);
+    watch.pTry = nullptr;
+    watch.tidTry = TID_NONE;
+    watch.fTryWanted = false;
+    return pTry;
+}
+
+// Closes what an unwanted try opened.
+void ThrowAway(const LinkTry& linkTry)
+{
+    if (linkTry.rc == NO_ERROR)
+        DosClose(linkTry.hf);
+}
+
 void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
+    watch.fTryWanted = false; // its result is closed when it comes
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
     NotifyLinkChanged();
 }
@@ -68,24 +121,51 @@ void OnLinkLost(HWND hwnd, LinkWatch& watch, HFILE hf)
         NotifyLinkChanged();
 }
 
-// Locking: as OnLinkLost.
+// Starts a try of the lost device's name, unless one is still in flight.
 void OnRetry(HWND hwnd, LinkWatch& watch)
 {
     PAPPDATA pAppData = watch.pAppData;
-    if (!watch.fRetrying || LinkStarting())
+    if (!watch.fRetrying || LinkStarting() || watch.pTry)
         return;
     if (DeviceName(pAppData) != watch.strDevice) {
         StopRetrying(hwnd, watch);
         return;
     }
+    // Before the open: the ended reader's handle would make the exclusive open fail for good.
     if (pAppData->hCom != 0 || pAppData->tidReader != TID_NONE)
         StopLink(pAppData);
-    // Missing, not ready or held by another program: not back yet.
-    HFILE hf = 0;
-    if (TryOpenPort(pAppData, &hf) != NO_ERROR)
+    auto* pTry = new (std::nothrow) LinkTry { watch.strDevice, hwnd, ++watch.ulTries };
+    const TID tid = pTry ? BeginThread(TryThread, TRY_STACK, pTry) : TID_FAILED;
+    if (tid == TID_FAILED) {
+        delete pTry; // tried again at the next tick
+        return;
+    }
+    watch.pTry = pTry;
+    watch.tidTry = tid;
+    watch.fTryWanted = true;
+}
+
+// A try's open is over. Missing, not ready or held by another program: not back yet.
+// Locking: as OnLinkLost.
+void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
+{
+    if (!watch.pTry || watch.pTry->ulNumber != ulNumber)
+        return; // awaited and closed by a start meanwhile
+    const bool fWanted = watch.fTryWanted;
+    const std::unique_ptr<LinkTry> pTry = TakeTry(watch);
+    PAPPDATA pAppData = watch.pAppData;
+    // The user may have started, stopped or renamed the link while the open ran, or a start
+    // further up the stack may be showing a box: the handle is not the watch's to use then.
+    if (!fWanted || !watch.fRetrying || LinkStarting() || DeviceName(pAppData) != pTry->strDevice
+        || pAppData->hCom != 0 || pAppData->tidReader != TID_NONE) {
+        ThrowAway(*pTry);
+        return;
+    }
+    NoteTryResult(pTry->rc);
+    if (pTry->rc != NO_ERROR)
         return;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, hf)) {
+    if (StartOpenedLink(pAppData, pTry->hf)) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
     }
@@ -100,6 +180,9 @@ MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_DESTROY: {
         HWND hwndExpected = hwnd;
         g_hwndWatch.compare_exchange_strong(hwndExpected, 0);
+        // The program's end: the try's thread must not outlive the layer it calls.
+        if (LinkWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pTry)
+            ThrowAway(*TakeTry(*pWatch));
         delete WatchOf(hwnd);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         return 0;
@@ -107,6 +190,10 @@ MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_LINKLOST:
         if (LinkWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pAppData)
             OnLinkLost(hwnd, *pWatch, HFILE(LONGFROMMP(mp1)));
+        return 0;
+    case UM_TRYDONE:
+        if (LinkWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pAppData)
+            OnTryDone(hwnd, *pWatch, ULONG(LONGFROMMP(mp1)));
         return 0;
     case WM_TIMER:
         if (LinkWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pAppData && mp1 == ID_RETRY)
@@ -139,6 +226,23 @@ void ResetLinkWatch(PAPPDATA pAppData)
 void ReportLinkLost(HFILE hf)
 {
     WinPostMsg(g_hwndWatch, UM_LINKLOST, MPFROMLONG(hf), 0);
+}
+
+void AwaitLinkTry(PAPPDATA pAppData)
+{
+    const HWND hwnd = g_hwndWatch;
+    LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    if (!pWatch || !pWatch->pTry)
+        return;
+    // Bounded by the open's own bound; the windows keep painting meanwhile, as during the
+    // start's own connect.
+    for (;;) {
+        TID tid = pWatch->tidTry;
+        if (DosWaitThread(&tid, DCWW_NOWAIT) != ERROR_THREAD_NOT_TERMINATED)
+            break;
+        WinWaitPainting(pAppData->hab, AWAIT_STEP);
+    }
+    ThrowAway(*TakeTry(*pWatch));
 }
 
 bool LinkRetrying()

@@ -1,7 +1,8 @@
 // The link's watch: an adapter pulled out and plugged in again. When the reader ends because the
 // device went away, "[link lost]" goes into the log, the device is given up, and its name is
-// tried again once a second on the window thread, without a word to the user while it is not
-// there (or another program holds it). Once it opens, the link starts as StartLink starts it and
+// tried again once a second, without a word to the user while it is not there (or another
+// program holds it); each try opens on a thread of its own, so that the window thread never
+// waits on a host that does not answer. Once it opens, the link starts as StartLink starts it and
 // "[link restored]" follows. A start by the user ends the trying, and so does another name.
 #pragma once
 
@@ -12,8 +13,15 @@
 inline constexpr ULONG UM_LINKLOST = 0x1010;
 
 // Makes sure the watch's window exists, and ends any trying: the start that called it takes
-// its place. Called by StartLink. Window thread.
+// its place. A try whose open is still running is given up: what it opens is closed when it
+// ends. Called by StartLink and DisconnectLink. Window thread.
 void ResetLinkWatch(PAPPDATA pAppData);
+
+// Waits until a try whose open is still running has ended (at most the open's bound, 3 s for a
+// network port; the windows keep painting meanwhile), and closes what it opened, so that an open
+// that follows does not find the device or the server taken by it. Returns at once when there
+// is none. Called by StartLink before its open. Window thread.
+void AwaitLinkTry(PAPPDATA pAppData);
 
 // Tells the watch that the reads of hf failed because the device went away. Reader thread.
 // Locking: none; the watch appends "[link lost]" to the log later, on the window thread.

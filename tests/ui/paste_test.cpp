@@ -4,6 +4,7 @@
 
 #include "platform/pm/pmclip.h"
 #include "serial/link.h"
+#include "support/answerwatch.h"
 #include "ui/commands.h"
 #include "ui/paste.h"
 
@@ -105,54 +106,6 @@ TEST_F(Pasting, EscStopsTheRestOfAPaste)
     EXPECT_STREQ(szCommand, "");
 }
 
-// The window's answer to a message posted by another thread, the longest of all while it runs.
-class AnswerWatch {
-public:
-    explicit AnswerWatch(HAB hab)
-    {
-        WinRegisterClass(hab, "PasteAnswerWatch", Proc, 0, 0);
-        m_hwnd = WinCreateWindow(
-            HWND_DESKTOP, "PasteAnswerWatch", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                const auto posted = std::chrono::steady_clock::now();
-                s_answered = false;
-                WinPostMsg(m_hwnd, WM_USER + 77, 0, 0);
-                while (!s_answered && !m_stop)
-                    std::this_thread::sleep_for(200us);
-                const auto took = std::chrono::steady_clock::now() - posted;
-                m_longest = std::max<long>(m_longest, long(took / 1ms));
-                std::this_thread::sleep_for(5ms);
-            }
-        });
-    }
-    ~AnswerWatch()
-    {
-        stop();
-        WinDestroyWindow(m_hwnd);
-    }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    long longestMs() const { return m_longest; }
-
-private:
-    static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-    {
-        if (msg == WM_USER + 77)
-            s_answered = true;
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
-    static inline std::atomic<bool> s_answered { false };
-    HWND m_hwnd = 0;
-    std::atomic<bool> m_stop { false };
-    std::atomic<long> m_longest { 0 };
-    std::thread m_thread;
-};
-
 TEST_F(Pasting, AHundredLinesGoOutInOrderWhileTheStationFloodsAndTheWindowAnswers)
 {
     ASSERT_EQ(StartOpenedLink(app.get(), app->hCom), 1u);
@@ -176,7 +129,7 @@ TEST_F(Pasting, AHundredLinesGoOutInOrderWhileTheStationFloodsAndTheWindowAnswer
         text += "L " + std::to_string(i) + "\n";
         expected += "L " + std::to_string(i) + "\r";
     }
-    AnswerWatch watch(hab);
+    testsupport::AnswerWatch watch(hab);
     PasteClipboard(text);
     std::string wire;
     PumpUntil(

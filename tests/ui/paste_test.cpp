@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 using namespace clienttest;
@@ -145,6 +146,7 @@ TEST_F(Pasting, AHundredLinesGoOutInOrderWhileTheStationFloodsAndTheWindowAnswer
     // A window held by the paste or the flood would miss the watch for seconds; a loaded machine
     // may hold any program for a few tens of milliseconds.
     EXPECT_LT(watch.longestMs(), 200) << "the window did not answer for that long";
+    std::cout << "longest wait for an answer during the paste: " << watch.longestMs() << " ms\n";
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -120,9 +122,15 @@ TEST(EndSignal, AMessageBoxOpenIsClosedAndTheProgramEndsThroughItsShutdown)
         ASSERT_TRUE(testsupport::WaitUntil(
             [&] { return program.HoldsThePort() && program.pty.line().fHardwareHandshake; }, 20s))
             << "the program never held the port";
+        const auto tSignal = std::chrono::steady_clock::now();
         ::kill(program.pid, signals[i]);
         int status = 0;
         ASSERT_TRUE(program.Ended(&status)) << "the box held the program";
+        std::cout << strsignal(signals[i]) << ": ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - tSignal)
+                         .count()
+                  << " ms after the signal\n";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exit code") << " "
             << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -127,6 +128,8 @@ TEST(StatusLineScreen, FollowsAHangUpAndAReconnect)
     EXPECT_LE(lagLost.count(), 1000);
     EXPECT_GE(lagBack.count(), 0) << "the new link was not shown (-1: no reconnect, -2: not shown)";
     EXPECT_LE(lagBack.count(), 1000);
+    std::cout << "shown after the link's change: lost " << lagLost.count() << " ms, back "
+              << lagBack.count() << " ms\n";
 }
 
 // Offscreen: nothing but the program's own timers could wake it.

@@ -1,13 +1,20 @@
 // The window system's part in ending the program from outside: SIGTERM, SIGINT and SIGHUP
-// arrive as WM_QUIT in the queue, and SIGPIPE no longer ends the process.
+// arrive as WM_QUIT in the queue, a box open at that moment is closed as if cancelled, and
+// SIGPIPE no longer ends the process.
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "seams/pmtest.h"
 #include "support/pm_fixture.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -67,6 +74,49 @@ TEST_P(EndSignal, ArrivesAsQuit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::ValuesIn(END_SIGNALS),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(sigabbrev_np(info.param));
+    });
+
+// A box that is open when the signal comes is closed as if cancelled, a box asked for after it
+// returns at once, and WM_QUIT is still there for the program's loop. The signal goes out only
+// once the box is really on the screen; a box that stayed is closed by the test after 20 s.
+class EndSignalWithABoxOpen : public EndSignals, public ::testing::WithParamInterface<int> { };
+
+TEST_P(EndSignalWithABoxOpen, ClosesTheBoxAndLeavesTheQuitQueued)
+{
+    using namespace std::chrono_literals;
+    PmSetMessageBoxHook({}); // the real box
+    bool fSent = false;
+    bool fLeftOpen = false;
+    QTimer look;
+    const auto tStart = std::chrono::steady_clock::now();
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            if (!fSent) {
+                fSent = true;
+                ::kill(::getpid(), GetParam());
+            } else if (std::chrono::steady_clock::now() - tStart > 20s) {
+                fLeftOpen = true;
+                box->accept();
+            }
+        }
+    });
+    look.start(5);
+    const ULONG ulResult = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "text", "Caption", 0, MB_OK);
+    look.stop();
+    ASSERT_TRUE(fSent) << "the box never showed";
+    EXPECT_FALSE(fLeftOpen) << "the box stayed open";
+    EXPECT_EQ(ulResult, ULONG(MBID_CANCEL));
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "later", "Caption", 0, MB_OK),
+        ULONG(MBID_CANCEL));
+    EXPECT_TRUE(QuitArrives());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalWithABoxOpen, ::testing::ValuesIn(END_SIGNALS),
     [](const ::testing::TestParamInfo<int>& info) {
         return std::string(sigabbrev_np(info.param));
     });

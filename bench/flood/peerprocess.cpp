@@ -1,5 +1,7 @@
 #include "bench/flood/peerprocess.h"
 
+#include "bench/flood/childend.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -72,15 +74,7 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv, const std::string
 
 PeerProcess::~PeerProcess()
 {
-    if (running()) {
-        kill(-m_pid, SIGTERM);
-        for (int i = 0; i < 50 && running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (running()) {
-            kill(-m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    EndChild(m_pid, true, [this] { return running(); });
     std::error_code ec;
     if (!m_dir.empty())
         std::filesystem::remove_all(m_dir, ec);

@@ -1,5 +1,7 @@
 #include "bench/flood/pelmarprocess.h"
 
+#include "bench/flood/childend.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -83,15 +85,7 @@ PelmarProcess::PelmarProcess(const PelmarSetup& setup)
 
 PelmarProcess::~PelmarProcess()
 {
-    if (running()) {
-        kill(m_pid, SIGTERM);
-        for (int i = 0; i < 50 && running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (running()) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    EndChild(m_pid, false, [this] { return running(); });
     std::error_code ec;
     if (!m_dir.empty())
         std::filesystem::remove_all(m_dir, ec);

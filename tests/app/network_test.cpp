@@ -188,13 +188,8 @@ class NetworkOpen : public testsupport::PmFixture { };
 
 TEST_F(NetworkOpen, FailuresSayWhyWithinTheBoundWhileTheWindowGoesOn)
 {
-    const int fdClosed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cbAddr = sizeof addr;
-    ASSERT_EQ(::bind(fdClosed, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::getsockname(fdClosed, reinterpret_cast<sockaddr*>(&addr), &cbAddr), 0);
+    const testsupport::RefusingPort closed;
+    ASSERT_NE(closed.number(), 0);
     testsupport::NetPeer silent(testsupport::NetPeer::Mode::Silent);
     struct Row {
         std::string device;
@@ -203,7 +198,7 @@ TEST_F(NetworkOpen, FailuresSayWhyWithinTheBoundWhileTheWindowGoesOn)
     const Row rows[] = {
         { "rfc2217://pelmar-no-such-host.invalid:2000",
             "Unknown host: the name cannot be resolved" },
-        { "tcp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)),
+        { "tcp://127.0.0.1:" + std::to_string(closed.number()),
             "Connection refused: nothing listens on that port" },
         { silent.name(), "No answer within 3 seconds: is the server running?" },
         { "rfc2217://pi:port", "A network port is named rfc2217://HOST:PORT or tcp://HOST:PORT" },
@@ -229,5 +224,4 @@ TEST_F(NetworkOpen, FailuresSayWhyWithinTheBoundWhileTheWindowGoesOn)
             EXPECT_GT(cTicks, 50); // of 150 in 3 s
         }
     }
-    ::close(fdClosed);
 }

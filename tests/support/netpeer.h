@@ -72,4 +72,20 @@ private:
     std::string m_sb;
 };
 
+// A loopback port that is bound but does not listen: a connection to it is refused at once, and
+// no other socket is given the port while this one lives. number() is 0 where none could be had.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int number() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/ser2net.h"
 
+#include "support/netpeer.h"
 #include "support/process.h"
 #include "support/wait.h"
 
@@ -21,18 +22,7 @@ constexpr const char* SER2NET = "/usr/sbin/ser2net";
 // A port nothing listens on now: the kernel picks it for a socket that is closed at once.
 int FreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cb = sizeof addr;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &cb) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
+    return RefusingPort().number();
 }
 
 } // namespace

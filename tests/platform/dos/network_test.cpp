@@ -19,6 +19,7 @@
 
 using namespace std::chrono_literals;
 using testsupport::NetPeer;
+using testsupport::RefusingPort;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -306,15 +307,9 @@ TEST_F(Network, Rfc2217EscapesTheByteFFBothWays)
 
 TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
 {
-    // Bound but not listening: a connection to it is refused at once.
-    const int fdClosed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t cbAddr = sizeof addr;
-    ASSERT_EQ(::bind(fdClosed, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::getsockname(fdClosed, reinterpret_cast<sockaddr*>(&addr), &cbAddr), 0);
-    const std::string closedPort = std::to_string(ntohs(addr.sin_port));
+    const RefusingPort closed;
+    ASSERT_NE(closed.number(), 0);
+    const std::string closedPort = std::to_string(closed.number());
     NetPeer silent(NetPeer::Mode::Silent);
 
     struct Row {
@@ -350,7 +345,6 @@ TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
         }
     }
     dosidle::SetTurn(nullptr);
-    ::close(fdClosed);
 }
 
 } // namespace

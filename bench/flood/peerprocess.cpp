@@ -1,14 +1,8 @@
 #include "bench/flood/peerprocess.h"
 
-#include "bench/flood/childend.h"
-
-#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -28,6 +22,7 @@ void AddChildren(pid_t pid, std::vector<pid_t>* pPids)
 
 PeerProcess::PeerProcess(const std::vector<std::string>& argv, const std::string& display,
     const std::vector<std::pair<std::string, std::string>>& files)
+    : StartedProgram(true)
 {
     std::string dir = (std::filesystem::temp_directory_path() / "pelmar-peer-XXXXXX").string();
     if (!mkdtemp(dir.data()))
@@ -72,34 +67,10 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_destroy(&actions);
 }
 
-PeerProcess::~PeerProcess()
-{
-    EndChild(m_pid, true, [this] { return running(); });
-    std::error_code ec;
-    if (!m_dir.empty())
-        std::filesystem::remove_all(m_dir, ec);
-}
-
-bool PeerProcess::running()
-{
-    if (m_pid <= 0 || m_ended)
-        return false;
-    m_ended = waitpid(m_pid, nullptr, WNOHANG) != 0;
-    return !m_ended;
-}
-
 std::vector<pid_t> PeerProcess::pids() const
 {
     std::vector<pid_t> pids;
     if (m_pid > 0)
         AddChildren(m_pid, &pids);
     return pids;
-}
-
-std::string PeerProcess::errors() const
-{
-    std::ifstream in(m_dir / "stderr");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

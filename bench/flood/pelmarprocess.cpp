@@ -1,15 +1,9 @@
 #include "bench/flood/pelmarprocess.h"
 
-#include "bench/flood/childend.h"
-
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +35,7 @@ void WriteProfile(const std::filesystem::path& file, const PelmarSetup& setup)
 } // namespace
 
 PelmarProcess::PelmarProcess(const PelmarSetup& setup)
+    : StartedProgram(false)
 {
     std::string dir = (std::filesystem::temp_directory_path() / "pelmar-flood-XXXXXX").string();
     if (!mkdtemp(dir.data()))
@@ -81,28 +76,4 @@ PelmarProcess::PelmarProcess(const PelmarSetup& setup)
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-}
-
-PelmarProcess::~PelmarProcess()
-{
-    EndChild(m_pid, false, [this] { return running(); });
-    std::error_code ec;
-    if (!m_dir.empty())
-        std::filesystem::remove_all(m_dir, ec);
-}
-
-bool PelmarProcess::running()
-{
-    if (m_pid <= 0 || m_ended)
-        return false;
-    m_ended = waitpid(m_pid, nullptr, WNOHANG) != 0;
-    return !m_ended;
-}
-
-std::string PelmarProcess::errors() const
-{
-    std::ifstream in(m_dir / "stderr");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

@@ -10,6 +10,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat openbox ser2net
+  python3 python3-clang-14 clang-format-14
   gtkterm xterm picocom
   dpkg-dev file desktop-file-utils man-db lintian
 "

@@ -1,13 +1,15 @@
 # Entry points: `make run` builds and starts Pelmar on the simulated command station,
 # `make test` builds and runs every test, `make fuzz` builds the fuzzers and runs each for
 # FUZZ_SECONDS, `make screenshots` takes the README's pictures of the running program, `make tidy`
-# runs clang-tidy. All of them install what is missing first and treat warnings as errors.
+# runs clang-tidy, `make format` rewrites the C++ files that drift from .clang-format and
+# `make format-check` lists them. All of them install what is missing first and treat warnings
+# as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test bench setup build clean screenshots tidy
+.PHONY: run test bench setup build clean screenshots tidy format format-check
 
 setup:
 	@echo "== Checking the packages the build needs"
@@ -34,6 +36,14 @@ test: build
 # build compiles them; any finding fails.
 tidy: build
 	@scripts/tidy.sh $(BUILD) $(JOBS)
+
+# Every C++ file git knows, rewritten in place by .clang-format; format-check only lists the
+# files that would change.
+format: setup
+	@git ls-files '*.cpp' '*.h' | xargs $$(command -v clang-format-14 || echo clang-format) -i --style=file
+
+format-check: setup
+	@scripts/format-check.sh
 
 bench: setup
 	@echo "== Building the benchmarks in build-bench/"

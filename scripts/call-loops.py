@@ -14,7 +14,7 @@ component), with one chain of calls around it so that it can be found in the cod
 a known loop that is gone or shrank fails too, with the line to strike or replace, so that the
 list never hides a loop coming back.
 
-Usage: call-loops.py --root SRC --build BUILD [--known FILE] [--jobs N] [FOLDER...]
+Usage: call-loops.py --root SRC --build BUILD [--known FILE] [--edges] [--jobs N] [FOLDER...]
 """
 
 import argparse
@@ -198,6 +198,8 @@ def main():
     parser.add_argument("--root", default=os.getcwd(), help="the source tree")
     parser.add_argument("--build", required=True, help="a build tree with compile_commands.json")
     parser.add_argument("--known", help="the loops that may stay, one a line")
+    parser.add_argument("--edges", action="store_true",
+                        help="also list every pair of files with one call between them")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     parser.add_argument("folders", nargs="*", default=DEFAULT_FOLDERS)
     args = parser.parse_args()
@@ -246,6 +248,9 @@ def main():
 
     print("call-loops: %d files, %d calls between files, %d loops"
           % (len(nodes), sum(len(t) for t in edges.values()), len(loops)))
+    if args.edges:
+        for (a, b), (caller, callee) in sorted(example.items()):
+            print("  %s -> %s  (%s -> %s)" % (a, b, caller, callee))
     for component in loops:
         chain = one_cycle(component, edges)
         steps = ["%s %s -> %s" % (a, example[(a, b)][0], example[(a, b)][1])

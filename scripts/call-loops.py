@@ -204,6 +204,12 @@ def main():
     parser.add_argument("folders", nargs="*", default=DEFAULT_FOLDERS)
     args = parser.parse_args()
 
+    try:
+        import clang.cindex  # noqa: F401  (the workers import it again)
+    except ImportError:
+        print("call-loops: libclang's Python module is missing (python3-clang-14, scripts/setup.sh)",
+              file=sys.stderr)
+        return 2
     root = os.path.realpath(args.root)
     with open(os.path.join(args.build, "compile_commands.json"), encoding="utf-8") as f:
         database = {os.path.realpath(e["file"]): e for e in json.load(f)}

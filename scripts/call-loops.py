@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Finds loops of calls between the files of the given folders.
 
-Each .cpp of the folders is parsed with libclang under the flags the build compiled it with
-(compile_commands.json); every call whose callee is defined in another file of the folders is
-an edge between the two files. A header and the .cpp of the same name are one file here, so
+Each .cpp of the folders and of the folders below them is parsed with libclang under the flags
+the build compiled it with (compile_commands.json); every call whose callee is defined in another
+file of the folders is an edge between the two files. A header and the .cpp of the same name are one file here, so
 that an inline function calling its own .cpp is no loop. Calls through function pointers (a
 window procedure reached through WinSendMsg, a callback) are not edges: they are the way a
 lower floor calls up without knowing who is above.
@@ -219,13 +219,15 @@ def main():
 
     jobs = []
     for folder in args.folders:
-        directory = os.path.join(root, folder)
-        for name in sorted(os.listdir(directory)):
-            path = os.path.join(directory, name)
-            if name.endswith(".cpp") and os.path.isfile(path):
-                entry = database.get(os.path.realpath(path))
-                flags = compile_flags(entry, resource_dir) if entry else fallback
-                jobs.append((path, flags, root, args.folders))
+        # Folders below count too: a part of the layer may keep its inside in rooms of its own.
+        for directory, subdirs, names in os.walk(os.path.join(root, folder)):
+            subdirs.sort()
+            for name in sorted(names):
+                path = os.path.join(directory, name)
+                if name.endswith(".cpp"):
+                    entry = database.get(os.path.realpath(path))
+                    flags = compile_flags(entry, resource_dir) if entry else fallback
+                    jobs.append((path, flags, root, args.folders))
     if not jobs:
         print("call-loops: no sources in " + " ".join(args.folders), file=sys.stderr)
         return 2

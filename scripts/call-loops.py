@@ -3,8 +3,8 @@
 
 Each .cpp of the folders and of the folders below them is parsed with libclang under the flags
 the build compiled it with (compile_commands.json); every call whose callee is defined in another
-file of the folders is an edge between the two files. A header and the .cpp of the same name are one file here, so
-that an inline function calling its own .cpp is no loop. Calls through function pointers (a
+file of the folders is an edge between the two files. A header and the .cpp of the same name are
+one file here, so that an inline function calling its own .cpp is no loop. Calls through function pointers (a
 window procedure reached through WinSendMsg, a callback) are not edges: they are the way a
 lower floor calls up without knowing who is above.
 

@@ -4,9 +4,9 @@
 Each .cpp of the folders and of the folders below them is parsed with libclang under the flags
 the build compiled it with (compile_commands.json); every call whose callee is defined in another
 file of the folders is an edge between the two files. A header and the .cpp of the same name are
-one file here, so that an inline function calling its own .cpp is no loop. Calls through function pointers (a
-window procedure reached through WinSendMsg, a callback) are not edges: they are the way a
-lower floor calls up without knowing who is above.
+one file here, so that an inline function calling its own .cpp is no loop. Calls through
+function pointers (a window procedure reached through WinSendMsg, a callback) are not edges:
+they are the way a lower floor calls up without knowing who is above.
 
 A loop is reported as the set of files that reach each other (a strongly connected
 component), with one chain of calls around it so that it can be found in the code. With

@@ -6,6 +6,7 @@
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/portlist.h"
 #include "ui/settings.h"
 #include "view/logbuffer.h"
 
@@ -116,9 +117,16 @@ TEST_F(Settings, TextsListsAndSpinButtonsShowTheirSettings)
     Run([&](HWND dlg) {
         EXPECT_EQ(WinQueryWindowPtr(dlg, QWL_USER), &app) << "ParmDlgProc keeps the record";
         EXPECT_EQ(Text(dlg, IDC_DEVICE), "/dev/ttyUSB3");
-        EXPECT_EQ(ListOf(dlg, IDC_DEVICE),
-            (std::vector<std::string> {
-                "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8" }));
+        // The COM names first, each as this machine's scan marks it; then the ports found.
+        const std::vector<std::string> list = ListOf(dlg, IDC_DEVICE);
+        const std::vector<PortEntry> names = ComNameEntries(8);
+        ASSERT_GE(list.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(list[i], names[i].strText);
+            EXPECT_EQ(names[i].strPath, "COM" + std::to_string(i + 1));
+            EXPECT_TRUE(list[i] == names[i].strPath || list[i].starts_with(names[i].strPath + " ("))
+                << list[i];
+        }
         EXPECT_EQ(Text(dlg, IDC_INITSTRING), "XZzA1 \x81");
         EXPECT_EQ(Text(dlg, IDC_SPEED), "19200");
         EXPECT_EQ(Text(dlg, IDC_LINES), "1234");

@@ -270,9 +270,8 @@ void HighlightDevice(HWND hwndDevice)
     const std::string strDevice = szText;
     const auto sameNoCase = [](const std::string& a, const std::string& b) {
         return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::toupper(UCHAR(x)) == std::toupper(UCHAR(y));
-               });
+            && std::equal(a.begin(), a.end(), b.begin(),
+                [](char x, char y) { return std::toupper(UCHAR(x)) == std::toupper(UCHAR(y)); });
     };
     SHORT at = LIT_NONE;
     for (size_t i = 0; i < g_comNames.size() && at == LIT_NONE; ++i)

@@ -111,7 +111,8 @@ TEST_F(SettingsKeys, EnterInAnOpenedListKeepsTheCurrentValue)
 {
     SetDevice("COM3");
     const auto listShown = [](HWND dlg, ULONG id) {
-        const auto* combo = qobject_cast<const QComboBox*>(PmWidgetOfWindow(WinWindowFromID(dlg, id)));
+        const auto* combo
+            = qobject_cast<const QComboBox*>(PmWidgetOfWindow(WinWindowFromID(dlg, id)));
         return combo && combo->view()->isVisible();
     };
     std::vector<std::string> seen;

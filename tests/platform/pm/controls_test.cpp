@@ -303,8 +303,7 @@ TEST_F(Controls, ComboBoxTellsItsOwnerOfAPickFromTheList)
     static PFNWP s_pfnDlg;
     s_picks.clear();
     s_pfnDlg = WinSubclassWindow(dlg, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
-        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo
-            && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
+        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
             const HWND combo = HWND(LONGFROMMP(mp2));
             s_picks.emplace_back(SHORT2FROMMP(mp1),
                 SHORT(SHORT1FROMMR(
@@ -350,7 +349,8 @@ TEST_F(Controls, TheOpenedListHighlightsTheFieldsEntryAndEnterKeepsIt)
                 SHORT(SHORT1FROMMR(
                     WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0))));
             if (SHORT2FROMMP(mp1) == CBN_SHOWLIST && s_ownerPick != LIT_NONE)
-                WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(USHORT(s_ownerPick)), MPFROMSHORT(TRUE));
+                WinSendMsg(
+                    combo, LM_SELECTITEM, MPFROMSHORT(USHORT(s_ownerPick)), MPFROMSHORT(TRUE));
             return 0;
         }
         return s_pfnDlg(hwnd, msg, mp1, mp2);

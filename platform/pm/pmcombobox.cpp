@@ -11,7 +11,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -58,6 +60,23 @@ public:
     }
 
 protected:
+    // A text wider than the entry field shows whole as the tooltip.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && isEditable()) {
+            const QLineEdit* field = lineEdit();
+            const QString text = field->text();
+            if (field->fontMetrics().horizontalAdvance(text) > field->contentsRect().width() - 4) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+                return true;
+            }
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        return QComboBox::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == view() && event->type() == QEvent::KeyPress) {

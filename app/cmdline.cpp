@@ -3,10 +3,14 @@
 #include "app/pelmar.h"
 #include "app/report.h"
 
+#include <string>
+
 namespace {
 
 constexpr PCSZ USAGE = "Command syntax:\n\n %s [height] [width]\n\n height - lines in log buffer\n"
                        " width  - characters per line";
+// The message stays as it was; a second line gives the ranges.
+constexpr PCSZ USAGE_RANGES = "\n\n height from %lu to %lu, width from %lu to %lu";
 
 constexpr ULONG MIN_LINES = 100;
 constexpr ULONG MAX_LINES = 9999;
@@ -42,7 +46,8 @@ bool TakeArgument(PCSZ pszArg, ULONG ulMin, ULONG ulMax, ULONG& ulValue)
 {
     if (ToNumber(pszArg, ulValue) && ulValue >= ulMin && ulValue <= ulMax)
         return true;
-    ReportError(USAGE, PROGRAM_NAME);
+    ReportError((std::string(USAGE) + USAGE_RANGES).c_str(), PROGRAM_NAME, MIN_LINES, MAX_LINES,
+        MIN_WIDTH, MAX_WIDTH);
     return false;
 }
 

@@ -7,7 +7,8 @@
 inline constexpr ULONG CCHPROFILEPATH = 260; // the caller's buffer for the profile file name
 
 // Reads the seven settings, taking each key's default when it is missing or a block has another
-// size. Returns 0, or 2 when the profile could not be opened (already reported).
+// size. Returns 0, or 2 when the profile could not be opened, without a word: the caller's one
+// message says so, with the file's name and what to do.
 ULONG LoadProfile(PAPPDATA pAppData);
 
 // Writes all seven settings. Returns 0, or 2 when the profile could not be opened or written

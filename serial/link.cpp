@@ -101,6 +101,10 @@ ULONG StartLink(PAPPDATA pAppData)
     // A try of the watch's still opening would hold the device, or the server's one connection.
     AwaitLinkTry(pAppData);
 
+    // "connecting..." while the open runs (a network port's takes up to 3 s), never the last
+    // open's error; OpenPort's result ends it.
+    NoteConnecting(true);
+    NotifyLinkChanged();
     HFILE hf = OpenPort(pAppData);
     if (hf == HFILE_INVALID)
         return 0;

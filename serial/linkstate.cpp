@@ -13,6 +13,7 @@ namespace {
 std::atomic<HWND> g_hwndListener { 0 };
 APIRET g_rcLastOpen = NO_ERROR;
 bool g_fDisconnected = false;
+bool g_fConnecting = false;
 
 } // namespace
 
@@ -33,6 +34,16 @@ APIRET LastOpenError()
 void NoteOpenResult(APIRET rc)
 {
     g_rcLastOpen = rc;
+}
+
+void NoteConnecting(bool fConnecting)
+{
+    g_fConnecting = fConnecting;
+}
+
+bool LinkConnecting()
+{
+    return g_fConnecting || NetworkTryRunning();
 }
 
 void SetLinkListener(HWND hwnd)

@@ -25,6 +25,13 @@ APIRET LastOpenError();
 // Records the result of an open of the device. Window thread.
 void NoteOpenResult(APIRET rc);
 
+// Marks a start's open of the device as running, or over. Window thread.
+void NoteConnecting(bool fConnecting);
+
+// Whether an open of the device is running: a start's, or a try of a lost network port's; the
+// status line then says "connecting..." rather than the last open's error. Window thread.
+bool LinkConnecting();
+
 // The window that is told of changes, 0 for none. Window thread.
 void SetLinkListener(HWND hwnd);
 

@@ -44,6 +44,45 @@ PCSZ DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
+// The failures of an open that the user can act on: the status line's short word and the
+// message box's second line, one row each.
+struct OpenFailureText {
+    APIRET rc;
+    PCSZ pszWord;
+    PCSZ pszReason;
+};
+
+constexpr OpenFailureText OPEN_FAILURES[] = {
+    { ERROR_SHARING_VIOLATION, "in use by another program",
+        "The device is in use by another program" },
+    { ERROR_DIRECTORY, "a directory",
+        "It is a directory, not a serial device: choose a device under Settings" },
+    { ERROR_FILE_NOT_FOUND, "no such device", "No such device: is the adapter plugged in?" },
+    { ERROR_PATH_NOT_FOUND, "no such device", "No such device: is the adapter plugged in?" },
+    { ERROR_OPEN_FAILED, "no such device", "No such device: is the adapter plugged in?" },
+    { ERROR_NOT_READY, "no such device", "No such device: is the adapter plugged in?" },
+    { ERROR_INVALID_NAME, "not a network name",
+        "A network port is named rfc2217://HOST:PORT or tcp://HOST:PORT" },
+    { ERROR_BAD_NETPATH, "unknown host", "Unknown host: the name cannot be resolved" },
+    { ERROR_CONNECTION_REFUSED, "refused", "Connection refused: nothing listens on that port" },
+    { ERROR_HOST_UNREACHABLE, "host unreachable",
+        "Host unreachable: check the address and the network" },
+    { ERROR_NETWORK_UNREACHABLE, "host unreachable",
+        "Host unreachable: check the address and the network" },
+    { ERROR_TIMEOUT, "no answer", "No answer within 3 seconds: is the server running?" },
+    { ERROR_BAD_NET_RESP, "not RFC 2217",
+        "The server does not speak RFC 2217 (for raw bytes use tcp://)" },
+    { ERROR_ACCESS_DENIED, "no permission", "Permission denied" },
+};
+
+const OpenFailureText* FindOpenFailure(APIRET rc)
+{
+    for (const OpenFailureText& text : OPEN_FAILURES)
+        if (text.rc == rc)
+            return &text;
+    return nullptr;
+}
+
 // Why the device could not be opened, in words a user can act on; empty when there is nothing
 // useful to say.
 std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
@@ -51,30 +90,7 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     // An empty name is not found either, but no adapter is missing.
     if (*pszDevice == '\0')
         return "No device is set: choose one under Settings";
-    switch (rc) {
-    case ERROR_SHARING_VIOLATION:
-        return "The device is in use by another program";
-    case ERROR_DIRECTORY:
-        return "It is a directory, not a serial device: choose a device under Settings";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_OPEN_FAILED:
-    case ERROR_NOT_READY:
-        return "No such device: is the adapter plugged in?";
-    case ERROR_INVALID_NAME:
-        return "A network port is named rfc2217://HOST:PORT or tcp://HOST:PORT";
-    case ERROR_BAD_NETPATH:
-        return "Unknown host: the name cannot be resolved";
-    case ERROR_CONNECTION_REFUSED:
-        return "Connection refused: nothing listens on that port";
-    case ERROR_HOST_UNREACHABLE:
-    case ERROR_NETWORK_UNREACHABLE:
-        return "Host unreachable: check the address and the network";
-    case ERROR_TIMEOUT:
-        return "No answer within 3 seconds: is the server running?";
-    case ERROR_BAD_NET_RESP:
-        return "The server does not speak RFC 2217 (for raw bytes use tcp://)";
-    case ERROR_ACCESS_DENIED: {
+    if (rc == ERROR_ACCESS_DENIED) {
         char szGroup[CCHGROUP] = "";
         BOOL fMember = TRUE;
         if (DosQueryDeviceGroup(pszDevice, szGroup, sizeof szGroup, &fMember) == NO_ERROR
@@ -82,11 +98,9 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
             return FormatReport("Permission denied: your user is not in the group '%s' "
                                 "(sudo adduser $USER %s, then log in again)",
                 { szGroup, szGroup });
-        return "Permission denied";
     }
-    default:
-        return {};
-    }
+    const OpenFailureText* pText = FindOpenFailure(rc);
+    return pText ? pText->pszReason : std::string();
 }
 
 } // namespace
@@ -99,8 +113,15 @@ APIRET OpenDevice(PCSZ pszDevice, PHFILE phf)
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
 }
 
+PCSZ OpenFailureWord(APIRET rc)
+{
+    const OpenFailureText* pText = FindOpenFailure(rc);
+    return pText ? pText->pszWord : nullptr;
+}
+
 void NoteTryResult(APIRET rc)
 {
+    NoteConnecting(false);
     NoteOpenResult(rc);
     // Shown before the message that says why, which waits for the user.
     if (rc != NO_ERROR)

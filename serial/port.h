@@ -18,8 +18,12 @@ HFILE OpenPort(PAPPDATA pAppData);
 // a network port it waits up to the connect bound (3 s).
 APIRET OpenDevice(PCSZ pszDevice, PHFILE phf);
 
+// The status line's short word for an open's failure ("refused", "unknown host", "no answer"),
+// the same failures that OpenPort's message explains; nullptr for an error it has no word for.
+PCSZ OpenFailureWord(APIRET rc);
+
 // Tells the status line how an open ended: the error is kept for its "not open" text and shown
-// at once. Window thread.
+// at once, and the start's open no longer runs (NoteConnecting). Window thread.
 void NoteTryResult(APIRET rc);
 
 // Writes the device control block (time-outs, handshakes, buffering) and the line control.

@@ -67,6 +67,12 @@ std::string DeviceName(PAPPDATA pAppData)
     return pAppData->pszDevice ? pAppData->pszDevice : "";
 }
 
+// rfc2217://HOST:PORT or tcp://HOST:PORT: a connect that may take its whole bound.
+bool IsNetworkPort(const std::string& strDevice)
+{
+    return strDevice.find("://") != std::string::npos;
+}
+
 void TryThread(void* pv)
 {
     auto* pTry = static_cast<LinkTry*>(pv);
@@ -143,6 +149,8 @@ void OnRetry(HWND hwnd, LinkWatch& watch)
     watch.pTry = pTry;
     watch.tidTry = tid;
     watch.fTryWanted = true;
+    if (IsNetworkPort(pTry->strDevice))
+        NotifyLinkChanged(); // "connecting..."
 }
 
 // A try's open is over. Missing, not ready or held by another program: not back yet.
@@ -153,6 +161,8 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
         return; // awaited and closed by a start meanwhile
     const bool fWanted = watch.fTryWanted;
     const std::unique_ptr<LinkTry> pTry = TakeTry(watch);
+    if (IsNetworkPort(pTry->strDevice))
+        NotifyLinkChanged(); // no longer "connecting..."
     PAPPDATA pAppData = watch.pAppData;
     // The user may have started, stopped or renamed the link while the open ran, or a start
     // further up the stack may be showing a box: the handle is not the watch's to use then.
@@ -243,6 +253,13 @@ void AwaitLinkTry(PAPPDATA pAppData)
         WinWaitPainting(pAppData->hab, AWAIT_STEP);
     }
     ThrowAway(*TakeTry(*pWatch));
+}
+
+bool NetworkTryRunning()
+{
+    const HWND hwnd = g_hwndWatch;
+    const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    return pWatch && pWatch->pTry && IsNetworkPort(pWatch->pTry->strDevice);
 }
 
 bool LinkRetrying()

@@ -29,3 +29,7 @@ void ReportLinkLost(HFILE hf);
 
 // Whether a lost device is being tried again. Window thread.
 bool LinkRetrying();
+
+// Whether a try of a lost network port is opening now (a connect takes up to 3 s; a local
+// device's open is over at once and is not counted). Window thread.
+bool NetworkTryRunning();

@@ -55,8 +55,8 @@ constexpr DLGPARAMRES HELP_NAME[] = {
     {},
 };
 
-// 159 x 152 dialog units: the name, then one row per key, the key's name right-aligned on the
-// left and what it does on the right.
+// 159 x 262 dialog units: the name, then one row per key, the key's name right-aligned on the
+// left and what it does on the right; the keys added since the first list follow F3.
 constexpr SHORT KEY_X = 4;
 constexpr SHORT KEY_CX = 48;
 constexpr SHORT WHAT_X = 58;
@@ -64,11 +64,11 @@ constexpr SHORT WHAT_CX = 97;
 constexpr SHORT ROW_CY = 10;
 constexpr SHORT RowY(int row)
 {
-    return SHORT(118 - 11 * row);
+    return SHORT(228 - 11 * row);
 }
 
 constexpr DLGITEMRES HELP_ITEMS[] = {
-    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 131, 151, 17, HELP_NAME },
+    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 241, 151, 17, HELP_NAME },
     { WC_STATIC, 301, "PgUp", TEXT_RIGHT, KEY_X, RowY(0), KEY_CX, ROW_CY },
     { WC_STATIC, 307, "Show previous page", TEXT_LEFT, WHAT_X, RowY(0), WHAT_CX, ROW_CY },
     { WC_STATIC, 302, "PgDn", TEXT_RIGHT, KEY_X, RowY(1), KEY_CX, ROW_CY },
@@ -87,6 +87,26 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, 315, "---------------------", TEXT_LEFT, WHAT_X, RowY(7), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "F3", TEXT_RIGHT, KEY_X, RowY(8), KEY_CX, ROW_CY },
     { WC_STATIC, 313, "Terminate program", TEXT_LEFT, WHAT_X, RowY(8), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "F2", TEXT_RIGHT, KEY_X, RowY(9), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Recall older command", TEXT_LEFT, WHAT_X, RowY(9), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Shift+F2", TEXT_RIGHT, KEY_X, RowY(10), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Recall newer command", TEXT_LEFT, WHAT_X, RowY(10), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Home", TEXT_RIGHT, KEY_X, RowY(11), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Show oldest text", TEXT_LEFT, WHAT_X, RowY(11), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "End", TEXT_RIGHT, KEY_X, RowY(12), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Show newest text", TEXT_LEFT, WHAT_X, RowY(12), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Ctrl+wheel", TEXT_RIGHT, KEY_X, RowY(13), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Larger or smaller text", TEXT_LEFT, WHAT_X, RowY(13), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Ctrl+Insert", TEXT_RIGHT, KEY_X, RowY(14), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Copy selection", TEXT_LEFT, WHAT_X, RowY(14), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Shift+Insert", TEXT_RIGHT, KEY_X, RowY(15), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Paste clipboard", TEXT_LEFT, WHAT_X, RowY(15), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Middle click", TEXT_RIGHT, KEY_X, RowY(16), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Paste X selection", TEXT_LEFT, WHAT_X, RowY(16), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Shift+F10", TEXT_RIGHT, KEY_X, RowY(17), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(17), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Menu", TEXT_RIGHT, KEY_X, RowY(18), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(18), WHAT_CX, ROW_CY },
     { WC_BUTTON, DID_CANCEL, "Ok", OK_BUTTON, 60, 8, 40, 14 },
 };
 
@@ -96,4 +116,4 @@ const DLGTEMPLATERES ABOUT_DIALOG = { IDD_ABOUT, "About Pelmar", DIALOG_STYLE, D
     116, COLOURS, ABOUT_ITEMS, sizeof ABOUT_ITEMS / sizeof ABOUT_ITEMS[0] };
 
 const DLGTEMPLATERES HELP_DIALOG = { IDD_HELP, "Help for Pelmar", DIALOG_STYLE, DIALOG_FRAME, 159,
-    152, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };
+    262, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };

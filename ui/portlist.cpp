@@ -1,6 +1,8 @@
 // The device list's entries for the serial ports present.
 #include "ui/portlist.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr ULONG MAX_PORTS = 64;
@@ -16,6 +18,10 @@ PortEntry PortEntryOf(const PORTINFO& port)
         entry.strText = std::string(port.szDescription) + DASH;
     entry.strText += port.szPath;
     std::string marks;
+    if (port.fl & PORT_NOT_PRESENT)
+        marks = "not present";
+    if (port.fl & PORT_CONSOLE)
+        marks = "console";
     if (port.fl & PORT_IN_USE)
         marks = "in use";
     if (port.fl & PORT_NO_ACCESS) {
@@ -38,5 +44,21 @@ std::vector<PortEntry> PortEntries()
     std::vector<PortEntry> entries;
     for (ULONG i = 0; i < cPorts; ++i)
         entries.push_back(PortEntryOf(ports[i]));
+    return entries;
+}
+
+std::vector<PortEntry> ComNameEntries(ULONG cNames)
+{
+    std::vector<PORTINFO> names(cNames);
+    const bool fScanned = DosQueryComNames(names.data(), cNames) == NO_ERROR;
+    std::vector<PortEntry> entries;
+    for (ULONG i = 0; i < cNames; ++i) {
+        // Without a scan the names stand unmarked, as the list has always shown them.
+        if (!fScanned) {
+            names[i] = PORTINFO {};
+            std::snprintf(names[i].szPath, sizeof names[i].szPath, "COM%u", unsigned(i + 1));
+        }
+        entries.push_back(PortEntryOf(names[i]));
+    }
     return entries;
 }

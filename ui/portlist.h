@@ -13,8 +13,13 @@ struct PortEntry {
 };
 
 // The entry of one port: its maker and model before the path, and the marks "in use" and
-// "no permission: <group> group" (or "no permission" when no group may use it) after it.
+// "no permission: <group> group" (or "no permission" when no group may use it) after it; for a
+// COM name "not present" or "console" instead.
 PortEntry PortEntryOf(const PORTINFO& port);
 
 // The entries of the ports present now, in the order the device layer finds them.
 std::vector<PortEntry> PortEntries();
+
+// The entries of COM1 ... COMcNames, each marked where the scan found no UART behind it or found
+// the console there; the path is the COM name.
+std::vector<PortEntry> ComNameEntries(ULONG cNames);

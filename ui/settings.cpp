@@ -13,6 +13,7 @@
 #include "ui/settingscheck.h"
 #include "view/logbuffer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,8 @@ constexpr ULONG CCH_TEXT = CCH_ENTRYFIELD_DEFAULT + 1;
 // The ports present when the dialog opened, listed after the COM names. The dialog is modal and
 // runs on the window thread, so one list serves.
 std::vector<PortEntry> g_ports;
+// The COM names' entries, first in the list, marked where no such port is.
+std::vector<PortEntry> g_comNames;
 
 struct Choice {
     USHORT id;
@@ -120,10 +123,9 @@ bool DeviceIsSerial(PAPPDATA pAppData)
 void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
 {
     const HWND hwndDevice = WinWindowFromID(hwndDlg, IDC_DEVICE);
-    for (int i = 1; i <= COM_PORTS; ++i) {
-        std::snprintf(pszText, CCH_TEXT, "COM%d", i);
-        AddListEntry(hwndDevice, pszText);
-    }
+    g_comNames = ComNameEntries(COM_PORTS);
+    for (const PortEntry& name : g_comNames)
+        AddListEntry(hwndDevice, name.strText.c_str());
     g_ports = PortEntries();
     for (const PortEntry& port : g_ports)
         AddListEntry(hwndDevice, port.strText.c_str());
@@ -260,6 +262,28 @@ void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
             pAppData->pszDevice);
 }
 
+// The entry of the device the field names: a COM name in any case, or a port's path.
+void HighlightDevice(HWND hwndDevice)
+{
+    char szText[CCH_TEXT];
+    WinQueryWindowText(hwndDevice, LONG(sizeof szText), szText);
+    const std::string strDevice = szText;
+    const auto sameNoCase = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(),
+                [](char x, char y) { return std::toupper(UCHAR(x)) == std::toupper(UCHAR(y)); });
+    };
+    SHORT at = LIT_NONE;
+    for (size_t i = 0; i < g_comNames.size() && at == LIT_NONE; ++i)
+        if (sameNoCase(g_comNames[i].strPath, strDevice))
+            at = SHORT(i);
+    for (size_t i = 0; i < g_ports.size() && at == LIT_NONE; ++i)
+        if (g_ports[i].strPath == strDevice)
+            at = SHORT(COM_PORTS + i);
+    if (at != LIT_NONE)
+        WinSendMsg(hwndDevice, LM_SELECTITEM, MPFROMSHORT(USHORT(at)), MPFROMSHORT(TRUE));
+}
+
 } // namespace
 
 ULONG SettingsDialog(PAPPDATA pAppData)
@@ -273,6 +297,7 @@ ULONG SettingsDialog(PAPPDATA pAppData)
     if (WinProcessDlg(hwndDlg) == 1)
         TakeSettings(hwndDlg, pAppData, szText);
     g_ports.clear();
+    g_comNames.clear();
     return WinDestroyWindow(hwndDlg);
 }
 
@@ -288,9 +313,14 @@ MRESULT ParmDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             const HWND hwndDevice = WinWindowFromID(hwnd, IDC_DEVICE);
             const SHORT i = SHORT(SHORT1FROMMR(
                 WinSendMsg(hwndDevice, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0)));
+            if (i >= 0 && size_t(i) < g_comNames.size())
+                WinSetWindowText(hwndDevice, g_comNames[size_t(i)].strPath.c_str());
             if (i >= COM_PORTS && size_t(i - COM_PORTS) < g_ports.size())
                 WinSetWindowText(hwndDevice, g_ports[size_t(i - COM_PORTS)].strPath.c_str());
         }
+        // The list opens on the entry of the device named in the field.
+        if (SHORT1FROMMP(mp1) == IDC_DEVICE && SHORT2FROMMP(mp1) == CBN_SHOWLIST)
+            HighlightDevice(WinWindowFromID(hwnd, IDC_DEVICE));
         return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {

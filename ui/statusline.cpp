@@ -6,6 +6,7 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profileextras.h"
+#include "serial/port.h"
 
 #include <string_view>
 
@@ -61,16 +62,10 @@ std::string OpenFailure(const StatusFacts& facts)
     switch (facts.rcOpen) {
     case NO_ERROR:
         return "not started";
-    case ERROR_SHARING_VIOLATION:
-        return "in use by another program";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_OPEN_FAILED:
-    case ERROR_NOT_READY:
-        return "no such device";
-    case ERROR_ACCESS_DENIED:
-        return "no permission";
     default:
+        // The message boxes' failures in their short words.
+        if (PCSZ pszWord = OpenFailureWord(facts.rcOpen))
+            return pszWord;
         return "error " + std::to_string(facts.rcOpen);
     }
 }
@@ -81,12 +76,13 @@ std::string LinkText(const StatusFacts& facts)
     case LinkState::Connected:
         return "connected";
     case LinkState::Retrying:
-        return "lost " + std::string(DASH) + " trying again";
+        return "lost " + std::string(DASH)
+            + (facts.fConnecting ? " connecting..." : " trying again");
     case LinkState::Disconnected:
         return "disconnected";
     case LinkState::NotOpen:
     default:
-        return "not open: " + OpenFailure(facts);
+        return facts.fConnecting ? "connecting..." : "not open: " + OpenFailure(facts);
     }
 }
 
@@ -95,7 +91,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts };
+        watch.iCts, LinkConnecting() };
 }
 
 // -1 when the device does not say.

@@ -18,6 +18,7 @@ struct StatusFacts {
     LinkState state;
     APIRET rcOpen; // the last open's error number, for NotOpen
     int iCts; // -1 not reported, 0 off, 1 on; only shown while connected
+    bool fConnecting = false; // an open is running: its result is not known yet
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the

@@ -246,6 +246,34 @@ std::vector<Port> Scan(const Roots& roots, const Identity& who)
     return ports;
 }
 
+std::vector<Port> ScanComNames(const Roots& roots, const Identity& who, int cNames)
+{
+    std::vector<Port> ports;
+    std::set<std::string> opened;
+    bool fOpenedRead = false;
+    for (int n = 1; n <= cNames; ++n) {
+        Port port;
+        port.path = "COM" + std::to_string(n);
+        const std::string name = "ttyS" + std::to_string(n - 1);
+        const std::string strNode = Canonical(roots.dev + "/" + name);
+        struct stat st { };
+        if (IsConsole(roots, name)) {
+            port.fConsole = true;
+        } else if (!HasUart(roots, name) || dossys::Stat(strNode.c_str(), &st) != 0) {
+            port.fNotPresent = true;
+        } else {
+            if (!fOpenedRead) {
+                opened = OpenedByOthers(roots, who);
+                fOpenedRead = true;
+            }
+            port.fInUse = opened.count(strNode) || LockedByOther(roots, who, strNode);
+            CheckAccess(who, strNode, port);
+        }
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
 } // namespace dosports
 
 namespace {
@@ -257,17 +285,31 @@ void CopyText(CHAR* pchTo, size_t cbTo, const std::string& text)
     pchTo[cb] = '\0';
 }
 
+dosports::Identity ThisProcess()
+{
+    dosports::Identity who;
+    who.uid = dossys::GetEuid();
+    who.pid = dossys::GetPid();
+    who.inGroup = dossys::InGroup;
+    return who;
+}
+
+void Fill(PORTINFO& info, const dosports::Port& port)
+{
+    CopyText(info.szPath, sizeof info.szPath, port.path);
+    CopyText(info.szDescription, sizeof info.szDescription, port.description);
+    CopyText(info.szGroup, sizeof info.szGroup, port.group);
+    info.fl = (port.fInUse ? PORT_IN_USE : 0) | (port.fNoAccess ? PORT_NO_ACCESS : 0)
+        | (port.fNotPresent ? PORT_NOT_PRESENT : 0) | (port.fConsole ? PORT_CONSOLE : 0);
+}
+
 } // namespace
 
 APIRET DosEnumSerialPorts(PORTINFO* aPorts, ULONG cMax, PULONG pcPorts)
 {
     if (!pcPorts || (cMax > 0 && !aPorts))
         return ERROR_INVALID_PARAMETER;
-    dosports::Identity who;
-    who.uid = dossys::GetEuid();
-    who.pid = dossys::GetPid();
-    who.inGroup = dossys::InGroup;
-    const std::vector<dosports::Port> ports = dosports::Scan(dosports::Roots(), who);
+    const std::vector<dosports::Port> ports = dosports::Scan(dosports::Roots(), ThisProcess());
     ULONG c = 0;
     for (const dosports::Port& port : ports) {
         // A path that does not fit would name another device.
@@ -277,12 +319,19 @@ APIRET DosEnumSerialPorts(PORTINFO* aPorts, ULONG cMax, PULONG pcPorts)
             *pcPorts = c;
             return ERROR_BUFFER_OVERFLOW;
         }
-        PORTINFO& info = aPorts[c++];
-        CopyText(info.szPath, sizeof info.szPath, port.path);
-        CopyText(info.szDescription, sizeof info.szDescription, port.description);
-        CopyText(info.szGroup, sizeof info.szGroup, port.group);
-        info.fl = (port.fInUse ? PORT_IN_USE : 0) | (port.fNoAccess ? PORT_NO_ACCESS : 0);
+        Fill(aPorts[c++], port);
     }
     *pcPorts = c;
+    return NO_ERROR;
+}
+
+APIRET DosQueryComNames(PORTINFO* aPorts, ULONG cNames)
+{
+    if (cNames > 0 && !aPorts)
+        return ERROR_INVALID_PARAMETER;
+    const std::vector<dosports::Port> ports
+        = dosports::ScanComNames(dosports::Roots(), ThisProcess(), int(cNames));
+    for (ULONG i = 0; i < cNames; ++i)
+        Fill(aPorts[i], ports[i]);
     return NO_ERROR;
 }

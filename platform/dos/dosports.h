@@ -6,6 +6,8 @@
 
 inline constexpr ULONG PORT_IN_USE = 0x0001; // another program holds it (lock file, open file)
 inline constexpr ULONG PORT_NO_ACCESS = 0x0002; // this process may not read and write its node
+inline constexpr ULONG PORT_NOT_PRESENT = 0x0004; // a COM name with no UART behind it
+inline constexpr ULONG PORT_CONSOLE = 0x0008; // a COM name that is the system console
 
 #pragma pack(push, 1)
 struct PORTINFO {
@@ -22,3 +24,9 @@ struct PORTINFO {
 // or ERROR_BUFFER_OVERFLOW when more were found than fit. Opens no device; takes a few
 // milliseconds. Any thread.
 APIRET DosEnumSerialPorts(PORTINFO* aPorts, ULONG cMax, PULONG pcPorts);
+
+// The COM names COM1 ... COMcNames (COMn is /dev/ttyS(n-1)), each marked PORT_NOT_PRESENT where
+// no UART is behind it, PORT_CONSOLE where it is the system console, and otherwise as
+// DosEnumSerialPorts marks a port; no description. Fills cNames entries. Returns 0. Opens no
+// device. Any thread.
+APIRET DosQueryComNames(PORTINFO* aPorts, ULONG cNames);

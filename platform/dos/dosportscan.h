@@ -28,9 +28,14 @@ struct Port {
     std::string group; // for fNoAccess: the group that may read and write it, if any
     bool fInUse = false;
     bool fNoAccess = false;
+    bool fNotPresent = false; // a COM name only
+    bool fConsole = false; // a COM name only
 };
 
 // The ports under the roots in the order DosEnumSerialPorts gives them.
 std::vector<Port> Scan(const Roots& roots, const Identity& who);
+
+// COM1 ... COMcNames as DosQueryComNames gives them: path "COMn", ttyS(n-1) under the roots.
+std::vector<Port> ScanComNames(const Roots& roots, const Identity& who, int cNames);
 
 } // namespace dosports

@@ -10,7 +10,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +22,79 @@ namespace pm {
 
 namespace {
 
+// The opened list highlights the entry that the field stands for, so that Enter keeps it; the
+// list would otherwise highlight its first entry under a typed or set text. That is the entry of
+// the field's text, unless the owner names another when told that the list opens
+// (CBN_SHOWLIST, LM_SELECTITEM). With none, nothing is highlighted and Enter only closes the list.
+class ComboBox : public QComboBox {
+public:
+    ComboBox(HWND hwnd, QWidget* parent)
+        : QComboBox(parent)
+        , m_hwnd(hwnd)
+    {
+        // After the list's own filter, so that this one sees Enter first.
+        view()->installEventFilter(this);
+    }
+
+    void Highlight(int at) { m_highlight = at; }
+
+    void showPopup() override
+    {
+        const QString shown = currentText();
+        m_highlight = findText(shown);
+        if (const Window* self = Find(m_hwnd)) {
+            const HWND target = self->hwndOwner ? self->hwndOwner : self->hwndParent;
+            WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(USHORT(self->id), CBN_SHOWLIST),
+                MPFROMLONG(m_hwnd));
+        }
+        const int at = m_highlight < count() ? m_highlight : -1;
+        if (at >= 0 && at != currentIndex())
+            setCurrentIndex(at);
+        QComboBox::showPopup();
+        if (at < 0) {
+            view()->setCurrentIndex(QModelIndex());
+            view()->clearSelection();
+        }
+        if (isEditable() && currentText() != shown)
+            setEditText(shown);
+    }
+
+protected:
+    // A text wider than the entry field shows whole as the tooltip.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && isEditable()) {
+            const QLineEdit* field = lineEdit();
+            const QString text = field->text();
+            if (field->fontMetrics().horizontalAdvance(text) > field->contentsRect().width() - 4) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+                return true;
+            }
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        return QComboBox::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+                && !view()->currentIndex().isValid()) {
+                hidePopup();
+                return true;
+            }
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    HWND m_hwnd;
+    int m_highlight = -1;
+};
+
 QComboBox* ComboOf(HWND hwnd)
 {
     return qobject_cast<QComboBox*>(WidgetOf(hwnd));
@@ -26,7 +102,7 @@ QComboBox* ComboOf(HWND hwnd)
 
 bool BuildComboBox(Window& w, Window* parent, const CreateParams& params)
 {
-    auto* combo = new QComboBox(parent ? parent->widget.data() : nullptr);
+    auto* combo = new ComboBox(w.hwnd, parent ? parent->widget.data() : nullptr);
     TagWidget(combo, w.hwnd);
     if (!(w.flStyle & CBS_DROPDOWNLIST)) {
         combo->setEditable(true);
@@ -115,6 +191,10 @@ MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return MRFROMSHORT(USHORT(LIT_NONE));
         return MRFROMSHORT(USHORT(index));
     }
+    case LM_SELECTITEM:
+        if (auto* own = dynamic_cast<ComboBox*>(combo); own && SHORT1FROMMP(mp2))
+            own->Highlight(SHORT(SHORT1FROMMP(mp1)));
+        return TRUE;
     case EM_SETSEL:
         if (QLineEdit* field = combo->lineEdit())
             SelectFieldText(field, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));

@@ -19,11 +19,17 @@ inline constexpr ULONG LM_QUERYITEMTEXT = 0x0168;
 inline constexpr ULONG LM_DELETEALL = 0x016E;
 // The index of the list entry shown, or LIT_NONE. mp1 LIT_FIRST.
 inline constexpr ULONG LM_QUERYSELECTION = 0x0165;
+// While CBN_SHOWLIST is handled: mp1 the index of the entry that the opening list highlights
+// (LIT_NONE: none), mp2 TRUE. The entry field keeps its text.
+inline constexpr ULONG LM_SELECTITEM = 0x0164;
 
 // Notification codes, sent to the owner as WM_CONTROL with mp1 MPFROM2SHORT(id, code) and mp2
 // the combo box. CBN_LBSELECT: the user picked an entry of the list (after the entry field
 // took its text, so that the owner may put another one there).
 inline constexpr USHORT CBN_LBSELECT = 4;
+// The list is about to open; it highlights the entry of the field's text unless the owner
+// names another with LM_SELECTITEM.
+inline constexpr USHORT CBN_SHOWLIST = 3;
 
 inline constexpr SHORT LIT_END = -1;
 inline constexpr SHORT LIT_SORTASCENDING = -2;

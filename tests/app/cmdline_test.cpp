@@ -56,7 +56,8 @@ TEST_P(CommandLine, StoresValidValuesAndRejectsOthersWithTheUsage)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0],
             "Command syntax:\n\n Pelmar [height] [width]\n\n"
-            " height - lines in log buffer\n width  - characters per line");
+            " height - lines in log buffer\n width  - characters per line\n\n"
+            " height from 100 to 9999, width from 30 to 999");
     } else {
         EXPECT_TRUE(shown.empty());
     }

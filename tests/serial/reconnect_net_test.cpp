@@ -247,9 +247,17 @@ TEST_F(NetReconnect, AHostThatStopsAnsweringKeepsTheWindowAnsweringAndIsFoundAga
         return;
     {
         testsupport::AnswerWatch watch(hab);
-        // A whole try, from its connect to its time-out, while the watch posts.
+        // A whole try, from its connect to its time-out, while the watch posts; the status
+        // line says "connecting..." meanwhile.
+        bool fSawConnecting = false;
         EXPECT_TRUE(DispatchUntil(
-            hab, [] { return LastOpenError() == ERROR_TIMEOUT; }, 15s));
+            hab,
+            [&] {
+                fSawConnecting = fSawConnecting || LinkConnecting();
+                return LastOpenError() == ERROR_TIMEOUT;
+            },
+            15s));
+        EXPECT_TRUE(fSawConnecting);
         watch.stop();
         // A try on the window thread held it for the whole 3 s bound.
         ASSERT_LT(watch.longestMs(), 1000) << "the window did not answer for that long";

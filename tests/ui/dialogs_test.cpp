@@ -166,16 +166,41 @@ TEST_F(Dialogs, HelpListsEveryKeyWithWhatItDoes)
             { 315, "---------------------", what },
             { IDC_NONE, "F3", key },
             { 313, "Terminate program", what },
+            { IDC_NONE, "F2", key },
+            { IDC_NONE, "Recall older command", what },
+            { IDC_NONE, "Shift+F2", key },
+            { IDC_NONE, "Recall newer command", what },
+            { IDC_NONE, "Home", key },
+            { IDC_NONE, "Show oldest text", what },
+            { IDC_NONE, "End", key },
+            { IDC_NONE, "Show newest text", what },
+            { IDC_NONE, "Ctrl+wheel", key },
+            { IDC_NONE, "Larger or smaller text", what },
+            { IDC_NONE, "Ctrl+Insert", key },
+            { IDC_NONE, "Copy selection", what },
+            { IDC_NONE, "Shift+Insert", key },
+            { IDC_NONE, "Paste clipboard", what },
+            { IDC_NONE, "Middle click", key },
+            { IDC_NONE, "Paste X selection", what },
+            { IDC_NONE, "Shift+F10", key },
+            { IDC_NONE, "Open context menu", what },
+            { IDC_NONE, "Menu", key },
+            { IDC_NONE, "Open context menu", what },
             { DID_CANCEL, "Ok", { kYellow, 0, {} } },
         });
-    // One row per key, top to bottom, each key beside its description.
+    // One row per key, top to bottom, each key beside its description, the Ok button below.
+    const std::vector<HWND> controls = ControlsOf(dlg);
+    ASSERT_EQ(controls.size(), 40u);
     int lastTop = -1;
-    for (USHORT id : { 301, 302, 303, 304, 305, 306, 316, 314, 313 }) {
-        const QRect row = ControlWidget(dlg, id)->geometry();
-        EXPECT_GT(row.top(), lastTop) << id;
-        lastTop = row.top();
+    for (size_t i = 1; i + 1 < controls.size(); i += 2) {
+        const QRect key = PmWidgetOfWindow(controls[i])->geometry();
+        const QRect what = PmWidgetOfWindow(controls[i + 1])->geometry();
+        EXPECT_GT(key.top(), lastTop) << WindowText(controls[i]);
+        EXPECT_EQ(key.top(), what.top()) << WindowText(controls[i]);
+        EXPECT_LT(key.right(), what.left()) << WindowText(controls[i]);
+        lastTop = key.bottom();
     }
-    EXPECT_EQ(ControlWidget(dlg, 301)->geometry().top(), ControlWidget(dlg, 307)->geometry().top());
+    EXPECT_GT(PmWidgetOfWindow(controls.back())->geometry().top(), lastTop) << "Ok";
     WinDestroyWindow(dlg);
 }
 

@@ -34,6 +34,10 @@ TEST(PortEntry, DescribesThePortAndMarksWhatStandsInTheWay)
         { Port("/dev/ttyS2", "", PORT_NO_ACCESS), "/dev/ttyS2 (no permission)" },
         { Port("/dev/ttyACM0", "Arduino Uno", PORT_IN_USE | PORT_NO_ACCESS, "dialout"),
             "Arduino Uno \xC4 /dev/ttyACM0 (in use, no permission: dialout group)" },
+        { Port("COM1", "", PORT_CONSOLE), "COM1 (console)" },
+        { Port("COM2", "", PORT_NOT_PRESENT), "COM2 (not present)" },
+        { Port("COM3", "", 0), "COM3" },
+        { Port("COM4", "", PORT_IN_USE), "COM4 (in use)" },
     };
     for (const Case& c : cases) {
         const PortEntry entry = PortEntryOf(c.port);

@@ -3,15 +3,21 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "seams/dostest.h"
+#include "seams/pmqt.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/portlist.h"
 #include "ui/settings.h"
 #include "view/logbuffer.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolTip>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -116,13 +122,54 @@ TEST_F(Settings, TextsListsAndSpinButtonsShowTheirSettings)
     Run([&](HWND dlg) {
         EXPECT_EQ(WinQueryWindowPtr(dlg, QWL_USER), &app) << "ParmDlgProc keeps the record";
         EXPECT_EQ(Text(dlg, IDC_DEVICE), "/dev/ttyUSB3");
-        EXPECT_EQ(ListOf(dlg, IDC_DEVICE),
-            (std::vector<std::string> {
-                "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8" }));
+        // The COM names first, each as this machine's scan marks it; then the ports found.
+        const std::vector<std::string> list = ListOf(dlg, IDC_DEVICE);
+        const std::vector<PortEntry> names = ComNameEntries(8);
+        ASSERT_GE(list.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(list[i], names[i].strText);
+            EXPECT_EQ(names[i].strPath, "COM" + std::to_string(i + 1));
+            EXPECT_TRUE(list[i] == names[i].strPath || list[i].starts_with(names[i].strPath + " ("))
+                << list[i];
+        }
         EXPECT_EQ(Text(dlg, IDC_INITSTRING), "XZzA1 \x81");
         EXPECT_EQ(Text(dlg, IDC_SPEED), "19200");
         EXPECT_EQ(Text(dlg, IDC_LINES), "1234");
         EXPECT_EQ(Text(dlg, IDC_WIDTH), "77");
+        PressEsc();
+    });
+}
+
+// The device field is as wide as the dialog: 40 characters of a network name show whole, and a
+// longer name shows whole as the field's tooltip.
+TEST_F(Settings, TheDeviceFieldShowsFortyCharactersAndALongerNameAsItsTooltip)
+{
+    const std::string fits = "rfc2217://station-in-the-cellar.lan:30217"; // 41 characters
+    const std::string longer = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0";
+    SetDevice(fits);
+    Run([&](HWND dlg) {
+        auto* combo = qobject_cast<QComboBox*>(PmWidgetOfWindow(WinWindowFromID(dlg, IDC_DEVICE)));
+        ASSERT_NE(combo, nullptr);
+        QLineEdit* field = combo->lineEdit();
+        const QRect room = field->contentsRect();
+        const int needed = field->fontMetrics().horizontalAdvance(QString::fromStdString(fits));
+        std::printf("device field: %d pixels of room, %d needed for %zu characters\n", room.width(),
+            needed, fits.size());
+        EXPECT_LE(needed, room.width() - 4) << "shown whole";
+        const QRect init = PmWidgetOfWindow(WinWindowFromID(dlg, IDC_INITSTRING))->geometry();
+        EXPECT_EQ(combo->geometry().right(), init.right()) << "to the dialog's right margin";
+
+        // A tooltip asked for over the field.
+        const auto tipOver = [&]() {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), combo->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(field, &help);
+            return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        };
+        EXPECT_EQ(tipOver(), "") << "a name that fits needs none";
+        WinSetWindowText(WinWindowFromID(dlg, IDC_DEVICE), longer.c_str());
+        EXPECT_EQ(tipOver(), longer);
+        QToolTip::hideText();
         PressEsc();
     });
 }

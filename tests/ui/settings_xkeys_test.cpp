@@ -8,7 +8,9 @@
 #include "support/xserver.h"
 #include "ui/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 
 #include <optional>
 #include <string>
@@ -102,6 +104,40 @@ TEST_F(SettingsKeys, TabArrowsTypingAndEnterChangeTheLine)
         TRUE);
     EXPECT_EQ(Snap(app), now);
     EXPECT_EQ(Requests(ASYNC_SETBREAKON), 0u) << "no break: the link was not restarted";
+}
+
+// Enter in an opened drop-down list keeps the entry it opened on: the field's own value.
+TEST_F(SettingsKeys, EnterInAnOpenedListKeepsTheCurrentValue)
+{
+    SetDevice("COM3");
+    const auto listShown = [](HWND dlg, ULONG id) {
+        const auto* combo
+            = qobject_cast<const QComboBox*>(PmWidgetOfWindow(WinWindowFromID(dlg, id)));
+        return combo && combo->view()->isVisible();
+    };
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run([&](HWND dlg) {
+        ASSERT_TRUE(PumpUntil([&] { return FocusId(dlg) == IDC_DEVICE; }));
+        ASSERT_TRUE(Keys({ "alt+Down" }));
+        ASSERT_TRUE(PumpUntil([&] { return listShown(dlg, IDC_DEVICE); }));
+        ASSERT_TRUE(Keys({ "Return" }));
+        ASSERT_TRUE(PumpUntil([&] { return !listShown(dlg, IDC_DEVICE); }));
+        seen.push_back(Text(dlg, IDC_DEVICE));
+        ASSERT_TRUE(Keys({ "Tab", "Tab", "alt+Down" }));
+        ASSERT_TRUE(PumpUntil([&] { return listShown(dlg, IDC_SPEED); }));
+        ASSERT_TRUE(Keys({ "Return" }));
+        ASSERT_TRUE(PumpUntil([&] { return !listShown(dlg, IDC_SPEED); }));
+        seen.push_back(Text(dlg, IDC_SPEED));
+        // Down from the current value is the next rate.
+        ASSERT_TRUE(Keys({ "alt+Down" }));
+        ASSERT_TRUE(PumpUntil([&] { return listShown(dlg, IDC_SPEED); }));
+        ASSERT_TRUE(Keys({ "Down", "Return" }));
+        ASSERT_TRUE(PumpUntil([&] { return !listShown(dlg, IDC_SPEED); }));
+        seen.push_back(Text(dlg, IDC_SPEED));
+        ASSERT_TRUE(Keys({ "Escape" }));
+    }),
+        TRUE);
+    EXPECT_EQ(seen, (std::vector<std::string> { "COM3", "19200", "28800" }));
 }
 
 } // namespace

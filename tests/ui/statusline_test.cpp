@@ -5,11 +5,17 @@
 
 #include "platform/dos/dosdevice.h"
 #include "seams/dostest.h"
+#include "seams/pmtest.h"
 #include "serial/linkstate.h"
+#include "support/netpeer.h"
 #include "ui/commands.h"
 #include "ui/statusline.h"
 
+#include <QTimer>
+
 #include <atomic>
+#include <string>
+#include <vector>
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -59,9 +65,42 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: error 31" },
         { "no device", { "", s19200, l8N2, cts, LinkState::NotOpen, ERROR_FILE_NOT_FOUND, -1 },
             "(no device) \xB3 19200 8N2, RTS/CTS \xB3 not open: no device set" },
+        { "a directory", { "/dev", s19200, l8N2, cts, LinkState::NotOpen, ERROR_DIRECTORY, -1 },
+            "/dev \xB3 19200 8N2, RTS/CTS \xB3 not open: a directory" },
+        { "an open running: not the last open's error",
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_CONNECTION_REFUSED, -1, true },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connecting..." },
+        { "a lost port's try running",
+            { "COM2", s19200, l8N2, cts, LinkState::Retrying, ERROR_TIMEOUT, -1, true },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 lost \xC4 connecting..." },
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;
+}
+
+// A network port's failures in the words of the message boxes, never a bare number.
+TEST(StatusLineText, NetworkFailuresHaveTheBoxesWords)
+{
+    struct Case {
+        APIRET rc;
+        const char* word;
+    };
+    const Case cases[] = {
+        { ERROR_CONNECTION_REFUSED, "refused" },
+        { ERROR_BAD_NETPATH, "unknown host" },
+        { ERROR_TIMEOUT, "no answer" },
+        { ERROR_HOST_UNREACHABLE, "host unreachable" },
+        { ERROR_NETWORK_UNREACHABLE, "host unreachable" },
+        { ERROR_BAD_NET_RESP, "not RFC 2217" },
+        { ERROR_INVALID_NAME, "not a network name" },
+    };
+    for (const Case& c : cases) {
+        const StatusFacts facts { "tcp://pi:2000", { 19200, 0 }, { 8, 0, 2, 0 }, {},
+            LinkState::NotOpen, c.rc, -1 };
+        EXPECT_EQ(StatusLineText(facts),
+            std::string("tcp://pi:2000 \xB3 19200 8N2, no handshake \xB3 not open: ") + c.word)
+            << c.rc;
+    }
 }
 
 class StatusLine : public ClientFixture {
@@ -131,6 +170,56 @@ TEST_F(StatusLine, ADeviceWithoutModemLinesIsNotAskedAgainAndShowsNoCts)
     testsupport::PumpFor(500ms);
     EXPECT_EQ(cPolls.load(), 0) << "a pty cannot tell, and is not asked again";
     EXPECT_EQ(Text().find("\xB3 CTS"), std::string::npos) << Text();
+}
+
+// Each start of a network port says "connecting..." while its open runs, never the error of the
+// open before, and then the failure in the box's own words, already while the box is up.
+TEST_F(StatusLine, ANetworkStartSaysConnectingThenWhyItFailed)
+{
+    const testsupport::RefusingPort closed;
+    ASSERT_NE(closed.number(), 0);
+    testsupport::NetPeer silent(testsupport::NetPeer::Mode::Silent);
+    struct Row {
+        std::string device;
+        const char* word;
+    };
+    const Row rows[] = {
+        { "tcp://127.0.0.1:" + std::to_string(closed.number()), "not open: refused" },
+        { "rfc2217://pelmar-no-such-host.invalid:2000", "not open: unknown host" },
+        { silent.name(), "not open: no answer" },
+        { "tcp://127.0.0.1:" + std::to_string(closed.number()), "not open: refused" },
+    };
+    std::vector<std::string> seen; // the texts shown while an open runs
+    std::vector<std::string> atBoxes;
+    PmSetMessageBoxHook([&](HWND, PCSZ pszText, PCSZ pszCaption, ULONG, ULONG flStyle) {
+        boxes.push_back(Box { pszText ? pszText : "", pszCaption ? pszCaption : "", flStyle });
+        atBoxes.push_back(Text());
+        return MBID_OK;
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (seen.empty() || seen.back() != Text())
+            seen.push_back(Text());
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.device);
+        SetDevice(row.device);
+        seen.clear();
+        timer.start(20);
+        EXPECT_EQ(StartLink(app.get()), 0u);
+        timer.stop();
+        EXPECT_NE(Text().find(row.device), std::string::npos) << Text();
+        EXPECT_TRUE(Text().ends_with(row.word)) << Text();
+        for (const std::string& text : seen)
+            EXPECT_TRUE(text.ends_with("connecting...") || text.ends_with(row.word)) << text;
+        ASSERT_FALSE(atBoxes.empty());
+        EXPECT_TRUE(atBoxes.back().ends_with(row.word)) << atBoxes.back();
+        // The silent server's open runs for about 3 s, long enough to be seen at it.
+        if (row.device == silent.name()) {
+            EXPECT_TRUE(!seen.empty() && seen.front().ends_with("connecting...")) << seen.front();
+        }
+    }
+    EXPECT_EQ(atBoxes.size(), 4u);
 }
 
 TEST_F(StatusLine, AFailedOpenSaysWhy)

@@ -176,6 +176,61 @@ TEST_F(Ports, PermissionFollowsOwnerGroupAndOthersAsTheKernelDecides)
     }
 }
 
+TEST_F(Ports, TheComNamesAreMarkedWhereNoUartIsOrTheConsole)
+{
+    // COM1 the console, COM2 with no UART, COM3 with one, COM4 with one and open in another
+    // process, COM5 with one and no permission, COM6 a UART whose node is gone, COM7 and COM8
+    // nothing at all.
+    for (const char* name : { "ttyS0", "ttyS1", "ttyS2", "ttyS3" })
+        Node(name);
+    Node("ttyS4", 0660);
+    SysTty("ttyS0", {}, "4");
+    SysTty("ttyS1", {}, "0");
+    for (const char* name : { "ttyS2", "ttyS3", "ttyS4", "ttyS5" })
+        SysTty(name, {}, "4");
+    fs::create_directories(tmp.path() / "proc/4242/fd");
+    fs::create_symlink(fs::canonical(Dev("ttyS3")), tmp.path() / "proc/4242/fd/5");
+    fs::create_directories(tmp.path() / "sys/class/tty/console");
+    WriteFile(tmp.path() / "sys/class/tty/console/active", "tty0 ttyS0\n");
+
+    struct Expected {
+        const char* path;
+        bool fConsole;
+        bool fNotPresent;
+        bool fInUse;
+        bool fNoAccess;
+    };
+    const Expected expected[] = {
+        { "COM1", true, false, false, false },
+        { "COM2", false, true, false, false },
+        { "COM3", false, false, false, false },
+        { "COM4", false, false, true, false },
+        { "COM5", false, false, false, true },
+        { "COM6", false, true, false, false },
+        { "COM7", false, true, false, false },
+        { "COM8", false, true, false, false },
+    };
+    const std::vector<dosports::Port> ports = dosports::ScanComNames(roots, who, 8);
+    ASSERT_EQ(ports.size(), 8u);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(expected[i].path);
+        EXPECT_EQ(ports[i].path, expected[i].path);
+        EXPECT_EQ(ports[i].fConsole, expected[i].fConsole);
+        EXPECT_EQ(ports[i].fNotPresent, expected[i].fNotPresent);
+        EXPECT_EQ(ports[i].fInUse, expected[i].fInUse);
+        EXPECT_EQ(ports[i].fNoAccess, expected[i].fNoAccess);
+        EXPECT_TRUE(ports[i].description.empty());
+    }
+
+    // This machine's own names: each one is marked at most as one of the two.
+    PORTINFO names[8];
+    ASSERT_EQ(DosQueryComNames(names, 8), NO_ERROR);
+    for (ULONG i = 0; i < 8; ++i) {
+        EXPECT_EQ(std::string(names[i].szPath), "COM" + std::to_string(i + 1));
+        EXPECT_NE(names[i].fl & (PORT_CONSOLE | PORT_NOT_PRESENT), PORT_CONSOLE | PORT_NOT_PRESENT);
+    }
+}
+
 TEST_F(Ports, AnEmptyTreeHasNoPortsAndTheMachinesOwnListFits)
 {
     EXPECT_TRUE(dosports::Scan(roots, who).empty());

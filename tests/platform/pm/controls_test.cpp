@@ -303,7 +303,7 @@ TEST_F(Controls, ComboBoxTellsItsOwnerOfAPickFromTheList)
     static PFNWP s_pfnDlg;
     s_picks.clear();
     s_pfnDlg = WinSubclassWindow(dlg, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
-        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo) {
+        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo && SHORT2FROMMP(mp1) == CBN_LBSELECT) {
             const HWND combo = HWND(LONGFROMMP(mp2));
             s_picks.emplace_back(SHORT2FROMMP(mp1),
                 SHORT(SHORT1FROMMR(
@@ -333,4 +333,65 @@ TEST_F(Controls, ComboBoxTellsItsOwnerOfAPickFromTheList)
     // Typing is no pick.
     QTest::keyClicks(qcombo->lineEdit(), QStringLiteral("x"));
     EXPECT_EQ(s_picks.size(), 1u);
+}
+
+// Enter in the opened list keeps what the field showed: the list opens on that entry, or on the
+// one its owner names, and on none for a text no entry has.
+TEST_F(Controls, TheOpenedListHighlightsTheFieldsEntryAndEnterKeepsIt)
+{
+    static SHORT s_ownerPick;
+    static std::vector<std::pair<USHORT, SHORT>> s_notes; // code, the entry shown then
+    static PFNWP s_pfnDlg;
+    s_pfnDlg = WinSubclassWindow(dlg, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+        if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == kCombo) {
+            const HWND combo = HWND(LONGFROMMP(mp2));
+            s_notes.emplace_back(SHORT2FROMMP(mp1),
+                SHORT(SHORT1FROMMR(
+                    WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_FIRST)), 0))));
+            if (SHORT2FROMMP(mp1) == CBN_SHOWLIST && s_ownerPick != LIT_NONE)
+                WinSendMsg(
+                    combo, LM_SELECTITEM, MPFROMSHORT(USHORT(s_ownerPick)), MPFROMSHORT(TRUE));
+            return 0;
+        }
+        return s_pfnDlg(hwnd, msg, mp1, mp2);
+    });
+    const HWND combo = WinWindowFromID(dlg, kCombo);
+    for (PCSZ psz : { "1200", "COM2 (not present)", "9600", "19200" })
+        WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(USHORT(LIT_END)), MPFROMP(psz));
+    auto* qcombo = qobject_cast<QComboBox*>(ControlWidget(dlg, kCombo));
+    WinShowWindow(dlg, TRUE);
+
+    struct Case {
+        const char* text;
+        SHORT ownerPick;
+        int highlighted; // -1 none
+        const char* after;
+        bool fPicked;
+    };
+    const Case cases[] = {
+        { "9600", LIT_NONE, 2, "9600", true },
+        { "19200", LIT_NONE, 3, "19200", true },
+        { "COM2", 1, 1, "COM2 (not present)", true },
+        { "5000", LIT_NONE, -1, "5000", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s_notes.clear();
+        s_ownerPick = c.ownerPick;
+        WinSetWindowText(combo, c.text);
+        qcombo->showPopup();
+        QWidget* view = qcombo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        EXPECT_EQ(qcombo->view()->currentIndex().row(), c.highlighted);
+        EXPECT_EQ(Text(kCombo), c.text) << "opening the list changes no text";
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_FALSE(view->isVisible()) << "Enter closes the list";
+        EXPECT_EQ(Text(kCombo), c.after);
+        ASSERT_FALSE(s_notes.empty());
+        EXPECT_EQ(s_notes.front().first, CBN_SHOWLIST);
+        EXPECT_EQ(s_notes.size(), c.fPicked ? 2u : 1u);
+        if (c.fPicked && s_notes.size() == 2) {
+            EXPECT_EQ(s_notes[1], std::make_pair(CBN_LBSELECT, SHORT(c.highlighted)));
+        }
+    }
 }

@@ -59,19 +59,17 @@ template <class Block> void WriteBlock(HINI hini, PCSZ pszApp, PCSZ pszKey, cons
     PrfWriteProfileData(hini, pszApp, pszKey, &block, sizeof block);
 }
 
-// Opens the profile, or reports pszProblem (unless it is nullptr) with the file name and returns
-// 0. A name too long for the buffer is reported whole rather than cut, which would name some
-// other file.
+// Opens the profile, or reports pszProblem with the file name and returns 0. A name too long
+// for the buffer is reported whole rather than cut, which would name some other file.
 HINI OpenProfile(PAPPDATA pAppData, PCSZ pszProblem, char (&szPath)[CCHPROFILEPATH])
 {
     std::string strName;
     if (!BuildProfilePath(pAppData, szPath, sizeof szPath, &strName)) {
-        if (pszProblem)
-            ReportError(pszProblem, strName.c_str());
+        ReportError(pszProblem, strName.c_str());
         return 0;
     }
     const HINI hini = PrfOpenProfile(pAppData->hab, szPath);
-    if (hini == 0 && pszProblem)
+    if (hini == 0)
         ReportError(pszProblem, szPath);
     return hini;
 }
@@ -81,9 +79,7 @@ HINI OpenProfile(PAPPDATA pAppData, PCSZ pszProblem, char (&szPath)[CCHPROFILEPA
 ULONG LoadProfile(PAPPDATA pAppData)
 {
     char szPath[CCHPROFILEPATH];
-    // The start's own message names the file and says what to do: a second box before it (a
-    // missing home folder) would only repeat it.
-    const HINI hini = OpenProfile(pAppData, nullptr, szPath);
+    const HINI hini = OpenProfile(pAppData, "Problem accessing Ini-file '%s'\n", szPath);
     if (hini == 0)
         return RC_NO_PROFILE;
 

@@ -7,8 +7,7 @@
 inline constexpr ULONG CCHPROFILEPATH = 260; // the caller's buffer for the profile file name
 
 // Reads the seven settings, taking each key's default when it is missing or a block has another
-// size. Returns 0, or 2 when the profile could not be opened, without a word: the caller's one
-// message says so, with the file's name and what to do.
+// size. Returns 0, or 2 when the profile could not be opened (already reported).
 ULONG LoadProfile(PAPPDATA pAppData);
 
 // Writes all seven settings. Returns 0, or 2 when the profile could not be opened or written

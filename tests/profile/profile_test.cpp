@@ -321,8 +321,9 @@ TEST_F(SettingsFile, AProfileThatCannotBeOpenedIsReportedWithReturnCode2)
     app.pszDevice = CopyString("COM7");
     EXPECT_EQ(SaveProfile(&app), 2u);
     EXPECT_STREQ(app.pszDevice, "COM7");
-    EXPECT_EQ(messages, (std::vector<std::string> { "Problem writing Ini-file '" + name + "'\n" }))
-        << "the load leaves the one message to the start";
+    EXPECT_EQ(messages,
+        (std::vector<std::string> { "Problem accessing Ini-file '" + name + "'\n",
+            "Problem writing Ini-file '" + name + "'\n" }));
 }
 
 TEST_F(SettingsFile, ANameTooLongIsReportedWholeNotCut)
@@ -335,7 +336,9 @@ TEST_F(SettingsFile, ANameTooLongIsReportedWholeNotCut)
 
     EXPECT_EQ(LoadProfile(&app), 2u);
     EXPECT_EQ(SaveProfile(&app), 2u);
-    EXPECT_EQ(messages, (std::vector<std::string> { "Problem writing Ini-file '" + name + "'\n" }));
+    EXPECT_EQ(messages,
+        (std::vector<std::string> { "Problem accessing Ini-file '" + name + "'\n",
+            "Problem writing Ini-file '" + name + "'\n" }));
     EXPECT_TRUE(fs::is_empty(deep));
 }
 

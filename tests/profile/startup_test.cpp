@@ -66,13 +66,13 @@ TEST_F(ProfileAtStartup, AProfileThatCannotBeOpenedEndsTheStartWithExitCode1)
     std::ofstream(dir / "file") << "x";
     program = (dir / "file" / "pelmar").string();
     EXPECT_EQ(Run({}), 1);
-    // One box, not a second one before it that only repeats the name (as for a missing home
-    // folder).
     EXPECT_EQ(run.texts(),
-        (std::vector<std::string> { "Problem with ini file, rc 2\nPelmar keeps its settings in '"
-            + (dir / "file" / "Pelmar.ini").string()
-            + "', which can be neither read nor created: the folder must exist and you must "
-              "be allowed to write in it" }));
+        (std::vector<std::string> {
+            "Problem accessing Ini-file '" + (dir / "file" / "Pelmar.ini").string() + "'\n",
+            "Problem with ini file, rc 2\nPelmar keeps its settings in '"
+                + (dir / "file" / "Pelmar.ini").string()
+                + "', which can be neither read nor created: the folder must exist and you must "
+                  "be allowed to write in it" }));
     EXPECT_FALSE(FrameShownAtABox());
     EXPECT_FALSE(run.fReachedLoop) << "the program ended before its message loop";
 }

@@ -101,9 +101,13 @@ ULONG WinMessageBox(
     // The program is ending: nobody would read the box, and it would hold the shutdown back.
     if (Ending())
         return MBID_CANCEL;
-    QMessageBox box(flStyle & MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
-        Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
-        QMessageBox::Ok, BoxParent(hwndOwner));
+    const bool fOkCancel = (flStyle & 0x000F) == MB_OKCANCEL;
+    const QMessageBox::Icon icon = (flStyle & 0x00F0) == MB_ICONEXCLAMATION ? QMessageBox::Warning
+        : (flStyle & 0x00F0) == MB_ICONQUESTION                            ? QMessageBox::Question
+                                                                           : QMessageBox::NoIcon;
+    QMessageBox box(icon, Cp437ToText(pszCaption ? pszCaption : ""),
+        Cp437ToText(pszText ? pszText : ""),
+        fOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, BoxParent(hwndOwner));
     KeepTitleWhole(box);
     box.setTextFormat(Qt::PlainText);
     box.setText(BreakWideWords(box.text(), box.font()));
@@ -116,8 +120,8 @@ ULONG WinMessageBox(
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("PmMessageBox"));
     const NestedLoop nested;
-    box.exec();
-    return Ending() ? MBID_CANCEL : MBID_OK;
+    const int iButton = box.exec();
+    return Ending() || (fOkCancel && iButton != QMessageBox::Ok) ? MBID_CANCEL : MBID_OK;
 }
 
 ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)

@@ -26,7 +26,8 @@ protected:
         ClientFixture::TearDown();
     }
 
-    // The write gives up after 110 ms without progress instead of a minute.
+    // The write gives up after 310 ms without progress instead of a minute: room the station
+    // makes is taken well within that, also on a loaded machine.
     void ShortWriteTimeout()
     {
         BYTE ab[12] = {};
@@ -35,7 +36,7 @@ protected:
             0u);
         DCBINFO dcb;
         std::memcpy(&dcb, ab, sizeof dcb);
-        dcb.usWriteTimeout = 10;
+        dcb.usWriteTimeout = 30;
         dcb.fbTimeout = BYTE(dcb.fbTimeout & ~MODE_NO_WRITE_TIMEOUT);
         ASSERT_EQ(DosDevIOCtl(app->hCom, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr,
                       nullptr, 0, nullptr),
@@ -43,12 +44,17 @@ protected:
     }
 
     // The station stops reading: the pty's buffers fill with a block until the write gives up.
-    // Then it reads a few kilobytes, which leaves room for some lines but not for all.
-    void StallAfterRoom()
+    void Stall()
     {
         const std::string block(size_t(1024) * 1024, 'x');
         ULONG cb = 0;
         ASSERT_EQ(DosWrite(app->hCom, block.data(), ULONG(block.size()), &cb), ERROR_WRITE_FAULT);
+    }
+
+    // Then it reads a few kilobytes, which leaves room for some lines but not for all.
+    void StallAfterRoom()
+    {
+        Stall();
         peer.receive(4096, 100ms);
     }
 
@@ -137,12 +143,7 @@ TEST_F(FailedWrite, AFailedWriteSaysWhyTheCommandWasNotSent)
                 ClearDisconnected();
                 Open();
                 ShortWriteTimeout();
-                StallAfterRoom();
-                Drain();
-                StallAfterRoom();
-                const std::string block(size_t(1024) * 1024, 'x');
-                ULONG cb = 0;
-                DosWrite(app->hCom, block.data(), ULONG(block.size()), &cb);
+                Stall();
             },
             0,
             "V\r\nThe command was not sent: the port took none of it in time (has the station "

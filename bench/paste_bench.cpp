@@ -72,9 +72,8 @@ void BM_PasteOf64MiB(benchmark::State& state)
             else
                 WinDispatchMsg(app.hab, &qmsg);
             if (fAsked && state.counters.find("check_ms") == state.counters.end())
-                state.counters["check_ms"] = std::chrono::duration<double, std::milli>(
-                    Clock::now() - t0)
-                                                 .count();
+                state.counters["check_ms"]
+                    = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             peak = std::max(peak, ResidentBytes());
         }
         CancelPaste();

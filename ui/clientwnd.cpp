@@ -123,8 +123,8 @@ void SendCommand(PAPPDATA pAppData)
     if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
         strWhy += "\n" + strPaste;
     // The line shown ends in its own line end; with LF after CR that is the line break already.
-    ReportError(fLf ? "Transmission error with command: %s%s"
-            : "Transmission error with command: %s\n%s",
+    ReportError(
+        fLf ? "Transmission error with command: %s%s" : "Transmission error with command: %s\n%s",
         achLine, strWhy.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
+#include "serial/lineout.h"
 #include "serial/linkstate.h"
 #include "view/logbuffer.h"
 
@@ -244,6 +245,9 @@ void SendBreak(PAPPDATA pAppData)
         DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,
             &usComError, sizeof usComError, &cbData);
     WinWaitPainting(hab, 600);
+    // The break has emptied the station's input, a line cut off by a failed write included.
+    if (fSent)
+        ForgetPartLine();
     // Output first, so that nothing queued before the break goes out after the input flush.
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);

@@ -4,6 +4,7 @@
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "serial/lineout.h"
 #include "serial/link.h"
 #include "serial/linkstate.h"
 #include "serial/port.h"
@@ -37,6 +38,8 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+constexpr CHAR DISCONNECTED_MARK[] = "[disconnected]";
+constexpr CHAR CONNECTED_MARK[] = "[connected]";
 constexpr int WHEEL_NOTCH = 120;
 
 // Between the UM_INITSTRING messages: the line that goes out is the init string's.
@@ -62,28 +65,67 @@ size_t LineCapacity(PAPPDATA pAppData)
     return CommandCapacity(pAppData->PresentationParameters.fLfAfterCr);
 }
 
+// The second line of a failed write's box: why the command did not reach the station. cbSent
+// bytes of the line (cchLine characters and its line end) went out.
+std::string NotSentReason(PAPPDATA pAppData, APIRET rc, ULONG cbSent, ULONG cchLine)
+{
+    const LinkState state = QueryLinkState(pAppData);
+    if (state == LinkState::Retrying)
+        return "The link is lost: Pelmar is waiting for the port";
+    if (pAppData->hCom == 0)
+        return state == LinkState::Disconnected
+            ? "Not connected: use Connect in the context menu"
+            : "The port is not open: use Connect in the context menu, or choose a device under "
+              "Settings";
+    if (cbSent > cchLine)
+        return "The line went out without its LF";
+    if (rc != ERROR_WRITE_FAULT)
+        return "The device failed: the command was not sent";
+    if (cbSent == 0)
+        return "The command was not sent: the port took none of it in time (has the station "
+               "stopped reading, or is CTS held?)";
+    return FormatReport("The command was not sent: the port took only %lu of its characters in "
+                        "time (has the station stopped reading, or is CTS held?); they are erased "
+                        "at the station before the next command",
+        { cbSent });
+}
+
 // Writes the line with its CR (and LF) in one write and empties the command buffer. The line
 // end is put on a copy: LF after CR may have been switched on under a line of 126 characters,
-// which then still goes out whole.
+// which then still goes out whole. Only lines whose Enter was typed go into command recall.
 void SendCommand(PAPPDATA pAppData)
 {
     CHAR achLine[COMMAND_SIZE + 1];
-    size_t cb = std::strlen(szCommand);
+    const size_t cchLine = std::strlen(szCommand);
+    size_t cb = cchLine;
     std::memcpy(achLine, szCommand, cb);
     achLine[cb++] = CHAR(CR);
-    if (pAppData->PresentationParameters.fLfAfterCr)
+    const bool fLf = pAppData->PresentationParameters.fLfAfterCr != 0;
+    if (fLf)
         achLine[cb++] = CHAR(LF);
     achLine[cb] = '\0';
-    RecordSent(szCommand, ULONG(std::strlen(szCommand)));
-    if (!g_fInitString)
+    if (!g_fInitString && !PasteTyping())
         RememberCommand(pAppData, szCommand);
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
     szCommand[0] = '\0';
-    ULONG cbWritten = 0;
-    const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
-    if (rc != NO_ERROR || cbWritten != cb)
-        ReportError("Transmission error with command: %s", achLine);
+    ULONG cbSent = 0;
+    const APIRET rc = WriteCommandLine(pAppData, achLine, ULONG(cb), &cbSent);
+    // Recorded as it went: once its CR is out the station has taken it.
+    if (rc == NO_ERROR || cbSent > cchLine)
+        RecordSent(achLine, ULONG(cchLine));
+    else
+        RecordNotSent(achLine, ULONG(cchLine));
+    if (rc == NO_ERROR)
+        return;
+    std::string strWhy = NotSentReason(pAppData, rc, cbSent, ULONG(cchLine));
+    // A paste ends at its first line that failed, with one box.
+    if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
+        strWhy += "\n" + strPaste;
+    // The line shown ends in its own line end; with LF after CR that is the line break already.
+    ReportError(
+        fLf ? "Transmission error with command: %s%s" : "Transmission error with command: %s\n%s",
+        achLine, strWhy.c_str());
 }
 
 void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
@@ -283,9 +325,14 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
         return;
     case IDM_DISCONNECT:
         DisconnectLink(pAppData);
+        AppendNotice(pAppData, DISCONNECTED_MARK);
+        RecordEvent(DISCONNECTED_MARK);
         return;
     case IDM_CONNECT:
-        StartLink(pAppData);
+        if (StartLink(pAppData)) {
+            AppendNotice(pAppData, CONNECTED_MARK);
+            RecordEvent(CONNECTED_MARK);
+        }
         return;
     default:
         TextCommand(pAppData, id);

@@ -5,24 +5,39 @@
 
 #include "app/appdata.h"
 
+#include <string>
+
 // Posted by a paste to the view for its next slice; ClientWindowProc hands it to PasteSlice.
 inline constexpr ULONG UM_PASTE = 0x1020;
 
+// A paste of more lines than this is asked about before anything is sent.
+inline constexpr ULONG PASTE_ASK_LINES = 1000;
+
 // Queues the text of the clipboard (CLIPBRD_CLIPBOARD) or the selection (CLIPBRD_PRIMARY) behind
-// what a running paste still has to type, and starts typing it. Each of "\n", "\r\n" and "\r"
-// is one Enter; a character the code page has no byte for sounds the warning alarm in its turn
-// and is left out.
+// what a running paste still has to type, and starts on it. Each of "\n", "\r\n" and "\r" is
+// one Enter. Before its first character is typed the whole text is checked: a line that does not
+// fit into the command line (the first one together with what is typed already) or a character
+// the code page has no byte for refuses the paste with a box that names the line, and a paste of
+// more than PASTE_ASK_LINES lines is asked about.
 void PasteText(PAPPDATA pAppData, ULONG ulWhich);
 
-// The same with the given UTF-8 text.
-void PasteUtf8(PAPPDATA pAppData, const std::string& strUtf8);
+// The same with the given UTF-8 text, which the paste keeps as it is until it has been typed.
+void PasteUtf8(PAPPDATA pAppData, std::string strUtf8);
 
-// Types the next slice of the paste into the view: characters up to and including the next
-// Enter, at most a few dozen, and posts UM_PASTE for the rest.
+// Checks the next part of the paste, or types its next slice into the view: characters up to
+// and including the next Enter, at most a few dozen; posts UM_PASTE for the rest.
 void PasteSlice(PAPPDATA pAppData);
 
-// Drops what the paste has not typed yet (Esc).
+// Drops what the paste has not typed yet, and the pastes waiting behind it (Esc).
 void CancelPaste();
 
 // Whether a paste still has characters to type.
 bool Pasting();
+
+// Whether the character being handled is one a paste typed.
+bool PasteTyping();
+
+// Ends the paste whose line just failed to go out, with the pastes waiting behind it, and gives
+// the line of the failure's box that says which line of the paste it was and how many lines were
+// not sent; empty when no paste runs.
+std::string StopFailedPaste();

@@ -386,3 +386,15 @@ APIRET StopRecorder()
     std::lock_guard lock(rec.mutex);
     return Close(rec);
 }
+
+void RecordNotSent(PCCH pch, ULONG cch)
+{
+    Recorder& rec = Rec();
+    std::lock_guard lock(rec.mutex);
+    if (!rec.fRunning)
+        return;
+    TakeReceived(rec);
+    std::string strText = "[not sent] ";
+    AppendCp437AsUtf8(strText, std::string_view(pch, cch));
+    OwnLine(rec, strText);
+}

@@ -31,6 +31,10 @@ void RecordReceived(const void* pb, ULONG cb);
 // Window thread.
 void RecordSent(PCCH pch, ULONG cch);
 
+// A command line whose write failed, without its CR and LF: on a line of its own, marked
+// "[not sent] ". Window thread.
+void RecordNotSent(PCCH pch, ULONG cch);
+
 // A link event ("[link lost]", "[link restored]", "[break]") on a line of its own; the file is
 // written at once. Any thread.
 void RecordEvent(PCSZ pszEvent);

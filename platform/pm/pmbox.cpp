@@ -18,6 +18,10 @@
 
 namespace {
 
+// The parts of a box's style: which buttons, which icon.
+constexpr ULONG BUTTONS_MASK = 0x000F;
+constexpr ULONG ICON_MASK = 0x00F0;
+
 // The box's label wraps only between words and grows to fit the widest word, so a word wider
 // than the box (a long path) would run past its edge. Such a word gets a zero-width space after
 // each character, which lets it break anywhere; the width is the one the box wraps its text at.
@@ -101,9 +105,14 @@ ULONG WinMessageBox(
     // The program is ending: nobody would read the box, and it would hold the shutdown back.
     if (Ending())
         return MBID_CANCEL;
-    QMessageBox box(flStyle & MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon,
-        Cp437ToText(pszCaption ? pszCaption : ""), Cp437ToText(pszText ? pszText : ""),
-        QMessageBox::Ok, BoxParent(hwndOwner));
+    const bool fOkCancel = (flStyle & BUTTONS_MASK) == MB_OKCANCEL;
+    const ULONG flIcon = flStyle & ICON_MASK;
+    const QMessageBox::Icon icon = flIcon == MB_ICONEXCLAMATION ? QMessageBox::Warning
+        : flIcon == MB_ICONQUESTION                             ? QMessageBox::Question
+                                                                : QMessageBox::NoIcon;
+    QMessageBox box(icon, Cp437ToText(pszCaption ? pszCaption : ""),
+        Cp437ToText(pszText ? pszText : ""),
+        fOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, BoxParent(hwndOwner));
     KeepTitleWhole(box);
     box.setTextFormat(Qt::PlainText);
     box.setText(BreakWideWords(box.text(), box.font()));
@@ -116,8 +125,8 @@ ULONG WinMessageBox(
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("PmMessageBox"));
     const NestedLoop nested;
-    box.exec();
-    return Ending() ? MBID_CANCEL : MBID_OK;
+    const int iButton = box.exec();
+    return Ending() || (fOkCancel && iButton != QMessageBox::Ok) ? MBID_CANCEL : MBID_OK;
 }
 
 ULONG WinQueryTaskTitle(ULONG, PSZ pszTitle, ULONG cbTitle)

@@ -1,6 +1,6 @@
 // Typed characters build the command line in the subclassed view: echo into the log, the line
 // written to a real pseudo-terminal in one write on Enter, the line's capacity, the init string
-// that a link start sends beside a half-typed line, and the failed write.
+// that a link start sends beside a half-typed line (failed writes: wire_test.cpp).
 #include "client_fixture.h"
 
 #include "support/dialog_script.h"
@@ -138,42 +138,6 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
     EXPECT_TRUE(alarms.empty());
     EXPECT_STREQ(szCommand, "");
     EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(CommandEntry, AFailedWriteShowsTheLineAsSentAndDropsIt)
-{
-    struct Case {
-        const char* name;
-        bool fHangUp; // else no device is open
-        ULONG fLfAfterCr;
-        std::string box;
-    };
-    const Case cases[] = {
-        { "no device open", false, 0, "Transmission error with command: V\r" },
-        { "the peer has hung up", true, 1, "Transmission error with command: V\r\n" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        SetFlags(1, c.fLfAfterCr);
-        if (c.fHangUp) {
-            peer.hangUp();
-            // The link's watch tries the device again every second. Pseudo-terminal numbers are
-            // reused at once, so under the old name it would claim another test's new pty.
-            FreeString(app->pszDevice);
-            app->pszDevice = CopyString("ttyPelmarUnplugged");
-        } else {
-            StopLink(app.get());
-            ASSERT_EQ(app->hCom, 0u);
-        }
-        Type("V\r");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.box);
-        EXPECT_STREQ(szCommand, "") << "no retry: the line is gone";
-        Type("Y");
-        EXPECT_STREQ(szCommand, "Y");
-        szCommand[0] = '\0';
-    }
 }
 
 // The link start posts the init string as typed characters and a CR, after its break. It goes

@@ -1,8 +1,10 @@
 // Pasting into the command line of the subclassed view on a real pseudo-terminal: line ends, the
-// capacity rule and characters without a byte, Esc, and a long paste while the station floods.
+// check that refuses a paste before anything is sent, the question before a long one, Esc, and a
+// long paste while the station floods.
 #include "client_fixture.h"
 
 #include "platform/pm/pmclip.h"
+#include "seams/pmtest.h"
 #include "serial/link.h"
 #include "support/answerwatch.h"
 #include "ui/commands.h"
@@ -79,19 +81,106 @@ TEST_F(Pasting, EachKindOfLineEndIsOneEnter)
     EXPECT_TRUE(alarms.empty());
 }
 
-TEST_F(Pasting, CharactersGoThroughTheCharacterPathWithItsRules)
+// The whole text is checked before its first character goes out: a line that would be cut, or a
+// character without a byte, refuses the paste with a box naming its line.
+TEST_F(Pasting, ALineTooLongOrACharacterWithoutAByteRefusesThePasteBeforeAnythingIsSent)
 {
-    PasteClipboard(std::string(130, 'a') + "\n");
-    EXPECT_EQ(Sent(127), std::string(126, 'a') + "\r") << "the capacity rule holds";
-    PumpUntil([&] { return alarms.size() >= 4; }, 1s);
-    EXPECT_EQ(alarms, std::vector<ULONG>(4, WA_WARNING)) << "one alarm for each refused character";
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string text;
+        ULONG fLfAfterCr;
+        std::string box; // empty: the paste goes out
+        std::string wire;
+    };
+    const std::string full(126, 'a');
+    const Case cases[] = {
+        { "126 characters fit", "", "V\n" + full + "\n", 0, "", "V\r" + full + "\r" },
+        { "127 do not", "", "V\nY\n" + full + "b\nV\n", 0,
+            "Line 3 of the paste is longer than a command line (126 characters): nothing was "
+            "pasted",
+            "" },
+        { "with LF after CR 125 fit, 126 do not", "", "V\n" + full + "\n", 1,
+            "Line 2 of the paste is longer than a command line (125 characters): nothing was "
+            "pasted",
+            "" },
+        { "the first line counts what is typed", std::string(120, 't'), "1234567\n", 0,
+            "Line 1 of the paste is longer than a command line (126 characters): nothing was "
+            "pasted",
+            "" },
+        { "a backspace makes room", "", full + "\bz\n", 0, "", full.substr(1) + "z\r" },
+        { "the last line needs no line end", "", "V\n" + full, 0, "", "V\r" },
+        { "a character without a byte", "", "V\nA\u20ACB\n", 0,
+            "Line 2 of the paste holds a character that code page 437 has no byte for (U+20AC): "
+            "nothing was pasted",
+            "" },
+        { "ill-formed UTF-8", "", "V\r\nY\r\n\xC3(\n", 0,
+            "Line 3 of the paste holds a character that code page 437 has no byte for (U+FFFD): "
+            "nothing was pasted",
+            "" },
+        { "a shade and a face have bytes", "", "A\u2592\u263A\n", 0, "", "A\xB1\x01\r" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        alarms.clear();
+        szCommand[0] = '\0';
+        app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
+        Type(c.typed);
+        PasteClipboard(c.text);
+        PumpUntil([] { return !::Pasting(); }, 2s);
+        EXPECT_EQ(Wire(4096, 50ms), c.wire);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(std::string(szCommand), c.typed) << "the typed line is left as it was";
+        }
+        EXPECT_EQ(alarms, std::vector<ULONG>(c.box.empty() ? 0 : 1, WA_ERROR))
+            << "the box's alarm only, none for each character";
+    }
+}
 
-    alarms.clear();
-    PasteClipboard("A\u20ACB\u2592\u263A\n"); // the euro sign has no byte; a shade and a face have
-    EXPECT_EQ(Sent(5), "AB\xB1\x01\r");
-    EXPECT_EQ(alarms, std::vector<ULONG> { WA_WARNING });
-    EXPECT_EQ(Row(0).substr(0, 4), std::string(126, 'a').substr(0, 4))
-        << "the echo went into the log";
+// A paste of more than 1,000 lines is asked about first; Cancel sends nothing.
+TEST_F(Pasting, APasteOfMoreThanAThousandLinesIsAskedAboutFirst)
+{
+    struct Case {
+        const char* name;
+        int cLines;
+        ULONG answer;
+        bool fAsked;
+        bool fSent;
+    };
+    const Case cases[] = {
+        { "1000 lines are not asked about", 1000, MBID_CANCEL, false, true },
+        { "1001 lines and OK", 1001, MBID_OK, true, true },
+        { "1001 lines and Cancel", 1001, MBID_CANCEL, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> questions;
+        PmSetMessageBoxHook([&](HWND, PCSZ pszText, PCSZ, ULONG, ULONG flStyle) {
+            questions.emplace_back(pszText);
+            EXPECT_EQ(flStyle & MB_OKCANCEL, MB_OKCANCEL);
+            return c.answer;
+        });
+        std::string text;
+        for (int i = 0; i < c.cLines; ++i)
+            text += "V\n";
+        PasteClipboard(text);
+        PumpUntil([] { return !::Pasting(); }, 20s);
+        const std::string wire = Wire(size_t(2 * c.cLines), 100ms);
+        EXPECT_EQ(wire.size(), c.fSent ? size_t(2 * c.cLines) : 0u);
+        if (c.fAsked) {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(questions[0],
+                "The text to paste has 1001 lines, and each goes to the station as a "
+                "command.\nPaste it?");
+        } else {
+            EXPECT_TRUE(questions.empty());
+        }
+    }
 }
 
 TEST_F(Pasting, EscStopsTheRestOfAPaste)

@@ -1,9 +1,10 @@
 // Command recall in the subclassed view: F2 and Shift+F2 walk the lines sent, the recalled line
 // replaces what is typed through the character path (wire and log agree), the kept lines go to
-// the profile and come back, and the init string stays out.
+// the profile and come back, and the init string and pasted lines stay out.
 #include "client_fixture.h"
 
 #include "profile/profile.h"
+#include "ui/paste.h"
 #include "ui/recall.h"
 
 #include <cstring>
@@ -137,6 +138,19 @@ TEST_F(Recall, TheInitStringIsNotKept)
     EXPECT_EQ(Wire(6, 3s), "XZzA1\r");
     F2();
     EXPECT_STREQ(szCommand, "");
+}
+
+// Recall is for what the user typed: a paste's lines go to the station but not into recall.
+TEST_F(Recall, PastedLinesAreNotKept)
+{
+    Send("T1");
+    PasteUtf8(app.get(), "P1\nP2\n");
+    testsupport::PumpUntil([] { return !Pasting(); });
+    EXPECT_EQ(Wire(6, 2s), "P1\rP2\r");
+    F2();
+    EXPECT_STREQ(szCommand, "T1");
+    F2();
+    EXPECT_STREQ(szCommand, "T1") << "nothing older";
 }
 
 } // namespace

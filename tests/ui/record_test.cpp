@@ -137,4 +137,18 @@ TEST_F(Recording, AFolderThatDisappearsOrAFullDiskStopsItWithABox)
     EXPECT_EQ(boxes[2].text.substr(0, 17), "Could not record ");
 }
 
+// A line is recorded after its write, as it went.
+TEST_F(Recording, ALineWhoseWriteFailedIsRecordedAsNotSent)
+{
+    Start();
+    ASSERT_EQ(RecordTo(app.get(), path.c_str(), false), 0u);
+    Type("Y\r");
+    EXPECT_EQ(Wire(2), "Y\r");
+    StopLink(app.get());
+    Type("V\r");
+    EXPECT_EQ(boxes.size(), 1u);
+    StopRecordingByUser(app.get());
+    EXPECT_EQ(RecordFile(), "[sent] Y\n[not sent] V\n");
+}
+
 } // namespace

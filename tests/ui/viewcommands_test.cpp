@@ -126,10 +126,13 @@ TEST_F(ViewCommands, DisconnectFreesThePortAndConnectTakesItAgainWithBreakAndIni
     // A typed line has no device to go to.
     Type("V\r");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Transmission error with command: V"), std::string::npos);
+    EXPECT_EQ(boxes[0].text,
+        "Transmission error with command: V\r\nNot connected: use Connect in the context menu");
+    EXPECT_EQ(Row(1), "[disconnected]") << "marked in the log";
     boxes.clear();
 
     Command(IDM_CONNECT);
+    EXPECT_EQ(Row(3), "[connected]");
     EXPECT_NE(app->hCom, 0u);
     EXPECT_EQ(QueryLinkState(app.get()), LinkState::Connected);
     EXPECT_EQ(peer.waitForBreaks(2, 5s), 2) << "a break on the new start";

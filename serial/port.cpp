@@ -74,6 +74,14 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
         return "No answer within 3 seconds: is the server running?";
     case ERROR_BAD_NET_RESP:
         return "The server does not speak RFC 2217 (for raw bytes use tcp://)";
+    case ERROR_NOT_TELNET:
+        return "The server does not answer Telnet: is it a raw TCP port? try tcp://";
+    case ERROR_CONNECTION_CLOSED:
+        return "The server closed the connection";
+    case ERROR_CONNECTION_RESET:
+        return "The server reset the connection";
+    case ERROR_NAME_SERVER_TIMEOUT:
+        return "The name server does not answer";
     case ERROR_ACCESS_DENIED: {
         char szGroup[CCHGROUP] = "";
         BOOL fMember = TRUE;

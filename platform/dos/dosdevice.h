@@ -101,6 +101,11 @@ APIRET DosClose(HFILE hFile);
 // process: it runs by itself at exit(), and a signal handler may call it (async-signal-safe).
 void DosReleaseDeviceLocks();
 
+// Pelmar's own: the count of received bytes a device had to drop before its first read (a
+// network port's data that came while it was being opened, beyond what it keeps), which is
+// forgotten with the answer.
+APIRET DosQueryLostInput(HFILE hFile, PULONG pcbLost);
+
 // The handle's type (HANDTYPE_*) and device attribute word.
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
 

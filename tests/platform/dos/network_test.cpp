@@ -322,13 +322,13 @@ TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
         { "an unknown host", "rfc2217://pelmar-no-such-host.invalid:2000", ERROR_BAD_NETPATH },
         { "a refused port", "rfc2217://127.0.0.1:" + closedPort, ERROR_CONNECTION_REFUSED },
         { "a refused raw port", "tcp://127.0.0.1:" + closedPort, ERROR_CONNECTION_REFUSED },
-        { "a silent server", silent.name(), ERROR_TIMEOUT },
+        { "a silent server", silent.name(), ERROR_NOT_TELNET },
     };
     // The window system gets its turns while the opener waits.
     static std::atomic<int> s_cTurns { 0 };
     dosidle::SetTurn([](int) {
         ++s_cTurns;
-        return false;
+        return dosidle::Turn::None;
     });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

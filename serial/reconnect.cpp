@@ -57,6 +57,9 @@ struct LinkWatch {
 // The window the reader posts to; 0 while there is none.
 std::atomic<HWND> g_hwndWatch { 0 };
 
+// While OnTryDone starts the link it found again. Window thread.
+bool g_fRestoring = false;
+
 LinkWatch* WatchOf(HWND hwnd)
 {
     return static_cast<LinkWatch*>(WinQueryWindowPtr(hwnd, QWL_USER));
@@ -165,7 +168,10 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
     if (pTry->rc != NO_ERROR)
         return;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, pTry->hf)) {
+    g_fRestoring = true;
+    const ULONG ulStarted = StartOpenedLink(pAppData, pTry->hf);
+    g_fRestoring = false;
+    if (ulStarted) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
     }
@@ -243,6 +249,11 @@ void AwaitLinkTry(PAPPDATA pAppData)
         WinWaitPainting(pAppData->hab, AWAIT_STEP);
     }
     ThrowAway(*TakeTry(*pWatch));
+}
+
+bool LinkRestoring()
+{
+    return g_fRestoring;
 }
 
 bool LinkRetrying()

@@ -29,3 +29,6 @@ void ReportLinkLost(HFILE hf);
 
 // Whether a lost device is being tried again. Window thread.
 bool LinkRetrying();
+
+// Whether the watch is starting the link it has found again (StartOpenedLink under its try).
+bool LinkRestoring();

@@ -37,10 +37,13 @@ constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
 constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
+constexpr CHAR INIT_NOT_SENT[] = "[init string not sent: link lost]";
 constexpr int WHEEL_NOTCH = 120;
 
 // Between the UM_INITSTRING messages: the line that goes out is the init string's.
 bool g_fInitString = false;
+// The init string goes out on a link the watch has just restored.
+bool g_fInitAfterRestore = false;
 
 // The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
 int g_iWheelTurn = 0;
@@ -82,8 +85,14 @@ void SendCommand(PAPPDATA pAppData)
     szCommand[0] = '\0';
     ULONG cbWritten = 0;
     const APIRET rc = DosWrite(pAppData->hCom, achLine, ULONG(cb), &cbWritten);
-    if (rc != NO_ERROR || cbWritten != cb)
-        ReportError("Transmission error with command: %s", achLine);
+    if (rc != NO_ERROR || cbWritten != cb) {
+        // A restored link that is lost again at once is the watch's to try again.
+        if (g_fInitString && g_fInitAfterRestore) {
+            AppendNotice(pAppData, INIT_NOT_SENT);
+            RecordEvent(INIT_NOT_SENT);
+        } else
+            ReportError("Transmission error with command: %s", achLine);
+    }
 }
 
 void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
@@ -338,6 +347,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_INITSTRING:
         g_fInitString = LONGFROMMP(mp1) != FALSE;
+        g_fInitAfterRestore = g_fInitString && LONGFROMMP(mp2) != FALSE;
         InitString(pAppData, BOOL(LONGFROMMP(mp1)));
         return 0;
     case WM_MOUSEWHEEL:

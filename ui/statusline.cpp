@@ -98,15 +98,18 @@ StatusFacts FactsOf(const StatusWatch& watch)
         watch.iCts };
 }
 
-// -1 when the device does not say.
+// -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
+// the server's first report, which may come at any time).
+constexpr int CTS_NOT_YET = -2;
 int QueryCts(PAPPDATA pAppData)
 {
     BYTE bModem = 0;
     ULONG cbData = sizeof bModem;
-    if (DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0, nullptr, &bModem,
-            sizeof bModem, &cbData)
-            != NO_ERROR
-        || cbData < 1)
+    const APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0,
+        nullptr, &bModem, sizeof bModem, &cbData);
+    if (rc == ERROR_NOT_READY)
+        return CTS_NOT_YET;
+    if (rc != NO_ERROR || cbData < 1)
         return -1;
     return (bModem & MODEM_CTS) ? 1 : 0;
 }
@@ -133,8 +136,9 @@ void SetPolling(HWND hwnd, StatusWatch& watch, bool fOn)
 
 void Poll(HWND hwnd, StatusWatch& watch)
 {
-    watch.iCts = QueryCts(watch.pAppData);
-    if (watch.iCts < 0) {
+    const int iCts = QueryCts(watch.pAppData);
+    watch.iCts = iCts == CTS_NOT_YET ? -1 : iCts;
+    if (iCts == -1) {
         watch.fPollFailed = true;
         SetPolling(hwnd, watch, false);
     }

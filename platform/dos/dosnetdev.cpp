@@ -21,10 +21,14 @@ constexpr BYTE MODEM_LINES = 0xF0; // the line bits of RFC 2217's modem state, a
 // window thread.
 constexpr size_t FLUSH_MAX = size_t(256) * 1024;
 constexpr auto FLUSH_TIME = std::chrono::milliseconds(20);
+// The most the negotiation reads between two turns of the window.
+constexpr size_t NEGOTIATE_READ_MAX = size_t(256) * 1024;
 // Data kept from the negotiation: a receive queue's worth, the newest.
 constexpr size_t EARLY_MAX = 4096;
 // Our own bytes that may wait for a server that does not read; beyond them it is given up.
+// Beyond CONTROL_HIGH the server is not read until they go.
 constexpr size_t CONTROL_MAX = size_t(64) * 1024;
+constexpr size_t CONTROL_HIGH = size_t(16) * 1024;
 
 // What a fresh network port reports: as a tty's, with extended buffering present and on.
 DCBINFO InitialDcb()
@@ -59,7 +63,7 @@ APIRET NetDevice::Negotiate(Clock::time_point deadline)
         return rc;
     // Data waits for the answers on binary too: sent before them, a CR would go out as CR NUL
     // to a server that may already take the stream as binary and pass the NUL on.
-    BYTE ab[512];
+    BYTE ab[4096];
     for (;;) {
         bool fAccepted;
         {
@@ -85,15 +89,23 @@ APIRET NetDevice::Negotiate(Clock::time_point deadline)
             // A raw TCP port says nothing, or sends its data as it is.
             return codec_.SawCommand() ? ERROR_BAD_NET_RESP : ERROR_NOT_TELNET;
         }
-        const long n = dossock::Recv(fd, ab, sizeof ab);
-        if (n == 0)
-            return ERROR_CONNECTION_CLOSED;
-        if (n < 0) {
-            if (errno == EAGAIN)
-                continue;
-            return errno == ECONNRESET ? ERROR_CONNECTION_RESET : ERROR_BROKEN_PIPE;
+        // What is there is read before the next wait, which gives the window its turn: a
+        // server that floods before it answers is read at the pace it sends.
+        for (size_t cbRead = 0; cbRead < NEGOTIATE_READ_MAX;) {
+            const long n = dossock::Recv(fd, ab, sizeof ab);
+            if (n == 0)
+                return ERROR_CONNECTION_CLOSED;
+            if (n < 0) {
+                if (errno == EAGAIN)
+                    break;
+                return errno == ECONNRESET ? ERROR_CONNECTION_RESET : ERROR_BROKEN_PIPE;
+            }
+            cbRead += size_t(n);
+            KeepEarly(ab, Decode(ab, size_t(n)));
+            std::lock_guard lock(codecMutex_);
+            if (codec_.ComPortAccepted() || codec_.ComPortRefused())
+                break;
         }
-        KeepEarly(ab, Decode(ab, size_t(n)));
     }
     // The server reports every change of the modem lines from now on, and their state at once.
     return SendControl(Codec::Command(CPO_SET_MODEMSTATE_MASK, 0xFF));
@@ -136,10 +148,9 @@ void NetDevice::PushControl(bool fWriter)
 {
     // A writer that holds the lock sends the queue before its data.
     std::unique_lock writer(writeMutex_, std::defer_lock);
-    if (!fWriter && !writer.try_lock())
-        return;
+    const bool fSend = fWriter || writer.try_lock();
     std::lock_guard lock(controlMutex_);
-    while (iControl_ < control_.size() && !fGivenUp_) {
+    while (fSend && iControl_ < control_.size() && !fGivenUp_) {
         const long n = dossock::Send(fd, control_.data() + iControl_, control_.size() - iControl_);
         if (n > 0) {
             iControl_ += size_t(n);
@@ -162,6 +173,12 @@ void NetDevice::PushControl(bool fWriter)
         && Clock::now() - tControl_ > std::chrono::milliseconds(TimeoutMs(dcb.usWriteTimeout));
     if (control_.size() - iControl_ > CONTROL_MAX || fStalled)
         GiveUp();
+}
+
+size_t NetDevice::ControlBacklog()
+{
+    std::lock_guard lock(controlMutex_);
+    return control_.size() - iControl_;
 }
 
 void NetDevice::GiveUp()
@@ -196,10 +213,15 @@ long NetDevice::Fill(BYTE* pb, size_t cb)
         }
         return long(n);
     }
-    // Answers that found the socket full go out now, or the connection is given up.
+    // Answers that found the socket full go out now, or the connection is given up. While
+    // many wait, the server's next requests wait too: it is read at the pace it takes them.
     PushControl(false);
     if (fGivenUp_)
         return 0;
+    if (ControlBacklog() > CONTROL_HIGH) {
+        errno = EAGAIN; // the read waits for room (InputEvents)
+        return -1;
+    }
     const long n = dossock::Recv(fd, pb, cb);
     if (n <= 0 || !fTelnet_)
         return n;
@@ -209,6 +231,11 @@ long NetDevice::Fill(BYTE* pb, size_t cb)
         return -1;
     }
     return long(cbData);
+}
+
+short NetDevice::InputEvents()
+{
+    return ControlBacklog() > CONTROL_HIGH ? POLLOUT : POLLIN;
 }
 
 long NetDevice::WriteRaw(const BYTE* pb, size_t cb)
@@ -352,7 +379,8 @@ bool NetDevice::FlushInput()
     // keeps the socket readable for as long as it likes.
     const auto deadline = Clock::now() + FLUSH_TIME;
     BYTE ab[4096];
-    for (size_t cbRead = 0; cbRead < FLUSH_MAX && Clock::now() < deadline && !fGivenUp_;) {
+    for (size_t cbRead = 0; cbRead < FLUSH_MAX && Clock::now() < deadline && !fGivenUp_
+         && ControlBacklog() <= CONTROL_HIGH;) {
         const long n = dossock::Recv(fd, ab, sizeof ab);
         if (n <= 0)
             break; // nothing more there; a hang-up or an error shows in the next read

@@ -51,6 +51,8 @@ protected:
     bool FlushInput() override;
     bool FlushOutput() override;
     long WriteRaw(const BYTE* pb, size_t cb) override;
+    // Room to send while many of our own bytes wait (the server is not read meanwhile).
+    short InputEvents() override;
 
 private:
     // Queues bytes of our own (answers, commands) and sends what the socket takes now; never
@@ -60,6 +62,8 @@ private:
     // writer is at it (fWriter: the caller holds the write lock). Gives the connection up when
     // they cannot go out: too many wait, or none has gone for the write time-out.
     void PushControl(bool fWriter);
+    // The count of our own bytes that wait.
+    size_t ControlBacklog();
     // Shuts the socket down: reads see a hang-up, writes fail. Any thread.
     void GiveUp();
     // Decodes what recv brought in place and queues the answers it calls for.

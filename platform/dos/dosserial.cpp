@@ -218,7 +218,7 @@ APIRET SerialDevice::Read(BYTE* pb, ULONG cb, PULONG pcbActual)
         if (mode == MODE_NOWAIT_READ_TIMEOUT)
             return NO_ERROR;
         const auto deadline = lastProgress + std::chrono::milliseconds(TimeoutMs(usTimeout));
-        switch (WaitFor(fd, POLLIN, MsLeft(deadline), true)) {
+        switch (WaitFor(fd, InputEvents(), MsLeft(deadline), true)) {
         case Wait::Closed:
             return ERROR_INVALID_HANDLE;
         case Wait::Failed:
@@ -265,6 +265,11 @@ APIRET SerialDevice::SendAll(const BYTE* pb, size_t cb, size_t& cbSent)
         }
     }
     return NO_ERROR;
+}
+
+short SerialDevice::InputEvents()
+{
+    return POLLIN;
 }
 
 long SerialDevice::WriteRaw(const BYTE* pb, size_t cb)

@@ -86,6 +86,10 @@ long LongestRequestMs(HFILE hf, std::chrono::milliseconds duration)
     ULONG cbData = sizeof ab;
     DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_GETDCBINFO, nullptr, 0, nullptr, ab, sizeof ab, &cbData);
     std::memcpy(&dcb, ab, sizeof dcb);
+    // The program's time-outs: reads of a second, writes of three.
+    dcb.usReadTimeout = 100;
+    dcb.usWriteTimeout = 300;
+    dcb.fbTimeout = BYTE((dcb.fbTimeout & ~MODE_NOWAIT_READ_TIMEOUT) | MODE_WAIT_READ_TIMEOUT);
     const BYTE line[3] = { 8, 0, 2 };
     const BYTE rate[5] = { 0x00, 0x4B, 0x00, 0x00, 0 }; // 19200
     long msLongest = 0;

@@ -62,7 +62,7 @@ QString FitScreen(const QString& text, const QFont& font)
     const QStringList lines = text.split(QLatin1Char('\n'));
     const int cRows = std::max(1, (avail.height() - kFrameRoom) / std::max(1, fm.lineSpacing()));
     // A few rows of a name say all a reader takes in.
-    constexpr int kRowsPerLineMax = 6;
+    constexpr int kRowsPerLineMax = 10;
     const int cRowsPerLine = std::clamp(cRows / int(lines.size()), 1, kRowsPerLineMax);
     // Wrapping between words leaves part of each row empty.
     const int cxLine = cRowsPerLine * cxWrap * 3 / 4;

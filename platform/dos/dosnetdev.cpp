@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <poll.h>
 
 namespace dosdev {
@@ -117,8 +118,8 @@ void NetDevice::KeepEarly(const BYTE* pb, size_t cb)
     if (strEarly_.size() > EARLY_MAX) {
         const size_t cbDrop = strEarly_.size() - EARLY_MAX;
         strEarly_.erase(0, cbDrop); // at most a few kilobytes moved per recv
-        cbEarlyLost_ = ULONG(std::min<unsigned long long>(
-            0xFFFFFFFFULL, (unsigned long long)cbEarlyLost_ + cbDrop));
+        const ULONG cbRoom = std::numeric_limits<ULONG>::max() - cbEarlyLost_;
+        cbEarlyLost_ += cbDrop < cbRoom ? ULONG(cbDrop) : cbRoom;
     }
 }
 

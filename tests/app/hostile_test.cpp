@@ -6,6 +6,7 @@
 #include "support/answerwatch.h"
 #include "support/hostile.h"
 #include "support/pm_fixture.h"
+#include "support/process.h"
 #include "support/program_run.h"
 #include "support/tempdir.h"
 #include "ui/statusline.h"
@@ -17,9 +18,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -187,3 +191,34 @@ INSTANTIATE_TEST_SUITE_P(Servers, HostileServerProgram,
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) == End::F3 ? "_F3" : "_Signal");
     });
+
+// The end signal while the program waits for a server's answer at its start (a raw port behind
+// rfc2217:// says nothing for the whole bound): the wait ends, and the program with it.
+TEST(HostileServerStart, TheEndSignalEndsTheWaitForTheServer)
+{
+    HostileServer server(HostileServer::Kind::Raw);
+    testsupport::TempDir tmp { "pelmar-hostile" };
+    std::filesystem::create_symlink(PELMAR_BINARY_DIR "/pelmar", tmp.path() / "pelmar");
+    std::ofstream(tmp.path() / "Pelmar.ini") << "[Pelmar]\nDevice = \"" << server.name() << "\"\n";
+    const pid_t pid = testsupport::Spawn({ (tmp.path() / "pelmar").string() },
+        { "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=disabled:" });
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && server.connections() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.connections(), 1) << "the program never connected";
+    std::this_thread::sleep_for(300ms); // well into the 3 s wait
+    const auto t0 = Clock::now();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    const bool fEnded = testsupport::WaitForExit(pid, &status, 10s);
+    const auto msEnd
+        = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    if (!fEnded) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::cout << "ended " << msEnd << " ms after the signal (bound 1500; the wait is 3000)\n";
+    ASSERT_TRUE(fEnded);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(msEnd, 1500);
+}

@@ -207,7 +207,7 @@ TEST(NetworkFlood, DataBeforeTheAnswerIsCappedAndItsLossCounted)
               << (kibOpened - kibStart) / 1024 << " MiB (bound 50)\n";
     EXPECT_EQ(got, std::string(got.size(), 'd'));
     EXPECT_EQ(got.size(), std::min<long long>(cbEarly, 4096));
-    EXPECT_EQ(cbLost, cbEarly - (long long)got.size());
+    EXPECT_EQ(cbLost, cbEarly - static_cast<long long>(got.size()));
     EXPECT_EQ(cbLostAgain, 0u);
     EXPECT_LT(kibOpened - kibStart, 50 * 1024);
 }

@@ -116,8 +116,10 @@ TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
     testsupport::TempDir tmp { "pelmar-hostile" };
     std::ofstream(tmp.path() / "Pelmar.ini") << "[Pelmar]\nDevice = \"" << server.name() << "\"\n";
 
-    const long kibStart = RssKiB();
-    long kibMost = kibStart;
+    // From the program's start on: the window system's own start-up (and a sanitizer's) is not
+    // the server's doing.
+    long kibStart = 0;
+    long kibMost = 0;
     long msLongest = 0;
     std::vector<std::string> rows;
     std::string status;
@@ -126,6 +128,7 @@ TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
     program.endsItselfWithin = 20s;
     program.atLoop = [&](HWND hwndFrame) {
         PAPPDATA pAppData = AppDataOf(hwndFrame);
+        kibStart = kibMost = RssKiB();
         {
             testsupport::AnswerWatch watch(pAppData->hab);
             const auto tEnd = Clock::now() + 5s;

@@ -115,7 +115,8 @@ void CheckRoundTrip(const std::string& data, bool fBinary, Cuts& cuts)
         back.append(reinterpret_cast<const char*>(pb), peer.Decode(pb, cbTake));
         i += cbTake;
     }
-    Require(back == data, fBinary ? "binary data changed on the way" : "NVT data changed on the way");
+    Require(
+        back == data, fBinary ? "binary data changed on the way" : "NVT data changed on the way");
 }
 
 } // namespace

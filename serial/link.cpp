@@ -155,8 +155,7 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
-    WinPostMsg(
-        pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), MPFROMLONG(LinkRestoring()));
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), MPFROMLONG(LinkRestoring()));
     for (PCSZ pch = pszInit; *pch; ++pch)
         PostChar(pAppData->hwndClient, UCHAR(*pch));
     PostChar(pAppData->hwndClient, CR);

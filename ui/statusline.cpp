@@ -101,6 +101,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
 // the server's first report, which may come at any time).
 constexpr int CTS_NOT_YET = -2;
+constexpr int CTS_OFF_IDLE = 2; // as StatusFacts::iCts
 int QueryCts(PAPPDATA pAppData)
 {
     BYTE bModem = 0;
@@ -111,7 +112,21 @@ int QueryCts(PAPPDATA pAppData)
         return CTS_NOT_YET;
     if (rc != NO_ERROR || cbData < 1)
         return -1;
-    return (bModem & MODEM_CTS) ? 1 : 0;
+    if (bModem & MODEM_CTS)
+        return 1;
+    // A network server reports CTS off for a device without modem lines (ser2net on a pty):
+    // the station is busy only when data is held back.
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    USHORT ausQueue[2] = { 0, 0 };
+    ULONG cbQueue = sizeof ausQueue;
+    if (DosQueryHType(pAppData->hCom, &ulType, &ulAttr) == NO_ERROR && (ulType & HANDTYPE_NETWORK)
+        && DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETOUTQUECOUNT, nullptr, 0, nullptr,
+               ausQueue, sizeof ausQueue, &cbQueue)
+            == NO_ERROR
+        && ausQueue[0] == 0)
+        return CTS_OFF_IDLE;
+    return 0;
 }
 
 void Show(StatusWatch& watch)
@@ -204,6 +219,8 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "CTS off " + std::string(DASH) + " the station is busy";
     else if (facts.state == LinkState::Connected && facts.iCts == 1)
         text += std::string(SEPARATOR) + "CTS on";
+    else if (facts.state == LinkState::Connected && facts.iCts == 2)
+        text += std::string(SEPARATOR) + "CTS off";
     return text;
 }
 

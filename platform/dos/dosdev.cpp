@@ -68,6 +68,11 @@ APIRET Device::TakeLostInput(ULONG& cbLost)
     return NO_ERROR;
 }
 
+APIRET Device::GetOutputQueue(ULONG&)
+{
+    return ERROR_BAD_COMMAND;
+}
+
 APIRET Device::Seek(long long, int, long long&)
 {
     return ERROR_SEEK_ON_DEVICE;

@@ -40,6 +40,9 @@ inline constexpr ULONG ASYNC_SETBREAKON = 0x004B;
 inline constexpr ULONG ASYNC_SETDCBINFO = 0x0053;
 inline constexpr ULONG ASYNC_EXTGETBAUDRATE = 0x0063;
 inline constexpr ULONG ASYNC_GETMODEMINPUT = 0x0067; // data: the modem status byte
+// Data: USHORT bytes written and not yet gone out of the port, USHORT the queue's size (0xFFFF:
+// not known).
+inline constexpr ULONG ASYNC_GETOUTQUECOUNT = 0x0069;
 inline constexpr ULONG ASYNC_GETDCBINFO = 0x0073;
 inline constexpr ULONG DEV_FLUSHINPUT = 0x0001;
 inline constexpr ULONG DEV_FLUSHOUTPUT = 0x0002;

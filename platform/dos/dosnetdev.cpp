@@ -131,6 +131,14 @@ APIRET NetDevice::TakeLostInput(ULONG& cbLost)
     return NO_ERROR;
 }
 
+APIRET NetDevice::GetOutputQueue(ULONG& cbQueued)
+{
+    if (APIRET rc = SerialDevice::GetOutputQueue(cbQueued))
+        return rc;
+    cbQueued = ULONG(std::min<size_t>(cbQueued + ControlBacklog(), 0xFFFF));
+    return NO_ERROR;
+}
+
 APIRET NetDevice::SendControl(const std::string& bytes)
 {
     if (Closed())

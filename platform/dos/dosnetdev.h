@@ -45,6 +45,8 @@ public:
     APIRET GetModemInput(BYTE& bStatus) override;
     // The data the negotiation had to drop, oldest first, to keep within its bound.
     APIRET TakeLostInput(ULONG& cbLost) override;
+    // The socket's unsent bytes and our own that wait for it.
+    APIRET GetOutputQueue(ULONG& cbQueued) override;
 
 protected:
     long Fill(BYTE* pb, size_t cb) override;

@@ -31,6 +31,8 @@ public:
     // Empties the receive queue together with the device's input (FlushInput), or the device's
     // output (FlushOutput).
     APIRET Flush(bool fInput) override;
+    // What the descriptor's output queue holds (TIOCOUTQ, which a socket answers too).
+    APIRET GetOutputQueue(ULONG& cbQueued) override;
 
 protected:
     // One read of the device into pb: the count of data bytes, 0 for a hang-up, or -1 with

@@ -68,8 +68,9 @@ QString FitScreen(const QString& text, const QFont& font)
     const int cxLine = cRowsPerLine * cxWrap * 3 / 4;
     QStringList fitted;
     for (const QString& line : lines)
-        fitted << (fm.horizontalAdvance(line) > cxLine ? fm.elidedText(line, Qt::ElideMiddle, cxLine)
-                                                       : line);
+        fitted << (fm.horizontalAdvance(line) > cxLine
+                ? fm.elidedText(line, Qt::ElideMiddle, cxLine)
+                : line);
     return fitted.join(QLatin1Char('\n'));
 }
 

@@ -65,6 +65,8 @@ struct Case {
     // What must be said: a box's second line, or a row of the log (a mark, a line start).
     std::string box;
     std::string row;
+    // How the status line ends, where it matters.
+    std::string status;
     // The longest the window may keep a posted message waiting. A link start's break holds
     // posted messages for its two seconds by design, and the init string's write waits for a
     // server that takes nothing for the write time-out (3 s): a server that makes the link
@@ -72,20 +74,26 @@ struct Case {
     long msAnswerBound;
 };
 
+constexpr const char* NO_STATUS = "";
+
 const Case CASES[] = {
-    { "EndlessSubnegotiation", HostileServer::Kind::EndlessSb, "", "XZzA1", 1000 },
-    { "NopFlood", HostileServer::Kind::NopFlood, "", "XZzA1", 1000 },
-    { "WillDoFloodRead", HostileServer::Kind::WillFlood, "", "XZzA1", 1000 },
-    { "WillDoFloodNotRead", HostileServer::Kind::WillFloodNoRead, "", "[link lost]", 4500 },
+    { "EndlessSubnegotiation", HostileServer::Kind::EndlessSb, "", "XZzA1", NO_STATUS, 1000 },
+    { "NopFlood", HostileServer::Kind::NopFlood, "", "XZzA1", NO_STATUS, 1000 },
+    { "WillDoFloodRead", HostileServer::Kind::WillFlood, "", "XZzA1", NO_STATUS, 1000 },
+    { "WillDoFloodNotRead", HostileServer::Kind::WillFloodNoRead, "", "[link lost]", NO_STATUS,
+        4500 },
     { "EarlyDataFlood", HostileServer::Kind::EarlyFlood, "",
-        "[data lost: * bytes before the port was ready]", 1000 },
+        "[data lost: * bytes before the port was ready]", NO_STATUS, 1000 },
     { "NegotiateAndDrop", HostileServer::Kind::NegotiateAndDrop, "",
-        "[init string not sent: link lost]", 3000 },
-    { "LateModemReport", HostileServer::Kind::LateModem, "", "XZzA1", 1000 },
+        "[init string not sent: link lost]", NO_STATUS, 3000 },
+    { "LateModemReport", HostileServer::Kind::LateModem, "", "XZzA1", "\xB3 CTS on", 1000 },
+    { "CtsOffNothingHeldBack", HostileServer::Kind::CtsOff, "", "XZzA1", "connected \xB3 CTS off",
+        1000 },
     { "ResetInNegotiation", HostileServer::Kind::ResetInNegotiation,
-        "The server reset the connection", "", 1000 },
+        "The server reset the connection", "", NO_STATUS, 1000 },
     { "RawServerBehindRfc2217", HostileServer::Kind::Raw,
-        "The server does not answer Telnet: is it a raw TCP port? try tcp://", "", 1000 },
+        "The server does not answer Telnet: is it a raw TCP port? try tcp://", "", NO_STATUS,
+        1000 },
 };
 
 bool RowMatches(const std::string& row, const std::string& pattern)
@@ -175,16 +183,18 @@ TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
             [&](const std::string& row) { return RowMatches(row, c.row); }))
             << "no row " << c.row << " among " << rows.size() << " rows, the first "
-            << (rows.empty() ? "" : rows.front()) << "; boxes: "
-            << (program.boxes.empty() ? "" : program.boxes.front().text);
+            << (rows.empty() ? "" : rows.front())
+            << "; boxes: " << (program.boxes.empty() ? "" : program.boxes.front().text);
     }
     // No command byte comes through as data.
     for (const std::string& row : rows)
         EXPECT_TRUE(row.find("kkk") == std::string::npos
             && row.find_first_of(std::string("\xff\xfb\xfd\xf1", 4)) == std::string::npos)
             << row;
-    if (c.kind == HostileServer::Kind::LateModem) {
-        EXPECT_NE(status.find("CTS on"), std::string::npos) << status;
+    if (!c.status.empty()) {
+        EXPECT_TRUE(status.size() >= c.status.size()
+            && status.compare(status.size() - c.status.size(), c.status.size(), c.status) == 0)
+            << status;
     }
 }
 

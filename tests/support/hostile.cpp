@@ -185,6 +185,11 @@ void HostileServer::serve(int fd)
         sendAll({ IAC, SB, OPT_COM_PORT, NOTIFY_MODEMSTATE, char(0x10), IAC, SE });
         idle(deadline);
         break;
+    case Kind::CtsOff:
+        awaitGreeting();
+        sendAll(AGREE + std::string { IAC, SB, OPT_COM_PORT, NOTIFY_MODEMSTATE, 0, IAC, SE });
+        idle(deadline);
+        break;
     case Kind::ResetInNegotiation: {
         awaitGreeting();
         const linger reset { 1, 0 };

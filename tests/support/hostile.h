@@ -21,6 +21,7 @@ public:
         EarlyFlood, // data without end before it agrees, then agrees
         NegotiateAndDrop, // agrees, then closes the connection, every time
         LateModem, // agrees, reports CTS on only after a while
+        CtsOff, // agrees, reports CTS off at once (ser2net on a device without modem lines)
         ResetInNegotiation, // reads the greeting, then resets the connection
         ClosedAtOnce, // accepts and closes
         Raw, // a raw TCP port: answers nothing, sends a little text

@@ -194,8 +194,8 @@ TEST(NetworkFlood, DataBeforeTheAnswerIsCappedAndItsLossCounted)
         DCBINFO dcb;
         std::memcpy(&dcb, ab, sizeof dcb);
         dcb.fbTimeout = MODE_NOWAIT_READ_TIMEOUT;
-        DosDevIOCtl(hf, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr, nullptr, 0,
-            nullptr);
+        DosDevIOCtl(
+            hf, IOCTL_ASYNC, ASYNC_SETDCBINFO, &dcb, sizeof dcb, nullptr, nullptr, 0, nullptr);
         if (DosRead(hf, ach, sizeof ach, &cb) != NO_ERROR || cb == 0)
             break;
         got.append(ach, cb);

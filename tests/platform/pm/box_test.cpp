@@ -203,7 +203,8 @@ TEST_F(Box, ATextTooLongForTheScreenIsShortenedInTheMiddle)
 {
     PmSetMessageBoxHook({});
     const std::string name = "/dev/" + std::string(100000, 'd') + "/ttyUSB0";
-    const std::string text = "Couldn't open '" + name + "'\nNo such device: is the adapter plugged in?";
+    const std::string text
+        = "Couldn't open '" + name + "'\nNo such device: is the adapter plugged in?";
     QString shown;
     QRect frame;
     QRect avail;
@@ -228,8 +229,10 @@ TEST_F(Box, ATextTooLongForTheScreenIsShortenedInTheMiddle)
               << avail.width() << " x " << avail.height() << "\n";
     EXPECT_LE(frame.height(), avail.height());
     EXPECT_LE(frame.width(), avail.width());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Couldn't open '/dev/ddd"))) << shown.left(40).toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("ddd/ttyUSB0'\nNo such device: is the adapter plugged in?")))
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Couldn't open '/dev/ddd")))
+        << shown.left(40).toStdString();
+    EXPECT_TRUE(
+        shown.endsWith(QStringLiteral("ddd/ttyUSB0'\nNo such device: is the adapter plugged in?")))
         << shown.right(80).toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << "no ellipsis";
     EXPECT_LT(shown.size(), 20000);

@@ -49,6 +49,20 @@ std::vector<std::string> Rows(PAPPDATA pAppData)
     return rows;
 }
 
+// AddressSanitizer keeps freed memory in its quarantine (a quarter of a gigabyte), so that the
+// resident size there says nothing of the program's own: the bound holds in the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RSS_MEANINGFUL = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool RSS_MEANINGFUL = false;
+#else
+constexpr bool RSS_MEANINGFUL = true;
+#endif
+#else
+constexpr bool RSS_MEANINGFUL = true;
+#endif
+
 long RssKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -171,7 +185,9 @@ TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
     EXPECT_EQ(rc, 0);
     EXPECT_LT(msEnd, 3000);
     EXPECT_LT(msLongest, c.msAnswerBound) << "the window did not answer for that long";
-    EXPECT_LT(kibMost - kibStart, 50 * 1024);
+    if (RSS_MEANINGFUL) {
+        EXPECT_LT(kibMost - kibStart, 50 * 1024);
+    }
     if (!c.box.empty()) {
         ASSERT_EQ(program.boxes.size(), 1u);
         EXPECT_EQ(program.boxes[0].text, "Couldn't open '" + server.name() + "'\n" + c.box);

@@ -37,6 +37,20 @@ APIRET Request(HFILE hf, ULONG category, ULONG function, const void* pParams, UL
         &usComError, sizeof usComError, nullptr);
 }
 
+// AddressSanitizer keeps freed memory in its quarantine (a quarter of a gigabyte), so that the
+// resident size there says nothing of the program's own: the bound holds in the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RSS_MEANINGFUL = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool RSS_MEANINGFUL = false;
+#else
+constexpr bool RSS_MEANINGFUL = true;
+#endif
+#else
+constexpr bool RSS_MEANINGFUL = true;
+#endif
+
 long RssKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -170,7 +184,9 @@ TEST(NetworkFlood, NoServerHoldsTheRequestsAndNoCommandBecomesData)
                   << server.sent() / 1024 << " KiB sent, RSS +" << (kibMost - kibStart) / 1024
                   << " MiB (bound 50)\n";
         EXPECT_LT(msLongest, 1000);
-        EXPECT_LT(kibMost - kibStart, 50 * 1024);
+        if (RSS_MEANINGFUL) {
+            EXPECT_LT(kibMost - kibStart, 50 * 1024);
+        }
     }
 }
 
@@ -209,7 +225,9 @@ TEST(NetworkFlood, DataBeforeTheAnswerIsCappedAndItsLossCounted)
     EXPECT_EQ(got.size(), std::min<long long>(cbEarly, 4096));
     EXPECT_EQ(cbLost, cbEarly - static_cast<long long>(got.size()));
     EXPECT_EQ(cbLostAgain, 0u);
-    EXPECT_LT(kibOpened - kibStart, 50 * 1024);
+    if (RSS_MEANINGFUL) {
+        EXPECT_LT(kibOpened - kibStart, 50 * 1024);
+    }
 }
 
 TEST(NetworkFlood, AModemReportThatComesLateIsTaken)

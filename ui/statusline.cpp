@@ -101,7 +101,8 @@ StatusFacts FactsOf(const StatusWatch& watch)
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
 // the server's first report, which may come at any time).
 constexpr int CTS_NOT_YET = -2;
-constexpr int CTS_OFF_IDLE = 2; // as StatusFacts::iCts
+// Kept in StatusFacts::iCts beside its -1, 0 and 1: CTS off with nothing held back.
+constexpr int CTS_OFF_IDLE = 2;
 int QueryCts(PAPPDATA pAppData)
 {
     BYTE bModem = 0;
@@ -219,7 +220,7 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "CTS off " + std::string(DASH) + " the station is busy";
     else if (facts.state == LinkState::Connected && facts.iCts == 1)
         text += std::string(SEPARATOR) + "CTS on";
-    else if (facts.state == LinkState::Connected && facts.iCts == 2)
+    else if (facts.state == LinkState::Connected && facts.iCts == CTS_OFF_IDLE)
         text += std::string(SEPARATOR) + "CTS off";
     return text;
 }

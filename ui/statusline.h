@@ -17,7 +17,7 @@ struct StatusFacts {
     DCBPARAMETERS dcb;
     LinkState state;
     APIRET rcOpen; // the last open's error number, for NotOpen
-    int iCts; // -1 not reported, 0 off, 1 on, 2 off with nothing held back; shown while connected
+    int iCts; // -1 not reported, 0 off, 1 on; only shown while connected
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the

@@ -2,12 +2,19 @@
 
 #include "platform/pm/pmwin.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr ULONG MB_STYLE = MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE;
 constexpr ULONG CCHTITLE = 260;
+
+// The texts of the boxes open now, innermost last. A box runs a nested loop that goes on
+// dispatching, and a failure that comes again meanwhile (a server that drops every connection)
+// would open a box inside the box for each time: one of them is open at a time.
+std::vector<std::string> g_openTexts;
 
 struct Conversion {
     bool fLeft = false;
@@ -111,8 +118,12 @@ void ReportErrorList(PCSZ pszFormat, std::initializer_list<ReportArg> args)
     // Formatted into a string of its own size rather than a fixed buffer: a long device or
     // profile name is shown whole instead of being cut mid-word.
     const std::string text = FormatReport(pszFormat, args);
+    if (std::find(g_openTexts.begin(), g_openTexts.end(), text) != g_openTexts.end())
+        return;
     WinAlarm(HWND_DESKTOP, WA_ERROR);
     char szTitle[CCHTITLE] = "";
     WinQueryTaskTitle(0, szTitle, CCHTITLE);
+    g_openTexts.push_back(text);
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), szTitle, 0, MB_STYLE);
+    g_openTexts.erase(std::find(g_openTexts.begin(), g_openTexts.end(), text));
 }

@@ -42,7 +42,9 @@ std::string FormatReport(PCSZ pszFormat, std::initializer_list<ReportArg> args);
 void ReportErrorList(PCSZ pszFormat, std::initializer_list<ReportArg> args);
 
 // Formats the message, sounds the error alarm and shows it in a system-modal warning box
-// captioned with the task title; returns when the user has closed the box. Window thread only.
+// captioned with the task title; returns when the user has closed the box. While a box with
+// the same text is open (further up the stack), nothing is shown and it returns at once.
+// Window thread only.
 template <class... Args> void ReportError(PCSZ pszFormat, Args... args)
 {
     ReportErrorList(pszFormat, { ReportArg(args)... });

@@ -159,7 +159,7 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     PCSZ pszInit = pAppData->pszInitString;
     if (!pszInit || !*pszInit)
         return 1;
-    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), 0);
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), MPFROMLONG(LinkRestoring()));
     for (PCSZ pch = pszInit; *pch; ++pch)
         PostChar(pAppData->hwndClient, UCHAR(*pch));
     PostChar(pAppData->hwndClient, CR);
@@ -180,6 +180,12 @@ void ReaderThread(void* pv)
     const ULONG cbBuffer = pStart->cbBuffer;
     // Without the privilege the reader runs at normal priority.
     DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, READER_PRIORITY_DELTA, 0);
+
+    // What a network port had to drop while it was being opened, said before what it kept.
+    ULONG cbLost = 0;
+    if (DosQueryLostInput(pAppData->hCom, &cbLost) == NO_ERROR && cbLost > 0)
+        AppendNotice(
+            pAppData, FormatReport("[data lost: %lu bytes before the port was ready]", { cbLost }));
 
     std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[cbBuffer]);
     if (pBuffer) {

@@ -5,7 +5,9 @@
 
 // Posted to hwndClient around the init string's characters: mp1 TRUE before the first, FALSE
 // after its CR. The keyboard sets a half-typed line aside in between, so that the init string
-// goes out as a line of its own, and keeps it out of command recall.
+// goes out as a line of its own, and keeps it out of command recall. mp2 is TRUE with mp1 when
+// the link's watch has restored the link: an init string that cannot go out then is a mark in
+// the log, not a box (a server that drops every connection would stack one box per try).
 inline constexpr ULONG UM_INITSTRING = 0x1012;
 
 // Stops a running reader, opens the device, starts a new reader and, for a character device,

@@ -73,6 +73,11 @@ constexpr OpenFailureText OPEN_FAILURES[] = {
     { ERROR_TIMEOUT, "no answer", "No answer within 3 seconds: is the server running?" },
     { ERROR_BAD_NET_RESP, "not RFC 2217",
         "The server does not speak RFC 2217 (for raw bytes use tcp://)" },
+    { ERROR_NOT_TELNET, "not Telnet",
+        "The server does not answer Telnet: is it a raw TCP port? try tcp://" },
+    { ERROR_CONNECTION_CLOSED, "closed by the server", "The server closed the connection" },
+    { ERROR_CONNECTION_RESET, "reset by the server", "The server reset the connection" },
+    { ERROR_NAME_SERVER_TIMEOUT, "no name server", "The name server does not answer" },
     { ERROR_ACCESS_DENIED, "no permission", "Permission denied" },
 };
 

@@ -57,6 +57,9 @@ struct LinkWatch {
 // The window the reader posts to; 0 while there is none.
 std::atomic<HWND> g_hwndWatch { 0 };
 
+// While OnTryDone starts the link it found again. Window thread.
+bool g_fRestoring = false;
+
 LinkWatch* WatchOf(HWND hwnd)
 {
     return static_cast<LinkWatch*>(WinQueryWindowPtr(hwnd, QWL_USER));
@@ -175,7 +178,10 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
     if (pTry->rc != NO_ERROR)
         return;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, pTry->hf)) {
+    g_fRestoring = true;
+    const ULONG ulStarted = StartOpenedLink(pAppData, pTry->hf);
+    g_fRestoring = false;
+    if (ulStarted) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
     }
@@ -260,6 +266,11 @@ bool NetworkTryRunning()
     const HWND hwnd = g_hwndWatch;
     const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     return pWatch && pWatch->pTry && IsNetworkPort(pWatch->pTry->strDevice);
+}
+
+bool LinkRestoring()
+{
+    return g_fRestoring;
 }
 
 bool LinkRetrying()

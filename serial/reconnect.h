@@ -33,3 +33,5 @@ bool LinkRetrying();
 // Whether a try of a lost network port is opening now (a connect takes up to 3 s; a local
 // device's open is over at once and is not counted). Window thread.
 bool NetworkTryRunning();
+// Whether the watch is starting the link it has found again (StartOpenedLink under its try).
+bool LinkRestoring();

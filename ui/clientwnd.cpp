@@ -40,10 +40,13 @@ constexpr UCHAR LF = 0x0A;
 constexpr CHAR BREAK_MARK[] = "[break]";
 constexpr CHAR DISCONNECTED_MARK[] = "[disconnected]";
 constexpr CHAR CONNECTED_MARK[] = "[connected]";
+constexpr CHAR INIT_NOT_SENT[] = "[init string not sent: link lost]";
 constexpr int WHEEL_NOTCH = 120;
 
 // Between the UM_INITSTRING messages: the line that goes out is the init string's.
 bool g_fInitString = false;
+// The init string goes out on a link the watch has just restored.
+bool g_fInitAfterRestore = false;
 
 // The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
 int g_iWheelTurn = 0;
@@ -118,6 +121,12 @@ void SendCommand(PAPPDATA pAppData)
         RecordNotSent(achLine, ULONG(cchLine));
     if (rc == NO_ERROR)
         return;
+    // A restored link that is lost again at once is the watch's to try again.
+    if (g_fInitString && g_fInitAfterRestore) {
+        AppendNotice(pAppData, INIT_NOT_SENT);
+        RecordEvent(INIT_NOT_SENT);
+        return;
+    }
     std::string strWhy = NotSentReason(pAppData, rc, cbSent, ULONG(cchLine));
     // A paste ends at its first line that failed, with one box.
     if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
@@ -385,6 +394,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_INITSTRING:
         g_fInitString = LONGFROMMP(mp1) != FALSE;
+        g_fInitAfterRestore = g_fInitString && LONGFROMMP(mp2) != FALSE;
         InitString(pAppData, BOOL(LONGFROMMP(mp1)));
         return 0;
     case WM_MOUSEWHEEL:

@@ -94,17 +94,36 @@ StatusFacts FactsOf(const StatusWatch& watch)
         watch.iCts, LinkConnecting() };
 }
 
-// -1 when the device does not say.
+// -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
+// the server's first report, which may come at any time).
+constexpr int CTS_NOT_YET = -2;
+// Kept in StatusFacts::iCts beside its -1, 0 and 1: CTS off with nothing held back.
+constexpr int CTS_OFF_IDLE = 2;
 int QueryCts(PAPPDATA pAppData)
 {
     BYTE bModem = 0;
     ULONG cbData = sizeof bModem;
-    if (DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0, nullptr, &bModem,
-            sizeof bModem, &cbData)
-            != NO_ERROR
-        || cbData < 1)
+    const APIRET rc = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETMODEMINPUT, nullptr, 0,
+        nullptr, &bModem, sizeof bModem, &cbData);
+    if (rc == ERROR_NOT_READY)
+        return CTS_NOT_YET;
+    if (rc != NO_ERROR || cbData < 1)
         return -1;
-    return (bModem & MODEM_CTS) ? 1 : 0;
+    if (bModem & MODEM_CTS)
+        return 1;
+    // A network server reports CTS off for a device without modem lines (ser2net on a pty):
+    // the station is busy only when data is held back.
+    ULONG ulType = 0;
+    ULONG ulAttr = 0;
+    USHORT ausQueue[2] = { 0, 0 };
+    ULONG cbQueue = sizeof ausQueue;
+    if (DosQueryHType(pAppData->hCom, &ulType, &ulAttr) == NO_ERROR && (ulType & HANDTYPE_NETWORK)
+        && DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_GETOUTQUECOUNT, nullptr, 0, nullptr,
+               ausQueue, sizeof ausQueue, &cbQueue)
+            == NO_ERROR
+        && ausQueue[0] == 0)
+        return CTS_OFF_IDLE;
+    return 0;
 }
 
 void Show(StatusWatch& watch)
@@ -129,8 +148,9 @@ void SetPolling(HWND hwnd, StatusWatch& watch, bool fOn)
 
 void Poll(HWND hwnd, StatusWatch& watch)
 {
-    watch.iCts = QueryCts(watch.pAppData);
-    if (watch.iCts < 0) {
+    const int iCts = QueryCts(watch.pAppData);
+    watch.iCts = iCts == CTS_NOT_YET ? -1 : iCts;
+    if (iCts == -1) {
         watch.fPollFailed = true;
         SetPolling(hwnd, watch, false);
     }
@@ -196,6 +216,8 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "CTS off " + std::string(DASH) + " the station is busy";
     else if (facts.state == LinkState::Connected && facts.iCts == 1)
         text += std::string(SEPARATOR) + "CTS on";
+    else if (facts.state == LinkState::Connected && facts.iCts == CTS_OFF_IDLE)
+        text += std::string(SEPARATOR) + "CTS off";
     return text;
 }
 

@@ -62,6 +62,17 @@ APIRET Device::GetModemInput(BYTE&)
     return ERROR_BAD_COMMAND;
 }
 
+APIRET Device::TakeLostInput(ULONG& cbLost)
+{
+    cbLost = 0;
+    return NO_ERROR;
+}
+
+APIRET Device::GetOutputQueue(ULONG&)
+{
+    return ERROR_BAD_COMMAND;
+}
+
 APIRET Device::Seek(long long, int, long long&)
 {
     return ERROR_SEEK_ON_DEVICE;

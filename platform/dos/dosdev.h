@@ -67,6 +67,11 @@ public:
     virtual APIRET Flush(bool fInput);
     // The modem status byte (MODEM_* bits).
     virtual APIRET GetModemInput(BYTE& bStatus);
+    // Bytes received that had to be dropped before the first read, and forgets them (0 for a
+    // device that drops none).
+    virtual APIRET TakeLostInput(ULONG& cbLost);
+    // The bytes written that have not yet gone out of the port (at most 0xFFFF counted).
+    virtual APIRET GetOutputQueue(ULONG& cbQueued);
 
     // File requests (platform/dos/dosfile.h); a device that is no regular file fails them with
     // ERROR_SEEK_ON_DEVICE (Seek) or ERROR_BAD_COMMAND.

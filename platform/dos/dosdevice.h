@@ -40,6 +40,9 @@ inline constexpr ULONG ASYNC_SETBREAKON = 0x004B;
 inline constexpr ULONG ASYNC_SETDCBINFO = 0x0053;
 inline constexpr ULONG ASYNC_EXTGETBAUDRATE = 0x0063;
 inline constexpr ULONG ASYNC_GETMODEMINPUT = 0x0067; // data: the modem status byte
+// Data: USHORT bytes written and not yet gone out of the port, USHORT the queue's size (0xFFFF:
+// not known).
+inline constexpr ULONG ASYNC_GETOUTQUECOUNT = 0x0069;
 inline constexpr ULONG ASYNC_GETDCBINFO = 0x0073;
 inline constexpr ULONG DEV_FLUSHINPUT = 0x0001;
 inline constexpr ULONG DEV_FLUSHOUTPUT = 0x0002;
@@ -100,6 +103,11 @@ APIRET DosClose(HFILE hFile);
 // flags and removes their lock files, leaving the handles open. For every way out of the
 // process: it runs by itself at exit(), and a signal handler may call it (async-signal-safe).
 void DosReleaseDeviceLocks();
+
+// Pelmar's own: the count of received bytes a device had to drop before its first read (a
+// network port's data that came while it was being opened, beyond what it keeps), which is
+// forgotten with the answer.
+APIRET DosQueryLostInput(HFILE hFile, PULONG pcbLost);
 
 // The handle's type (HANDTYPE_*) and device attribute word.
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
 
@@ -15,11 +16,11 @@ namespace {
 // socket's readiness is noticed within a frame.
 constexpr int TURN_INTERVAL_MS = 10;
 
-std::atomic<bool (*)(int)> g_pfnTurn { nullptr };
+std::atomic<Turn (*)(int)> g_pfnTurn { nullptr };
 
 } // namespace
 
-void SetTurn(bool (*pfnTurn)(int ms))
+void SetTurn(Turn (*pfnTurn)(int ms))
 {
     g_pfnTurn = pfnTurn;
 }
@@ -33,9 +34,14 @@ int Wait(int fd, short events, int msTimeout)
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                   .count();
         const int msStep = int(std::clamp<long long>(msLeft, 0, TURN_INTERVAL_MS));
-        bool (*pfnTurn)(int) = g_pfnTurn;
+        Turn (*pfnTurn)(int) = g_pfnTurn;
         // The turn waits without looking at fd, so fd is asked after every turn.
-        const bool fTurn = msStep > 0 && pfnTurn && pfnTurn(msStep);
+        const Turn turn = pfnTurn ? pfnTurn(msStep) : Turn::None;
+        if (turn == Turn::Ending) {
+            errno = EINTR;
+            return -1;
+        }
+        const bool fTurn = msStep > 0 && turn == Turn::Painted;
         pollfd pfd { fd, events, 0 };
         const int n = dossys::Poll(&pfd, 1, fTurn ? 0 : msStep);
         if (n != 0)

@@ -111,6 +111,20 @@ APIRET GetModemInput(dosdev::Device& device, BYTE* pData, ULONG cbData, PULONG p
     return NO_ERROR;
 }
 
+APIRET GetOutputQueue(dosdev::Device& device, BYTE* pData, ULONG cbData, PULONG pcbData)
+{
+    if (!pData || cbData < 4)
+        return ERROR_INVALID_PARAMETER;
+    ULONG cbQueued = 0;
+    if (APIRET rc = device.GetOutputQueue(cbQueued); rc != NO_ERROR)
+        return rc;
+    const USHORT aus[2] = { USHORT(cbQueued), 0xFFFF };
+    std::memcpy(pData, aus, sizeof aus);
+    if (pcbData)
+        *pcbData = sizeof aus;
+    return NO_ERROR;
+}
+
 APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, ULONG cbParams,
     BYTE* pData, ULONG cbData, PULONG pcbData)
 {
@@ -150,6 +164,8 @@ APIRET Dispatch(HFILE hDevice, ULONG category, ULONG function, BYTE* pParams, UL
         return SetBreak(*h, false, pData, cbData, pcbData);
     case ASYNC_GETMODEMINPUT:
         return GetModemInput(*h, pData, cbData, pcbData);
+    case ASYNC_GETOUTQUECOUNT:
+        return GetOutputQueue(*h, pData, cbData, pcbData);
     default:
         return ERROR_BAD_COMMAND;
     }

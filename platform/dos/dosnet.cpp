@@ -67,8 +67,11 @@ APIRET Resolve(const Name& name, Clock::time_point deadline, std::vector<dossock
     } catch (const std::system_error&) {
         return ERROR_GEN_FAILURE;
     }
-    if (dosidle::Wait(resolution->doneFd, POLLIN, MsLeft(deadline)) <= 0)
-        return ERROR_TIMEOUT;
+    const int ready = dosidle::Wait(resolution->doneFd, POLLIN, MsLeft(deadline));
+    if (ready < 0 && errno == EINTR)
+        return ERROR_INTERRUPT;
+    if (ready <= 0)
+        return ERROR_NAME_SERVER_TIMEOUT;
     std::lock_guard lock(resolution->mutex);
     if (resolution->rc != 0)
         return dossock::IsUnknownHost(resolution->rc) ? ERROR_BAD_NETPATH : ERROR_INVALID_NAME;
@@ -131,6 +134,10 @@ APIRET Connect(
         int err = dossock::Connect(fd, addr) == 0 ? 0 : errno;
         if (err == EINPROGRESS) {
             const int ready = dosidle::Wait(fd, POLLOUT, MsLeft(deadline));
+            if (ready < 0 && errno == EINTR) {
+                dossys::Close(fd);
+                return ERROR_INTERRUPT; // the program ends: no other address is tried
+            }
             err = ready > 0 ? dossock::PendingError(fd) : ready == 0 ? ETIMEDOUT : errno;
         }
         if (err == 0) {

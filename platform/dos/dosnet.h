@@ -27,9 +27,10 @@ bool ParseName(const char* pszName, Name& name);
 // Resolves the host, connects and, for RFC 2217, agrees on the com-port option with the
 // server, all within CONNECT_BOUND_MS; the window thread keeps painting meanwhile. Takes the
 // two eventfds (closes them on failure). Returns 0 and the device, or ERROR_INVALID_NAME,
-// ERROR_BAD_NETPATH (unknown host), ERROR_CONNECTION_REFUSED, ERROR_HOST_UNREACHABLE,
-// ERROR_NETWORK_UNREACHABLE, ERROR_TIMEOUT, ERROR_BAD_NET_RESP (a server that refuses the
-// com-port option) or another error number.
+// ERROR_BAD_NETPATH (unknown host), ERROR_NAME_SERVER_TIMEOUT, ERROR_CONNECTION_REFUSED,
+// ERROR_HOST_UNREACHABLE, ERROR_NETWORK_UNREACHABLE, ERROR_TIMEOUT (no connection), an error
+// of the negotiation (NetDevice::Negotiate), ERROR_INTERRUPT (the program is ending) or
+// another error number.
 APIRET Open(const char* pszName, int wakeFd, int settingsFd, dosdev::Ref& device);
 
 } // namespace dosnet

@@ -232,6 +232,19 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr)
     return NO_ERROR;
 }
 
+APIRET DosQueryLostInput(HFILE hFile, PULONG pcbLost)
+{
+    doshandle::Ref handle = doshandle::Find(hFile);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!pcbLost)
+        return ERROR_INVALID_PARAMETER;
+    ULONG cbLost = 0;
+    const APIRET rc = handle->TakeLostInput(cbLost);
+    *pcbLost = cbLost;
+    return rc;
+}
+
 APIRET DosQueryDeviceGroup(PCSZ pszName, PSZ pszGroup, ULONG cbGroup, BOOL* pfMember)
 {
     if (!pszName || !pszGroup || cbGroup == 0 || !pfMember)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 
 namespace dosdev {
 
@@ -79,6 +80,15 @@ APIRET SerialDevice::Flush(bool fInput)
     std::lock_guard lock(rxMutex_);
     iRxFirst_ = iRxEnd_ = 0;
     return FlushInput() ? NO_ERROR : ERROR_GEN_FAILURE;
+}
+
+APIRET SerialDevice::GetOutputQueue(ULONG& cbQueued)
+{
+    int cb = 0;
+    if (dossys::Ioctl(fd, TIOCOUTQ, &cb) != 0)
+        return ERROR_BAD_COMMAND;
+    cbQueued = ULONG(std::clamp(cb, 0, 0xFFFF));
+    return NO_ERROR;
 }
 
 size_t SerialDevice::Dequeue(BYTE* pb, size_t cb)
@@ -218,7 +228,7 @@ APIRET SerialDevice::Read(BYTE* pb, ULONG cb, PULONG pcbActual)
         if (mode == MODE_NOWAIT_READ_TIMEOUT)
             return NO_ERROR;
         const auto deadline = lastProgress + std::chrono::milliseconds(TimeoutMs(usTimeout));
-        switch (WaitFor(fd, POLLIN, MsLeft(deadline), true)) {
+        switch (WaitFor(fd, InputEvents(), MsLeft(deadline), true)) {
         case Wait::Closed:
             return ERROR_INVALID_HANDLE;
         case Wait::Failed:
@@ -265,6 +275,11 @@ APIRET SerialDevice::SendAll(const BYTE* pb, size_t cb, size_t& cbSent)
         }
     }
     return NO_ERROR;
+}
+
+short SerialDevice::InputEvents()
+{
+    return POLLIN;
 }
 
 long SerialDevice::WriteRaw(const BYTE* pb, size_t cb)

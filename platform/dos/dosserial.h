@@ -31,6 +31,8 @@ public:
     // Empties the receive queue together with the device's input (FlushInput), or the device's
     // output (FlushOutput).
     APIRET Flush(bool fInput) override;
+    // What the descriptor's output queue holds (TIOCOUTQ, which a socket answers too).
+    APIRET GetOutputQueue(ULONG& cbQueued) override;
 
 protected:
     // One read of the device into pb: the count of data bytes, 0 for a hang-up, or -1 with
@@ -42,6 +44,9 @@ protected:
     virtual bool FlushOutput() = 0;
     // One write to the descriptor, as write(2) answers.
     virtual long WriteRaw(const BYTE* pb, size_t cb);
+    // What a read that found nothing waits for on the descriptor before it fills again
+    // (poll(2) events): input, unless the device must first send something of its own.
+    virtual short InputEvents();
 
     // Writes cb bytes of pb to the descriptor, waiting at most the write time-out for each
     // step of progress; cbSent is what went out, also on failure.

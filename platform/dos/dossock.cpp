@@ -81,6 +81,11 @@ void TuneStream(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &KEEPALIVE_COUNT, sizeof KEEPALIVE_COUNT);
 }
 
+void Shutdown(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+}
+
 long Send(int fd, const void* pv, size_t cb)
 {
     long n;

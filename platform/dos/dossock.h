@@ -28,6 +28,8 @@ int Connect(int fd, const Address& addr);
 int PendingError(int fd);
 // Sets TCP_NODELAY and keep-alive probes that find a dead peer within about half a minute.
 void TuneStream(int fd);
+// Ends the connection both ways (shutdown(2)): the peer sees it closed, our reads a hang-up.
+void Shutdown(int fd);
 // send(2) without SIGPIPE; recv(2).
 long Send(int fd, const void* pv, size_t cb);
 long Recv(int fd, void* pv, size_t cb);

@@ -144,6 +144,8 @@ size_t Codec::Decode(BYTE* pb, size_t cb)
             break;
         case State::Iac:
             state_ = State::Data;
+            if (b != IAC)
+                fSawCommand_ = true;
             switch (b) {
             case IAC:
                 fCr_ = false;
@@ -200,6 +202,12 @@ size_t Codec::Decode(BYTE* pb, size_t cb)
                     sb_ += char(IAC);
                 else
                     fSbOverflow_ = true;
+                state_ = State::Sb;
+            } else if (b == SB) {
+                // A subnegotiation that never ended: the new one takes its place, so that its
+                // bytes are not taken for data.
+                sb_.clear();
+                fSbOverflow_ = false;
                 state_ = State::Sb;
             } else {
                 // SE ends it; anything else is a malformed subnegotiation, dropped all the same.

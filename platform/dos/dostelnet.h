@@ -65,6 +65,8 @@ public:
     // The last modem state the server notified (RFC 2217 bits: CTS 0x10, DSR 0x20, RI 0x40,
     // DCD 0x80, their changes in bits 0-3), and whether one has come.
     bool HasModemState() const { return fModemState_; }
+    // Whether any Telnet command has come from the server.
+    bool SawCommand() const { return fSawCommand_; }
     BYTE ModemState() const { return bModemState_; }
 
 private:
@@ -89,6 +91,7 @@ private:
     bool fComPort_ = false, fComPortRefused_ = false;
     bool fModemState_ = false;
     BYTE bModemState_ = 0;
+    bool fSawCommand_ = false;
 };
 
 } // namespace dostelnet

@@ -37,13 +37,14 @@ char* g_argv[] = { nullptr, nullptr };
 
 // While the window thread waits on the device services (a network port connecting), the
 // windows stay alive as during the break.
-bool WaitTurn(int ms)
+dosidle::Turn WaitTurn(int ms)
 {
     Layer* layer = OnWindowThread() ? State() : nullptr;
     if (!layer)
-        return false;
-    WinWaitPainting(layer->hab, ULONG(ms));
-    return true;
+        return dosidle::Turn::None;
+    if (!Ending() && ms > 0)
+        WinWaitPainting(layer->hab, ULONG(ms));
+    return Ending() ? dosidle::Turn::Ending : dosidle::Turn::Painted;
 }
 
 } // namespace

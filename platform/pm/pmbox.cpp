@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +48,34 @@ QString BreakWideWords(const QString& text, const QFont& font)
         iWord = i + 1;
     }
     return out;
+}
+
+// A text too long for the screen (a name of thousands of characters) would make a box taller
+// than the screen, its button out of reach: each line of it that would take more than its share
+// of the screen's rows, or more than a few, is shortened in the middle, where a long name says
+// least. The whole text
+// stays where it was reported from (the status line's tooltip, standard error).
+QString FitScreen(const QString& text, const QFont& font)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int cxWrap = std::min(avail.width() / 2, 500);
+    const QFontMetrics fm(font);
+    // Room for the title bar, the button and the margins.
+    constexpr int kFrameRoom = 200;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int cRows = std::max(1, (avail.height() - kFrameRoom) / std::max(1, fm.lineSpacing()));
+    // A few rows of a name say all a reader takes in.
+    constexpr int kRowsPerLineMax = 10;
+    const int cRowsPerLine = std::clamp(cRows / int(lines.size()), 1, kRowsPerLineMax);
+    // Wrapping between words leaves part of each row empty.
+    const int cxLine = cRowsPerLine * cxWrap * 3 / 4;
+    QStringList fitted;
+    for (const QString& line : lines)
+        fitted << (fm.horizontalAdvance(line) > cxLine
+                ? fm.elidedText(line, Qt::ElideMiddle, cxLine)
+                : line);
+    return fitted.join(QLatin1Char('\n'));
 }
 
 // The window a box belongs to, which it is centred over: its owner's, or else the program's
@@ -115,7 +144,7 @@ ULONG WinMessageBox(
         fOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, BoxParent(hwndOwner));
     KeepTitleWhole(box);
     box.setTextFormat(Qt::PlainText);
-    box.setText(BreakWideWords(box.text(), box.font()));
+    box.setText(BreakWideWords(FitScreen(box.text(), box.font()), box.font()));
     box.setWindowModality(Qt::ApplicationModal);
     // No minimise or maximise: a window manager minimises a box's owner along with it, and a
     // box has nothing to show larger.

@@ -200,7 +200,7 @@ TEST_F(NetworkOpen, FailuresSayWhyWithinTheBoundWhileTheWindowGoesOn)
             "Unknown host: the name cannot be resolved" },
         { "tcp://127.0.0.1:" + std::to_string(closed.number()),
             "Connection refused: nothing listens on that port" },
-        { silent.name(), "No answer within 3 seconds: is the server running?" },
+        { silent.name(), "The server does not answer Telnet: is it a raw TCP port? try tcp://" },
         { "rfc2217://pi:port", "A network port is named rfc2217://HOST:PORT or tcp://HOST:PORT" },
     };
     // A Qt timer stands for the window's repaints: it runs only while Qt gets its turns.

@@ -83,6 +83,27 @@ TEST_F(ReportErrorBox, RingsThenShowsTheWholeTextInASystemModalWarningBox)
     EXPECT_FALSE(caption.empty());
 }
 
+// A box's nested loop goes on dispatching: the same failure again while it is open (a server
+// that drops every connection) opens no box inside it; another failure, or the same one after
+// the box has closed, does.
+TEST_F(ReportErrorBox, TheSameErrorIsNotShownAgainWhileItsBoxIsOpen)
+{
+    std::vector<std::string> shown;
+    PmSetMessageBoxHook([&](HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
+        shown.emplace_back(pszText);
+        if (shown.size() == 1) {
+            ReportError("Transmission error with command: %s", "XZzA1");
+            ReportError("Couldn't open '%s'", "COM2");
+        }
+        return MBID_OK;
+    });
+    ReportError("Transmission error with command: %s", "XZzA1");
+    ReportError("Transmission error with command: %s", "XZzA1");
+    EXPECT_EQ(shown,
+        (std::vector<std::string> { "Transmission error with command: XZzA1",
+            "Couldn't open 'COM2'", "Transmission error with command: XZzA1" }));
+}
+
 TEST_F(ReportErrorBox, LongTextIsShownWhole)
 {
     std::string text;

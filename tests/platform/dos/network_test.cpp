@@ -2,6 +2,7 @@
 // TCP, a small RFC 2217 server that records the commands it gets, and a silent one.
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosidle.h"
+#include "support/hostile.h"
 #include "support/netpeer.h"
 #include "support/wait.h"
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using testsupport::HostileServer;
 using testsupport::NetPeer;
 using testsupport::RefusingPort;
 using Clock = std::chrono::steady_clock;
@@ -311,6 +313,9 @@ TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
     ASSERT_NE(closed.number(), 0);
     const std::string closedPort = std::to_string(closed.number());
     NetPeer silent(NetPeer::Mode::Silent);
+    HostileServer closedAtOnce(HostileServer::Kind::ClosedAtOnce);
+    HostileServer reset(HostileServer::Kind::ResetInNegotiation);
+    HostileServer raw(HostileServer::Kind::Raw);
 
     struct Row {
         const char* name;
@@ -322,13 +327,16 @@ TEST_F(Network, FailuresToOpenSayWhyWithinTheBound)
         { "an unknown host", "rfc2217://pelmar-no-such-host.invalid:2000", ERROR_BAD_NETPATH },
         { "a refused port", "rfc2217://127.0.0.1:" + closedPort, ERROR_CONNECTION_REFUSED },
         { "a refused raw port", "tcp://127.0.0.1:" + closedPort, ERROR_CONNECTION_REFUSED },
-        { "a silent server", silent.name(), ERROR_TIMEOUT },
+        { "a silent server", silent.name(), ERROR_NOT_TELNET },
+        { "a raw server behind rfc2217://", raw.name(), ERROR_NOT_TELNET },
+        { "a connection closed at once", closedAtOnce.name(), ERROR_CONNECTION_CLOSED },
+        { "a reset during the negotiation", reset.name(), ERROR_CONNECTION_RESET },
     };
     // The window system gets its turns while the opener waits.
     static std::atomic<int> s_cTurns { 0 };
     dosidle::SetTurn([](int) {
         ++s_cTurns;
-        return false;
+        return dosidle::Turn::None;
     });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -100,6 +100,8 @@ TEST(TelnetDecode, DataCommandsAndAnswers)
         { "an overlong subnegotiation is dropped", SB + COM_PORT + std::string(200, 'q') + SE + "y",
             "y", "" },
         { "a lone CR comes as CR NUL until the server sends binary", "\r\0x"s, "\rx", "" },
+        { "a subnegotiation inside an unfinished one starts anew",
+            SB + COM_PORT + "\x6b" + SB + COM_PORT + "\x6b\x30" + SE + "w", "w", "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,6 +130,17 @@ TEST(TelnetDecode, CommandsSplitAcrossReadsAreFinished)
     EXPECT_EQ(TakeReplies(split), DONT + ECHO);
     EXPECT_TRUE(split.HasModemState());
     EXPECT_EQ(split.ModemState(), 0xB0);
+}
+
+// The modem state of a subnegotiation that followed an unfinished one is taken.
+TEST(TelnetDecode, ANestedSubnegotiationIsTaken)
+{
+    Codec codec;
+    codec.Greeting();
+    EXPECT_EQ(Decode(codec, SB + COM_PORT + "\x6b" + SB + COM_PORT + "\x6b\x30" + SE), "");
+    EXPECT_TRUE(codec.HasModemState());
+    EXPECT_EQ(codec.ModemState(), 0x30);
+    EXPECT_TRUE(codec.SawCommand());
 }
 
 TEST(TelnetDecode, TheComPortOptionAgreedOrRefused)

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstring>
+#include <iostream>
 
 using namespace testsupport;
 
@@ -193,6 +195,47 @@ TEST_F(Box, AWordWiderThanTheBoxWraps)
     EXPECT_GT(seen.cxText, 2 * seen.cxLabel) << "the path is wider than the box";
     EXPECT_LE(seen.cxLabel, 600) << "the box grew to the word's width";
     EXPECT_GE(seen.cyLabel, 4 * seen.cyLine) << "the path did not wrap";
+}
+
+// A name of a hundred thousand characters: the box still fits the screen, its button within
+// reach, and shows the name's start and end with the middle left out.
+TEST_F(Box, ATextTooLongForTheScreenIsShortenedInTheMiddle)
+{
+    PmSetMessageBoxHook({});
+    const std::string name = "/dev/" + std::string(100000, 'd') + "/ttyUSB0";
+    const std::string text
+        = "Couldn't open '" + name + "'\nNo such device: is the adapter plugged in?";
+    QString shown;
+    QRect frame;
+    QRect avail;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                    shown = label->text().remove(QChar(0x200B));
+                frame = box->frameGeometry();
+                avail = box->screen()->availableGeometry();
+                box->accept();
+            }
+    });
+    QTimer::singleShot(10000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->reject();
+    });
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Pelmar", 0,
+        MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    std::cout << "box " << frame.width() << " x " << frame.height() << " px on a screen of "
+              << avail.width() << " x " << avail.height() << "\n";
+    EXPECT_LE(frame.height(), avail.height());
+    EXPECT_LE(frame.width(), avail.width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Couldn't open '/dev/ddd")))
+        << shown.left(40).toStdString();
+    EXPECT_TRUE(
+        shown.endsWith(QStringLiteral("ddd/ttyUSB0'\nNo such device: is the adapter plugged in?")))
+        << shown.right(80).toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << "no ellipsis";
+    EXPECT_LT(shown.size(), 20000);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(StatusLine, ANetworkStartSaysConnectingThenWhyItFailed)
     const Row rows[] = {
         { "tcp://127.0.0.1:" + std::to_string(closed.number()), "not open: refused" },
         { "rfc2217://pelmar-no-such-host.invalid:2000", "not open: unknown host" },
-        { silent.name(), "not open: no answer" },
+        { silent.name(), "not open: not Telnet" },
         { "tcp://127.0.0.1:" + std::to_string(closed.number()), "not open: refused" },
     };
     std::vector<std::string> seen; // the texts shown while an open runs

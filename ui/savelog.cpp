@@ -39,6 +39,8 @@ std::string FileErrorText(APIRET rc)
         return "The disk is full";
     case ERROR_FILENAME_EXCED_RANGE:
         return "The name is too long";
+    case ERROR_TIMEOUT:
+        return "Its reader took nothing for too long";
     default:
         return "Error " + std::to_string(rc);
     }

@@ -4,12 +4,19 @@
 #include "client_fixture.h"
 
 #include "serial/link.h"
+#include "support/answerwatch.h"
 #include "ui/commands.h"
 #include "ui/record.h"
 
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <iostream>
+#include <poll.h>
 #include <regex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace clienttest;
 using namespace testsupport;
@@ -135,6 +142,146 @@ TEST_F(Recording, AFolderThatDisappearsOrAFullDiskStopsItWithABox)
     EXPECT_NE(RecordTo(app.get(), (dir.path() / "gone" / "x.log").c_str(), false), 0u);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[2].text.substr(0, 17), "Could not record ");
+}
+
+// The reader of a pipe that stops taking anything for a while whenever it is told to; until the
+// pipe's writer closes it, what it reads is kept.
+class PausingReader {
+public:
+    explicit PausingReader(int fd)
+        : m_fd(fd)
+        , m_thread([this] { Run(); })
+    {
+    }
+    ~PausingReader()
+    {
+        m_fEnd = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    PausingReader(const PausingReader&) = delete;
+    PausingReader& operator=(const PausingReader&) = delete;
+
+    void pauseFor(std::chrono::milliseconds ms)
+    {
+        m_pauseUntil = (std::chrono::steady_clock::now() + ms).time_since_epoch().count();
+    }
+    std::string got()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_got;
+    }
+    bool ended() const { return m_fEof; }
+
+private:
+    void Run()
+    {
+        while (!m_fEnd && !m_fEof) {
+            if (std::chrono::steady_clock::now().time_since_epoch().count() < m_pauseUntil) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            pollfd pfd { m_fd, POLLIN, 0 };
+            if (::poll(&pfd, 1, 20) <= 0)
+                continue;
+            char ach[65536];
+            const ssize_t n = ::read(m_fd, ach, sizeof ach);
+            if (n == 0)
+                m_fEof = true;
+            if (n > 0) {
+                std::lock_guard lock(m_mutex);
+                m_got.append(ach, size_t(n));
+            }
+        }
+    }
+
+    const int m_fd;
+    std::atomic<bool> m_fEnd { false };
+    std::atomic<bool> m_fEof { false };
+    std::atomic<long long> m_pauseUntil { 0 };
+    std::mutex m_mutex;
+    std::string m_got;
+    std::thread m_thread;
+};
+
+// A pipe whose reader stops for 3 s holds neither the window (its posted messages, its typed
+// commands, the flush) nor Stop Recording; what the reader took is the recording's text in order.
+TEST_F(Recording, APipeWhoseReaderStopsHoldsNeitherTheWindowNorStop)
+{
+    Start();
+    const std::string fifo = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fdRead = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fdRead, 0);
+    ASSERT_EQ(RecordTo(app.get(), fifo.c_str(), false), 0u);
+    PausingReader reader(fdRead);
+    auto flood = [&](int iFirst, int cLines) {
+        std::string text;
+        for (int i = iFirst; i < iFirst + cLines; ++i)
+            text += "line " + std::to_string(i) + " " + std::string(60, 'x') + "\r\n";
+        peer.send(text);
+    };
+
+    // Far more than the pipe holds, while its reader stops.
+    reader.pauseFor(3s);
+    std::thread station([&] { flood(0, 8000); });
+    long msLongest = 0;
+    {
+        testsupport::AnswerWatch watch(hab);
+        const auto end = std::chrono::steady_clock::now() + 3500ms;
+        while (std::chrono::steady_clock::now() < end) {
+            Type("V\r");
+            testsupport::PumpFor(100ms);
+        }
+        watch.stop();
+        msLongest = watch.longestMs();
+    }
+    station.join();
+    std::cout << "longest wait for the window's answer while the pipe's reader stopped: "
+              << msLongest << " ms (bound 1500 ms)\n";
+    EXPECT_LT(msLongest, 1500) << "the window waited for the pipe";
+    EXPECT_TRUE(PumpUntil(
+        [&] { return reader.got().find("line 7999 ") != std::string::npos; }, 10s))
+        << "the text the pipe could not take at first did not follow";
+
+    // Stop while the reader stops again and the pipe is full: the rest is given up at once.
+    reader.pauseFor(3s);
+    flood(8000, 4000);
+    PumpFor(1s);
+    Wire(4096, 50ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    StopRecordingByUser(app.get());
+    const auto msStop = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - t0)
+                            .count();
+    std::cout << "Stop Recording with a stalled pipe took " << msStop << " ms (bound 1500 ms)\n";
+    EXPECT_LT(msStop, 1500) << "Stop waited for the pipe's reader";
+    EXPECT_FALSE(::Recording());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        "Recording to '" + fifo + "' stopped\nIts reader took nothing for too long");
+    EXPECT_TRUE(PumpUntil([&] { return reader.ended(); }, 10s)) << "the pipe was not closed";
+
+    // What the reader got: the station's lines and the commands, in order, none twice; only
+    // the last may be cut.
+    std::istringstream in(reader.got());
+    int iNext = 0;
+    int cSent = 0;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    lines.pop_back();
+    for (const std::string& line : lines) {
+        if (line == "[sent] V") {
+            ++cSent;
+            continue;
+        }
+        ASSERT_EQ(line, "line " + std::to_string(iNext) + " " + std::string(60, 'x'));
+        ++iNext;
+    }
+    EXPECT_GE(iNext, 8000);
+    EXPECT_GE(cSent, 10);
 }
 
 } // namespace

@@ -24,6 +24,24 @@ constexpr ULONG TYPE_TIME_STAMPS = 1;
 
 std::string g_strPath; // of the running recording
 
+// Whether the regular file at pszPath ends in the middle of a line: a recording appended to it
+// starts on a new line, or the first line would run on from its last one.
+bool EndsMidLine(PCSZ pszPath)
+{
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    if (DosOpen(pszPath, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+            OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr)
+        != NO_ERROR)
+        return false;
+    CHAR chLast = '\n';
+    ULONG cbRead = 0;
+    if (DosSetFilePtr(hf, -1, FILE_END, nullptr) == NO_ERROR)
+        DosRead(hf, &chLast, 1, &cbRead);
+    DosClose(hf);
+    return cbRead == 1 && chLast != '\n';
+}
+
 void Stop(PAPPDATA pAppData, APIRET rcWhy)
 {
     WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_RECORD_FLUSH);
@@ -63,6 +81,10 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps)
     if (rc == NO_ERROR) {
         // A device (/dev/null) has no end to go to.
         rc = DosSetFilePtr(hf, 0, FILE_END, nullptr);
+        if (rc == NO_ERROR && EndsMidLine(pszPath)) {
+            ULONG cbWritten = 0;
+            rc = DosWrite(hf, "\n", 1, &cbWritten);
+        }
         if (rc == ERROR_SEEK_ON_DEVICE)
             rc = NO_ERROR;
         if (rc != NO_ERROR)

@@ -144,6 +144,36 @@ TEST_F(Recording, AFolderThatDisappearsOrAFullDiskStopsItWithABox)
     EXPECT_EQ(boxes[2].text.substr(0, 17), "Could not record ");
 }
 
+// A recording appended to a file starts on a line of its own, whatever the file's end.
+TEST_F(Recording, AnAppendedRecordingStartsOnANewLine)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        { "a new file", "", "new\n" },
+        { "a file that ends with its line", "old\n", "old\nnew\n" },
+        { "a file that ends mid-line", "no end", "no end\nnew\n" },
+        { "one that ends with a CR", "old\r", "old\r\nnew\n" },
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (!c.before.empty())
+            WriteFile(path, c.before);
+        ASSERT_EQ(RecordTo(app.get(), path.c_str(), false), 0u);
+        peer.send("new\r");
+        EXPECT_TRUE(PumpUntil([&] { return LogShows("new"); }));
+        StopRecordingByUser(app.get());
+        EXPECT_EQ(RecordFile(), c.after);
+        WinSendMsg(hwndView, UM_CLEARLOG, 0, 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The reader of a pipe that stops taking anything for a while whenever it is told to; until the
 // pipe's writer closes it, what it reads is kept.
 class PausingReader {

@@ -8,7 +8,9 @@
 #include "platform/pm/pmfiledlg.h"
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
+#include "ui/filefolder.h"
 #include "ui/savelog.h"
+#include "ui/statusline.h"
 #include "view/recorder.h"
 
 #include <cstring>
@@ -48,6 +50,7 @@ void Stop(PAPPDATA pAppData, APIRET rcWhy)
     const APIRET rc = StopRecorder();
     const std::string strPath = g_strPath;
     g_strPath.clear();
+    RefreshStatusLine();
     if (rcWhy == NO_ERROR)
         rcWhy = rc;
     if (rcWhy != NO_ERROR)
@@ -63,9 +66,10 @@ void RecordToFile(PAPPDATA pAppData)
     fild.fl = FDS_SAVEAS_DIALOG | FDS_NOOVERWRITEPROMPT;
     fild.pszTitle = "Record to File";
     fild.papszITypeList = FILE_TYPES;
-    std::strcpy(fild.szFullFile, "pelmar-recording.log");
+    ProposeFile(fild, "pelmar-recording.log");
     if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
         return;
+    RememberFolder(fild);
     RecordTo(pAppData, fild.szFullFile, fild.ulIType == TYPE_TIME_STAMPS);
 }
 
@@ -97,12 +101,18 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps)
     g_strPath = pszPath;
     StartRecorder(hf, fTimeStamps, pAppData->PresentationParameters.ulWidth, pAppData->hwndClient);
     WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_RECORD_FLUSH, FLUSH_INTERVAL);
+    RefreshStatusLine();
     return NO_ERROR;
 }
 
 bool Recording()
 {
     return !g_strPath.empty();
+}
+
+const std::string& RecordingPath()
+{
+    return g_strPath;
 }
 
 void StopRecordingByUser(PAPPDATA pAppData)

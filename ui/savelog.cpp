@@ -8,6 +8,7 @@
 #include "platform/dos/dosfile.h"
 #include "platform/pm/pmfiledlg.h"
 #include "platform/pm/pmwin.h"
+#include "ui/filefolder.h"
 #include "view/logtext.h"
 
 #include <cstdio>
@@ -109,9 +110,10 @@ void SaveLogAs(PAPPDATA pAppData)
     fild.fl = FDS_SAVEAS_DIALOG;
     fild.pszTitle = "Save Log As";
     fild.papszITypeList = FILE_TYPES;
-    std::strcpy(fild.szFullFile, "pelmar.log");
+    ProposeFile(fild, "pelmar.log");
     if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
         return;
+    RememberFolder(fild);
     SaveLogTo(pAppData, fild.szFullFile);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profileextras.h"
+#include "ui/record.h"
 
 #include <string_view>
 
@@ -95,7 +96,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts };
+        watch.iCts, RecordingPath() };
 }
 
 // -1 when the device does not say.
@@ -200,6 +201,11 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "CTS off " + std::string(DASH) + " the station is busy";
     else if (facts.state == LinkState::Connected && facts.iCts == 1)
         text += std::string(SEPARATOR) + "CTS on";
+    if (!facts.strRecording.empty()) {
+        const size_t iSlash = facts.strRecording.rfind('/');
+        text += std::string(SEPARATOR) + "recording: "
+            + facts.strRecording.substr(iSlash == std::string::npos ? 0 : iSlash + 1);
+    }
     return text;
 }
 
@@ -242,6 +248,12 @@ void ShowStatusLine(PAPPDATA pAppData, BOOL fShow)
     if (g_hwndText != 0)
         WinShowWindow(g_hwndText, fShow);
     SaveProfileString(pAppData, KEY_STATUSLINE, fShow ? "1" : "0");
+}
+
+void RefreshStatusLine()
+{
+    if (StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr; pWatch && pWatch->pAppData)
+        Show(*pWatch);
 }
 
 HWND StatusLineWindow()

@@ -7,6 +7,12 @@
 #include "support/answerwatch.h"
 #include "ui/commands.h"
 #include "ui/record.h"
+#include "ui/savelog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <atomic>
 #include <fcntl.h>
@@ -171,6 +177,46 @@ TEST_F(Recording, AnAppendedRecordingStartsOnANewLine)
         EXPECT_EQ(RecordFile(), c.after);
         WinSendMsg(hwndView, UM_CLEARLOG, 0, 0);
     }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Each file dialog opens in the folder of the file last chosen in either of them.
+TEST_F(Recording, TheFileDialogsOpenInTheFolderLastUsed)
+{
+    // Runs one dialog; once it shows, its folder is noted and pathTyped (when given) is typed
+    // into its name field and taken, or else it is cancelled.
+    auto run = [&](void (*open)(PAPPDATA), const std::string& pathTyped) {
+        std::string folder;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !folder.empty())
+                return;
+            folder = dialog->directory().absolutePath().toStdString();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (edit && !pathTyped.empty()) {
+                edit->setText(QString::fromStdString(pathTyped));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        open(app.get());
+        return folder;
+    };
+    fs::create_directories(dir.path() / "logs");
+    fs::create_directories(dir.path() / "recordings");
+    const std::string saved = (dir.path() / "logs" / "saved.log").string();
+    const std::string recorded = (dir.path() / "recordings" / "rec.log").string();
+    EXPECT_EQ(run(SaveLogAs, saved), fs::current_path().string()) << "the first opens where we are";
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(run(RecordToFile, recorded), (dir.path() / "logs").string());
+    EXPECT_TRUE(::Recording());
+    StopRecordingByUser(app.get());
+    EXPECT_EQ(run(SaveLogAs, ""), (dir.path() / "recordings").string());
+    EXPECT_EQ(run(RecordToFile, ""), (dir.path() / "recordings").string())
+        << "a cancelled dialog changes nothing";
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetricsF>
+#include <QPixmapCache>
 #include <QScreen>
 
 #include <algorithm>
@@ -29,6 +30,14 @@ public:
     {
         TagWidget(this, hwnd);
     }
+
+    // The style keeps what it has drawn in the pixmap cache under keys that hold the palette,
+    // and a dialog's controls get palettes of their own each time: what a closed dialog left
+    // there is never used again, and would pile up (some 80 KB an opening of the settings) to
+    // the cache's limit of 10 MB.
+    ~DialogWidget() override { QPixmapCache::clear(); }
+    DialogWidget(const DialogWidget&) = delete;
+    DialogWidget& operator=(const DialogWidget&) = delete;
 
     // Esc: the window system's cancel, which the dialog procedure decides on.
     void reject() override

@@ -338,25 +338,23 @@ TEST_F(Recording, APipeWhoseReaderStopsHoldsNeitherTheWindowNorStop)
         "Recording to '" + fifo + "' stopped\nIts reader took nothing for too long");
     EXPECT_TRUE(PumpUntil([&] { return reader.ended(); }, 10s)) << "the pipe was not closed";
 
-    // What the reader got: the station's lines and the commands, in order, none twice; only
-    // the last may be cut.
+    // What the reader got: the station's lines and the commands, in order, none twice; a
+    // command sent while a line came ends that line early, so the lines are compared joined.
     std::istringstream in(reader.got());
-    int iNext = 0;
+    std::string stationText;
     int cSent = 0;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    ASSERT_FALSE(lines.empty());
-    lines.pop_back();
-    for (const std::string& line : lines) {
-        if (line == "[sent] V") {
+    for (std::string line; std::getline(in, line);) {
+        if (line == "[sent] V")
             ++cSent;
-            continue;
-        }
-        ASSERT_EQ(line, "line " + std::to_string(iNext) + " " + std::string(60, 'x'));
-        ++iNext;
+        else
+            stationText += line;
     }
-    EXPECT_GE(iNext, 8000);
+    std::string expected;
+    for (int i = 0; i < 12000; ++i)
+        expected += "line " + std::to_string(i) + " " + std::string(60, 'x');
+    EXPECT_GT(stationText.size(), expected.size() * 2 / 3) << "less than the first flood";
+    EXPECT_TRUE(expected.compare(0, stationText.size(), stationText) == 0)
+        << "the station's text is not what it sent, in order";
     EXPECT_GE(cSent, 10);
 }
 

@@ -62,8 +62,8 @@ TEST_F(SettingsMemory, OpeningAndCancellingItKeepsNothing)
               << widgetsBefore << ")\n";
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "widgets stayed";
     // The style's pixmap cache kept some 80 KB an opening (160-220 KB of anonymous memory);
-    // 16 KB each is a bound that only a leak of that kind misses.
-    EXPECT_LT(heapGrowth, long(OPENINGS) * 16384) << "the heap grew with each opening";
+    // 4 KB each is a bound that only a leak of that kind misses.
+    EXPECT_LT(heapGrowth, long(OPENINGS) * 4096) << "the heap grew with each opening";
 }
 
 } // namespace

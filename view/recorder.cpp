@@ -353,7 +353,11 @@ void StopWriter(Recorder& rec)
         == ERROR_TIMEOUT) {
         std::lock_guard lock(rec.mutex);
         if (rec.hf && (rec.fWriting || !rec.strOut.empty())) {
-            Fail(rec, ERROR_TIMEOUT);
+            // The caller hears of it from StopRecorder; a notice posted now could reach the
+            // next recording.
+            if (rec.rcFailed == NO_ERROR)
+                rec.rcFailed = ERROR_TIMEOUT;
+            rec.strOut.clear();
             DosClose(rec.hf);
             rec.hf = 0;
         }

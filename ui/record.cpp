@@ -8,7 +8,9 @@
 #include "platform/pm/pmfiledlg.h"
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
+#include "ui/filefolder.h"
 #include "ui/savelog.h"
+#include "ui/statusline.h"
 #include "view/recorder.h"
 
 #include <cstring>
@@ -24,12 +26,31 @@ constexpr ULONG TYPE_TIME_STAMPS = 1;
 
 std::string g_strPath; // of the running recording
 
+// Whether the regular file at pszPath ends in the middle of a line: a recording appended to it
+// starts on a new line, or the first line would run on from its last one.
+bool EndsMidLine(PCSZ pszPath)
+{
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    if (DosOpen(pszPath, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+            OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr)
+        != NO_ERROR)
+        return false;
+    CHAR chLast = '\n';
+    ULONG cbRead = 0;
+    if (DosSetFilePtr(hf, -1, FILE_END, nullptr) == NO_ERROR)
+        DosRead(hf, &chLast, 1, &cbRead);
+    DosClose(hf);
+    return cbRead == 1 && chLast != '\n';
+}
+
 void Stop(PAPPDATA pAppData, APIRET rcWhy)
 {
     WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_RECORD_FLUSH);
     const APIRET rc = StopRecorder();
     const std::string strPath = g_strPath;
     g_strPath.clear();
+    RefreshStatusLine();
     if (rcWhy == NO_ERROR)
         rcWhy = rc;
     if (rcWhy != NO_ERROR)
@@ -45,9 +66,10 @@ void RecordToFile(PAPPDATA pAppData)
     fild.fl = FDS_SAVEAS_DIALOG | FDS_NOOVERWRITEPROMPT;
     fild.pszTitle = "Record to File";
     fild.papszITypeList = FILE_TYPES;
-    std::strcpy(fild.szFullFile, "pelmar-recording.log");
+    ProposeFile(fild, "pelmar-recording.log");
     if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
         return;
+    RememberFolder(fild);
     RecordTo(pAppData, fild.szFullFile, fild.ulIType == TYPE_TIME_STAMPS);
 }
 
@@ -63,6 +85,10 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps)
     if (rc == NO_ERROR) {
         // A device (/dev/null) has no end to go to.
         rc = DosSetFilePtr(hf, 0, FILE_END, nullptr);
+        if (rc == NO_ERROR && EndsMidLine(pszPath)) {
+            ULONG cbWritten = 0;
+            rc = DosWrite(hf, "\n", 1, &cbWritten);
+        }
         if (rc == ERROR_SEEK_ON_DEVICE)
             rc = NO_ERROR;
         if (rc != NO_ERROR)
@@ -75,12 +101,18 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps)
     g_strPath = pszPath;
     StartRecorder(hf, fTimeStamps, pAppData->PresentationParameters.ulWidth, pAppData->hwndClient);
     WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_RECORD_FLUSH, FLUSH_INTERVAL);
+    RefreshStatusLine();
     return NO_ERROR;
 }
 
 bool Recording()
 {
     return !g_strPath.empty();
+}
+
+const std::string& RecordingPath()
+{
+    return g_strPath;
 }
 
 void StopRecordingByUser(PAPPDATA pAppData)

@@ -4,6 +4,8 @@
 
 #include "app/appdata.h"
 
+#include <string>
+
 // The view's timer that writes the recording out.
 inline constexpr ULONG ID_RECORD_FLUSH = 0x5E2;
 
@@ -17,6 +19,9 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps);
 
 // Whether a recording runs.
 bool Recording();
+
+// The path of the file being recorded to, as chosen; empty when no recording runs.
+const std::string& RecordingPath();
 
 // Ends the recording; what waits is written first. A failing last write is reported.
 void StopRecordingByUser(PAPPDATA pAppData);

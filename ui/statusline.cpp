@@ -7,6 +7,7 @@
 #include "platform/pm/pmwin.h"
 #include "profile/profileextras.h"
 #include "serial/port.h"
+#include "ui/record.h"
 
 #include <string_view>
 
@@ -91,7 +92,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts, LinkConnecting() };
+        watch.iCts, LinkConnecting(), RecordingPath() };
 }
 
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
@@ -218,6 +219,11 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "CTS on";
     else if (facts.state == LinkState::Connected && facts.iCts == CTS_OFF_IDLE)
         text += std::string(SEPARATOR) + "CTS off";
+    if (!facts.strRecording.empty()) {
+        const size_t iSlash = facts.strRecording.rfind('/');
+        text += std::string(SEPARATOR) + "recording: "
+            + facts.strRecording.substr(iSlash == std::string::npos ? 0 : iSlash + 1);
+    }
     return text;
 }
 
@@ -260,6 +266,12 @@ void ShowStatusLine(PAPPDATA pAppData, BOOL fShow)
     if (g_hwndText != 0)
         WinShowWindow(g_hwndText, fShow);
     SaveProfileString(pAppData, KEY_STATUSLINE, fShow ? "1" : "0");
+}
+
+void RefreshStatusLine()
+{
+    if (StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr; pWatch && pWatch->pAppData)
+        Show(*pWatch);
 }
 
 HWND StatusLineWindow()

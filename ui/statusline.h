@@ -19,10 +19,12 @@ struct StatusFacts {
     APIRET rcOpen; // the last open's error number, for NotOpen
     int iCts; // -1 not reported, 0 off, 1 on; only shown while connected
     bool fConnecting = false; // an open is running: its result is not known yet
+    std::string strRecording {}; // the file being recorded to, or empty
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the
-// code page's vertical bar and dash).
+// code page's vertical bar and dash), and "| recording: NAME" (the file's name without its
+// folder) while a recording runs.
 std::string StatusLineText(const StatusFacts& facts);
 
 // Creates the status line as the frame's FID_STATUSLINE child, shown when fStatusLine is set,
@@ -35,6 +37,9 @@ void DestroyStatusLine();
 
 // Shows or hides the status line and keeps the choice in fStatusLine and the profile.
 void ShowStatusLine(PAPPDATA pAppData, BOOL fShow);
+
+// Shows the status line's facts again: a recording has begun or ended.
+void RefreshStatusLine();
 
 // The status line's window, 0 before CreateStatusLine.
 HWND StatusLineWindow();

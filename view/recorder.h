@@ -36,16 +36,19 @@ void RecordSent(PCCH pch, ULONG cch);
 void RecordNotSent(PCCH pch, ULONG cch);
 
 // A link event ("[link lost]", "[link restored]", "[break]") on a line of its own; the file is
-// written at once. Any thread.
+// written at once (a pipe's or a device's by the recorder's thread). Any thread.
 void RecordEvent(PCSZ pszEvent);
 
-// Writes what waits, the line being received included. Returns 0, or the error of this or an
-// earlier write (the recording has stopped taking text then). Window thread.
+// Writes what waits, the line being received included (a pipe or a device: has the recorder's
+// thread write it). Returns 0, or the error of this or an earlier write (the recording has
+// stopped taking text then). Never waits for a pipe that takes nothing. Window thread.
 APIRET FlushRecorder();
 
 // Whether the file being recorded to has lost its name (its folder was removed). Window thread.
 bool RecorderFileGone();
 
 // Writes what waits and closes the file. Returns 0 or the error of the last write; 0 when no
-// recording ran. Window thread.
+// recording ran. A pipe or a device whose last write has not ended within a moment is closed
+// under it (ERROR_TIMEOUT: the rest is lost), so a stalled reader never holds the caller. Window
+// thread.
 APIRET StopRecorder();

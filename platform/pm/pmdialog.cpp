@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetricsF>
+#include <QPixmapCache>
 #include <QScreen>
 
 #include <algorithm>
@@ -28,7 +29,24 @@ public:
         , m_hwnd(hwnd)
     {
         TagWidget(this, hwnd);
+        if (s_cLiving++ == 0) {
+            s_cacheLimit = QPixmapCache::cacheLimit();
+            QPixmapCache::setCacheLimit(0);
+        }
     }
+
+    // The style keeps what it has drawn in the pixmap cache under keys that hold the palette,
+    // and a dialog's controls get palettes of their own each time, so what a dialog left there
+    // would never be used again: it piled up (some 80 KB an opening of the settings), and
+    // emptying the cache still leaves Qt's table of its names behind. While a dialog lives the
+    // cache takes nothing; a dialog draws seldom.
+    ~DialogWidget() override
+    {
+        if (--s_cLiving == 0)
+            QPixmapCache::setCacheLimit(s_cacheLimit);
+    }
+    DialogWidget(const DialogWidget&) = delete;
+    DialogWidget& operator=(const DialogWidget&) = delete;
 
     // Esc: the window system's cancel, which the dialog procedure decides on.
     void reject() override
@@ -68,6 +86,8 @@ protected:
 
 private:
     HWND m_hwnd;
+    static inline int s_cLiving = 0; // dialogs that exist
+    static inline int s_cacheLimit = 0; // the pixmap cache's limit before the first of them
 };
 
 void DialogLook(Window& w, ULONG)

@@ -18,6 +18,11 @@ BOOL WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
 {
     if (!pfild || pfild->cbSize != sizeof(FILEDLG) || !OnWindowThread() || !State())
         return FALSE;
+    // The end signal's WM_QUIT waits behind the caller: nothing is asked any more.
+    if (Ending()) {
+        pfild->lReturn = DID_CANCEL;
+        return TRUE;
+    }
     QWidget* owner = WidgetOf(hwndOwner);
     QFileDialog dialog(owner ? owner->window() : nullptr);
     dialog.setObjectName(QStringLiteral("PmFileDialog"));
@@ -34,7 +39,7 @@ BOOL WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
         dialog.setNameFilters(types);
         dialog.selectNameFilter(types.value(qsizetype(pfild->ulIType), types.front()));
     }
-    const size_t cchProposed = strnlen(pfild->szFullFile, CCHMAXPATH);
+    const size_t cchProposed = strnlen(pfild->szFullFile, CCHMAXFILEDLGPATH);
     if (cchProposed > 0) {
         const QString proposed
             = QFile::decodeName(QByteArray(pfild->szFullFile, qsizetype(cchProposed)));
@@ -51,9 +56,9 @@ BOOL WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     }
     pfild->lReturn = DID_CANCEL;
     const QStringList chosen = dialog.selectedFiles();
-    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+    if (result == QDialog::Accepted && !chosen.isEmpty() && !Ending()) {
         const QByteArray path = QFile::encodeName(chosen.front());
-        if (size_t(path.size()) < CCHMAXPATH) {
+        if (size_t(path.size()) < CCHMAXFILEDLGPATH) {
             std::memcpy(pfild->szFullFile, path.constData(), size_t(path.size()));
             pfild->szFullFile[path.size()] = '\0';
             pfild->lReturn = DID_OK;

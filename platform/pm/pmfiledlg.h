@@ -5,6 +5,9 @@
 #include "platform/os2def.h"
 
 inline constexpr ULONG CCHMAXPATH = 260;
+// The file dialog's path buffer: the longest path the system opens (PATH_MAX), its NUL
+// included. A path of CCHMAXPATH bytes or more is an ordinary path here.
+inline constexpr ULONG CCHMAXFILEDLGPATH = 4096;
 
 // FILEDLG fl.
 inline constexpr ULONG FDS_OPEN_DIALOG = 0x0100;
@@ -19,13 +22,14 @@ struct FILEDLG {
     const PCSZ* papszITypeList; // the file types offered, null-terminated ("Text (*.txt)",
                                 // code page 437), or nullptr for every file
     ULONG ulIType; // in: the type offered first; out: the type the user had chosen
-    CHAR szFullFile[CCHMAXPATH]; // in: the name or path proposed; out: the path chosen, as the
-                                 // file system's bytes
+    CHAR szFullFile[CCHMAXFILEDLGPATH]; // in: the name or path proposed; out: the path
+                                        // chosen, as the file system's bytes
 };
 using PFILEDLG = FILEDLG*;
 
 // Runs the dialog in a nested loop (posted messages and paints keep flowing) and fills in
-// lReturn, ulIType and szFullFile. A chosen path that does not fit szFullFile counts as no
-// choice. FALSE, with *pfild unchanged, when the dialog cannot run (a bad cbSize, no window
-// system).
+// lReturn, ulIType and szFullFile. A chosen path that does not fit szFullFile (which the system
+// would not open either) counts as no choice. When the program is ending (an end signal), the
+// dialog is closed, or not shown at all, and lReturn is DID_CANCEL. FALSE, with *pfild
+// unchanged, when the dialog cannot run (a bad cbSize, no window system).
 BOOL WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);

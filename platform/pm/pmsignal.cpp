@@ -12,12 +12,13 @@
 #include "platform/pm/pmwin.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <vector>
 
 namespace pm {
@@ -35,8 +36,8 @@ std::atomic<int> g_cSignals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
 
 // The program is to end (a signal asked for it, and WM_QUIT is queued): every box and dialog
-// that runs a nested loop on the window thread is ended as if cancelled, so that the loop that
-// WM_QUIT ends is reached.
+// that runs a nested loop on the window thread, Qt's file dialog included, is ended as if
+// cancelled, so that the loop that WM_QUIT ends is reached.
 void EndNestedLoops()
 {
     Layer* layer = State();
@@ -54,9 +55,16 @@ void EndNestedLoops()
             && data->run->result == DID_ERROR)
             WinDismissDlg(hwnd, DID_CANCEL);
     }
+    // Qt's own dialogs (message boxes, the file dialog) run their own loops: they are rejected.
+    // The layer's dialogs have ended above through their procedures.
+    std::set<QWidget*> layerDialogs;
+    for (auto& [hwnd, w] : layer->windows)
+        if (DialogOf(hwnd))
+            layerDialogs.insert(WidgetOf(hwnd));
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            box->reject();
+        if (auto* dialog = qobject_cast<QDialog*>(widget);
+            dialog && dialog->isVisible() && !layerDialogs.count(dialog))
+            dialog->reject();
 }
 
 

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -58,6 +62,53 @@ TEST(EndSignalInDialog, CancelsTheSettingsAndEndsTheProgramThroughItsShutdown)
         EXPECT_EQ(testsupport::ExclusiveFlag(pty.slavePath()), 0);
         EXPECT_FALSE(std::filesystem::exists(lock));
         EXPECT_TRUE(program.boxes.empty());
+    }
+}
+
+// The same with the file dialog of Save Log As... open, which is Qt's own: it is closed, nothing
+// is saved, and the program ends through its shutdown.
+TEST(EndSignalInDialog, ClosesTheFileDialogAndEndsTheProgramThroughItsShutdown)
+{
+    for (const int signo : { SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(strsignal(signo));
+        testsupport::TempDir tmp { "pelmar-signal-filedialog" };
+        testsupport::PtyPair pty;
+        testsupport::WriteFile(tmp.path() / "Pelmar.ini",
+            "[Pelmar]\nDevice = \"" + pty.slavePath() + "\"\nInitstring = \"\"\n");
+
+        testsupport::ProgramRun program;
+        program.endsItselfWithin = 10s;
+        bool fSent = false;
+        bool fLeftOpen = false;
+        std::chrono::steady_clock::time_point tSent;
+        QTimer* look = nullptr;
+        program.atLoop = [&](HWND hwndFrame) {
+            look = new QTimer(QCoreApplication::instance());
+            QObject::connect(look, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                if (!fSent) {
+                    fSent = true;
+                    tSent = std::chrono::steady_clock::now();
+                    ::kill(::getpid(), signo);
+                } else if (std::chrono::steady_clock::now() - tSent > 5s) {
+                    fLeftOpen = true; // so that the program can end all the same
+                    dialog->reject();
+                }
+            });
+            look->start(10);
+            WinPostMsg(WinWindowFromID(hwndFrame, FID_CLIENT), WM_COMMAND,
+                MPFROMSHORT(IDM_SAVELOG), MPFROM2SHORT(CMDSRC_MENU, 0));
+        };
+        const int rc = program.run((tmp.path() / "pelmar").string());
+
+        EXPECT_TRUE(fSent) << "the file dialog never showed";
+        EXPECT_FALSE(fLeftOpen) << "the file dialog stayed open";
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(program.fEndedItself) << "the program did not end";
+        EXPECT_TRUE(program.boxes.empty());
+        EXPECT_FALSE(std::filesystem::exists(tmp.path() / "pelmar.log"));
     }
 }
 

@@ -11,6 +11,9 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <algorithm>
+#include <unistd.h>
+
 using namespace clienttest;
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -87,13 +90,75 @@ TEST_F(SaveLog, AFailedSaveSaysWhyAndLeavesNoFile)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text.substr(0, 26), "Could not save the log to ");
     EXPECT_TRUE(fs::is_directory(taken));
-    EXPECT_FALSE(fs::exists(taken + ".part")) << "half a file was left behind";
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".part") << "half a file was left behind";
 
     // An old file of the name stays as it was until the new one replaces it whole.
     const std::string old = (dir.path() / "old.log").string();
     WriteFile(old, "old contents");
     EXPECT_EQ(SaveLogTo(app.get(), old.c_str()), 0u);
     EXPECT_EQ(ReadFile(old), "some text\n");
+}
+
+// The copy is written under a name of its own, made with an exclusive create: a file of the
+// user's named NAME.part stays as it was, and a link there is not followed.
+TEST_F(SaveLog, AFileOrALinkNamedLikeTheCopyIsLeftAlone)
+{
+    Receive("log text\r");
+    const fs::path saved = dir.path() / "saved.log";
+    const fs::path part = dir.path() / "saved.log.part";
+    WriteFile(part, "the user's own file");
+    EXPECT_EQ(SaveLogTo(app.get(), saved.c_str()), 0u);
+    EXPECT_EQ(ReadFile(saved), "log text\n");
+    EXPECT_EQ(ReadFile(part), "the user's own file");
+
+    const fs::path victim = dir.path() / "victim";
+    WriteFile(victim, "elsewhere");
+    fs::remove(part);
+    fs::create_symlink(victim, part);
+    EXPECT_EQ(SaveLogTo(app.get(), saved.c_str()), 0u);
+    EXPECT_EQ(ReadFile(saved), "log text\n");
+    EXPECT_TRUE(fs::is_symlink(part));
+    EXPECT_EQ(ReadFile(victim), "elsewhere") << "the link was followed";
+    EXPECT_TRUE(boxes.empty());
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "saved.log", "saved.log.part", "victim" }))
+        << "a copy was left behind";
+}
+
+// A folder that is there but takes no new file says so; it is not one that does not exist.
+TEST_F(SaveLog, AFolderThatCannotBeWrittenSaysSo)
+{
+    Receive("some text\r");
+    const fs::path readOnly = dir.path() / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool fAsRootToo;
+    };
+    const Case cases[] = {
+        { "a virtual file system that makes no files", "/proc", true },
+        { "one that refuses them", "/sys", true },
+        { "a folder without write permission", readOnly.string(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.fAsRootToo && ::geteuid() == 0)
+            continue; // root writes there all the same
+        boxes.clear();
+        const std::string path = c.folder + "/saved.log";
+        EXPECT_NE(SaveLogTo(app.get(), path.c_str()), 0u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+            "Could not save the log to '" + path + "'\nThe folder cannot be written to");
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "serial/linkstate.h"
 #include "support/netpeer.h"
 #include "ui/commands.h"
+#include "ui/record.h"
 #include "ui/statusline.h"
 
 #include <QTimer>
@@ -73,6 +74,12 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
         { "a lost port's try running",
             { "COM2", s19200, l8N2, cts, LinkState::Retrying, ERROR_TIMEOUT, -1, true },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 lost \xC4 connecting..." },
+        { "recording",
+            { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, 1, false, "/home/u/logs/session.log" },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 CTS on \xB3 recording: session.log" },
+        { "recording while not open",
+            { "COM9", s19200, l8N2, cts, LinkState::NotOpen, ERROR_PATH_NOT_FOUND, -1, false, "rec.log" },
+            "COM9 \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device \xB3 recording: rec.log" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;
@@ -158,6 +165,20 @@ TEST_F(StatusLine, CtsOffAndOnIsShownWhileConnectedAndAskedForTenTimesASecondAtM
     cPolls = 0;
     testsupport::PumpFor(500ms);
     EXPECT_EQ(cPolls.load(), 0) << "polled while disconnected";
+}
+
+TEST_F(StatusLine, ShowsTheRecordingWhileItRuns)
+{
+    ASSERT_EQ(StartLink(app.get()), 1u);
+    EXPECT_TRUE(Shows("connected")) << Text();
+    const std::string path = (dir.path() / "session.log").string();
+    ASSERT_EQ(RecordTo(app.get(), path.c_str(), false), 0u);
+    EXPECT_TRUE(Shows("connected \xB3 recording: session.log", 100ms)) << Text();
+    StopRecordingByUser(app.get());
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return Text().find("recording") == std::string::npos; }, 100ms))
+        << Text();
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(StatusLine, ADeviceWithoutModemLinesIsNotAskedAgainAndShowsNoCts)

@@ -13,8 +13,22 @@ namespace {
 
 class Recorder : public PmFixture {
 protected:
+    // One step of a recording: bytes received, or a command line sent.
+    struct Step {
+        bool fSent;
+        std::string text;
+    };
+
     // The file a recording of the blocks leaves, with a log 10 characters wide.
     std::string Record(const std::vector<std::string>& blocks)
+    {
+        std::vector<Step> steps;
+        for (const std::string& b : blocks)
+            steps.push_back({ false, b });
+        return Record(steps);
+    }
+
+    std::string Record(const std::vector<Step>& steps)
     {
         const std::string path = (tmp.path() / "rec.log").string();
         std::filesystem::remove(path);
@@ -24,8 +38,12 @@ protected:
                       OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
             0u);
         StartRecorder(hf, false, 10, 0);
-        for (const std::string& b : blocks)
-            RecordReceived(b.data(), ULONG(b.size()));
+        for (const Step& step : steps) {
+            if (step.fSent)
+                RecordSent(step.text.data(), ULONG(step.text.size()));
+            else
+                RecordReceived(step.text.data(), ULONG(step.text.size()));
+        }
         EXPECT_EQ(StopRecorder(), 0u);
         return ReadFile(path);
     }
@@ -57,6 +75,38 @@ TEST_F(Recorder, BytesBecomeTheLinesTheLogShows)
     }
     EXPECT_FALSE(RecorderRunning());
     RecordReceived("ignored", 7); // nothing runs: nothing happens
+}
+
+// A command sent while a station line waits for its end: the station's line ends before it, and
+// the CR that follows adds no line the station never sent.
+TEST_F(Recorder, ACommandBeforeAStationLinesEndAddsNoEmptyLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string file;
+    };
+    const Case cases[] = {
+        { "CR LF after the command", { { false, "abc" }, { true, "V" }, { false, "\r\n" } },
+            "abc\n[sent] V\n" },
+        { "FF after the command", { { false, "abc" }, { true, "V" }, { false, "\f" } },
+            "abc\n[sent] V\n" },
+        { "a full row before the command", { { false, "0123456789" }, { true, "V" }, { false, "\r" } },
+            "0123456789\n[sent] V\n" },
+        { "the line goes on after the command",
+            { { false, "abc" }, { true, "V" }, { false, "def\r" } }, "abc\n[sent] V\ndef\n" },
+        { "an empty line the station sends after it stays",
+            { { false, "abc" }, { true, "V" }, { false, "\r\r" } }, "abc\n[sent] V\n\n" },
+        { "a command between whole lines",
+            { { false, "abc\r" }, { true, "V" }, { false, "\r" } }, "abc\n[sent] V\n\n" },
+        { "two commands before the end",
+            { { false, "abc" }, { true, "V" }, { true, "W" }, { false, "\r\nnext\r" } },
+            "abc\n[sent] V\n[sent] W\nnext\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Record(c.steps), c.file);
+    }
 }
 
 } // namespace

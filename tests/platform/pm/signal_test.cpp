@@ -2,6 +2,7 @@
 // arrive as WM_QUIT in the queue, a box open at that moment is closed as if cancelled, and
 // SIGPIPE no longer ends the process.
 #include "platform/dos/dosdevice.h"
+#include "platform/pm/pmfiledlg.h"
 #include "platform/pm/pmwin.h"
 #include "seams/pmtest.h"
 #include "support/pm_fixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -117,6 +119,57 @@ TEST_P(EndSignalWithABoxOpen, ClosesTheBoxAndLeavesTheQuitQueued)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalWithABoxOpen, ::testing::ValuesIn(END_SIGNALS),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(sigabbrev_np(info.param));
+    });
+
+// The file dialog, which is Qt's and runs a loop of its own, is closed too, and one asked for
+// afterwards returns at once; WM_QUIT stays queued. A dialog that stayed is closed after 20 s.
+class EndSignalWithAFileDialogOpen : public EndSignals,
+                                     public ::testing::WithParamInterface<int> { };
+
+TEST_P(EndSignalWithAFileDialogOpen, ClosesItAndReturnsAtOnce)
+{
+    using namespace std::chrono_literals;
+    bool fSent = false;
+    bool fLeftOpen = false;
+    QTimer look;
+    const auto tStart = std::chrono::steady_clock::now();
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (!fSent) {
+                fSent = true;
+                ::kill(::getpid(), GetParam());
+            } else if (std::chrono::steady_clock::now() - tStart > 20s) {
+                fLeftOpen = true;
+                dialog->reject();
+            }
+        }
+    });
+    look.start(5);
+    FILEDLG fild {};
+    fild.cbSize = sizeof fild;
+    fild.fl = FDS_SAVEAS_DIALOG;
+    std::strcpy(fild.szFullFile, "/tmp/pelmar.log");
+    EXPECT_TRUE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fild));
+    ASSERT_TRUE(fSent) << "the dialog never showed";
+    EXPECT_FALSE(fLeftOpen) << "the file dialog stayed open";
+    EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+
+    // One shown all the same is closed by the watch at once now.
+    fLeftOpen = false;
+    fild.lReturn = DID_OK;
+    EXPECT_TRUE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fild));
+    look.stop();
+    EXPECT_EQ(fild.lReturn, LONG(DID_CANCEL));
+    EXPECT_FALSE(fLeftOpen) << "a later dialog was shown";
+    EXPECT_TRUE(QuitArrives());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalWithAFileDialogOpen, ::testing::ValuesIn(END_SIGNALS),
     [](const ::testing::TestParamInfo<int>& info) {
         return std::string(sigabbrev_np(info.param));
     });

@@ -495,10 +495,10 @@ APIRET StopRecorder()
 void RecordNotSent(PCCH pch, ULONG cch)
 {
     Recorder& rec = Rec();
-    std::lock_guard lock(rec.mutex);
+    std::unique_lock lock(rec.mutex);
     if (!rec.fRunning)
         return;
-    TakeReceived(rec);
+    TakeReceived(rec, lock);
     std::string strText = "[not sent] ";
     AppendCp437AsUtf8(strText, std::string_view(pch, cch));
     OwnLine(rec, strText);

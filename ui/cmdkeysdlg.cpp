@@ -61,7 +61,7 @@ constexpr DLGITEMRES ITEMS[] = {
     { WC_STATIC, IDC_NONE, "F12", TEXT_RIGHT | WS_GROUP, LABEL_X, RowY(7), LABEL_CX, ROW_CY },
     { WC_ENTRYFIELD, IDC_KEYLINE_F5 + 7, "", FIELD, FIELD_X, RowY(7), FIELD_CX, ROW_CY,
         FIELD_LOOK },
-    { WC_STATIC, IDC_NONE, "Each line is sent with Enter's line end; an empty one sends nothing.",
+    { WC_STATIC, IDC_NONE, "Each line goes out as if typed and Enter pressed.",
         TEXT_CENTRE | WS_GROUP, 6, 22, 209, 10 },
     { WC_BUTTON, DID_OK, "OK", PUSH | BS_DEFAULT | WS_GROUP, LABEL_X, 4, 44, 14 },
     { WC_BUTTON, DID_CANCEL, "Cancel", PUSH, 54, 4, 44, 14 },

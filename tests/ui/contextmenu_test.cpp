@@ -87,7 +87,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
             "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
             "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "&Disconnect", "Conn&ect" }));
+            "&Disconnect", "Conn&ect", "-", "Command &Keys..." }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();

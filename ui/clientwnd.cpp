@@ -16,6 +16,7 @@
 #include "ui/recall.h"
 #include "ui/record.h"
 #include "ui/settings.h"
+#include "ui/stopall.h"
 #include "ui/statusline.h"
 #include "ui/textsize.h"
 #include "view/logbuffer.h"
@@ -205,6 +206,11 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         CancelPaste();
         Break(pAppData, mp1);
         return;
+    case VK_PAUSE:
+        // With any modifier: it is pressed in haste. A held key stops once.
+        if (!(fs & KC_PREVDOWN))
+            StopAll(pAppData);
+        return;
     case VK_HOME:
         if (PSCROLLDATA psd = ViewData(pAppData))
             ShowOldestText(psd);
@@ -308,6 +314,9 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
         return;
     case IDM_CONNECT:
         StartLink(pAppData);
+        return;
+    case IDM_STOPALL:
+        StopAll(pAppData);
         return;
     case IDM_COMMANDKEYS:
         CommandKeysDialog(pAppData);

@@ -55,7 +55,7 @@ constexpr DLGPARAMRES HELP_NAME[] = {
     {},
 };
 
-// 159 x 185 dialog units: the name, then one row per key, the key's name right-aligned on the
+// 159 x 196 dialog units: the name, then one row per key, the key's name right-aligned on the
 // left and what it does on the right.
 constexpr SHORT KEY_X = 4;
 constexpr SHORT KEY_CX = 48;
@@ -64,11 +64,11 @@ constexpr SHORT WHAT_CX = 97;
 constexpr SHORT ROW_CY = 10;
 constexpr SHORT RowY(int row)
 {
-    return SHORT(151 - 11 * row);
+    return SHORT(162 - 11 * row);
 }
 
 constexpr DLGITEMRES HELP_ITEMS[] = {
-    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 164, 151, 17, HELP_NAME },
+    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 175, 151, 17, HELP_NAME },
     { WC_STATIC, 301, "PgUp", TEXT_RIGHT, KEY_X, RowY(0), KEY_CX, ROW_CY },
     { WC_STATIC, 307, "Show previous page", TEXT_LEFT, WHAT_X, RowY(0), WHAT_CX, ROW_CY },
     { WC_STATIC, 302, "PgDn", TEXT_RIGHT, KEY_X, RowY(1), KEY_CX, ROW_CY },
@@ -88,11 +88,13 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, IDC_NONE, "F3", TEXT_RIGHT, KEY_X, RowY(8), KEY_CX, ROW_CY },
     { WC_STATIC, 313, "Terminate program", TEXT_LEFT, WHAT_X, RowY(8), WHAT_CX, ROW_CY },
     { WC_BUTTON, DID_CANCEL, "Ok", OK_BUTTON, 60, 8, 40, 14 },
-    // The command keys, below the keys of old.
+    // The command keys and the emergency stop, below the keys of old.
     { WC_STATIC, IDC_NONE, "F5 - F12", TEXT_RIGHT, KEY_X, RowY(9), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Send the key's command", TEXT_LEFT, WHAT_X, RowY(9), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "(Command Keys... in", TEXT_LEFT, WHAT_X, RowY(10), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "the log's context menu)", TEXT_LEFT, WHAT_X, RowY(11), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Pause", TEXT_RIGHT, KEY_X, RowY(12), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Stop all (power off)", TEXT_LEFT, WHAT_X, RowY(12), WHAT_CX, ROW_CY },
 };
 
 } // namespace
@@ -101,4 +103,4 @@ const DLGTEMPLATERES ABOUT_DIALOG = { IDD_ABOUT, "About Pelmar", DIALOG_STYLE, D
     116, COLOURS, ABOUT_ITEMS, sizeof ABOUT_ITEMS / sizeof ABOUT_ITEMS[0] };
 
 const DLGTEMPLATERES HELP_DIALOG = { IDD_HELP, "Help for Pelmar", DIALOG_STYLE, DIALOG_FRAME, 159,
-    185, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };
+    196, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };

@@ -13,9 +13,9 @@ namespace {
 constexpr PCSZ KEY_NAMES[COMMAND_KEYS] = { "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12" };
 constexpr PCSZ DEFAULT_LINES[COMMAND_KEYS] = { "Y", "!", ".", "Halt", "", "", "", "" };
 
-std::array<std::string, COMMAND_KEYS> g_lines = { DEFAULT_LINES[0], DEFAULT_LINES[1],
-    DEFAULT_LINES[2], DEFAULT_LINES[3], DEFAULT_LINES[4], DEFAULT_LINES[5], DEFAULT_LINES[6],
-    DEFAULT_LINES[7] };
+std::array<std::string, COMMAND_KEYS> g_lines
+    = { DEFAULT_LINES[0], DEFAULT_LINES[1], DEFAULT_LINES[2], DEFAULT_LINES[3], DEFAULT_LINES[4],
+          DEFAULT_LINES[5], DEFAULT_LINES[6], DEFAULT_LINES[7] };
 
 // The key's whole value, or the default when it is missing.
 std::string QueryLine(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault)

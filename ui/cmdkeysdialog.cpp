@@ -28,8 +28,7 @@ bool LinesAcceptable(HWND hwndDlg, PAPPDATA pAppData)
     char szText[CCH_FIELD + 1];
     for (int i = 0; i < COMMAND_KEYS; ++i) {
         const ULONG id = IDC_KEYLINE_F5 + ULONG(i);
-        const ULONG ulForeign
-            = ULONG(WinSendDlgItemMsg(hwndDlg, id, EM_QUERYFOREIGNCHAR, 0, 0));
+        const ULONG ulForeign = ULONG(WinSendDlgItemMsg(hwndDlg, id, EM_QUERYFOREIGNCHAR, 0, 0));
         if (ulForeign != 0) {
             ReportError("The command of %s has a character that code page 437 has no byte for\n"
                         "Character %lu cannot be sent to the station; replace it.",

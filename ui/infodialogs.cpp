@@ -92,7 +92,8 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, IDC_NONE, "F5 - F12", TEXT_RIGHT, KEY_X, RowY(9), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Send the key's command", TEXT_LEFT, WHAT_X, RowY(9), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "(Command Keys... in", TEXT_LEFT, WHAT_X, RowY(10), WHAT_CX, ROW_CY },
-    { WC_STATIC, IDC_NONE, "the log's context menu)", TEXT_LEFT, WHAT_X, RowY(11), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "the log's context menu)", TEXT_LEFT, WHAT_X, RowY(11), WHAT_CX,
+        ROW_CY },
     { WC_STATIC, IDC_NONE, "Pause", TEXT_RIGHT, KEY_X, RowY(12), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Stop all (power off)", TEXT_LEFT, WHAT_X, RowY(12), WHAT_CX, ROW_CY },
 };

@@ -203,8 +203,8 @@ TEST_F(CommandKeys, TheDialogRefusesALineTooLongOrOutsideCodePage437)
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         bool fOpenAfterOk = false;
         RunDialog([&](HWND dlg) {
-            auto* field = qobject_cast<QLineEdit*>(
-                testsupport::ControlWidget(dlg, IDC_KEYLINE_F5 + 1));
+            auto* field
+                = qobject_cast<QLineEdit*>(testsupport::ControlWidget(dlg, IDC_KEYLINE_F5 + 1));
             ASSERT_NE(field, nullptr);
             field->setFocus();
             field->selectAll();

@@ -207,7 +207,8 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         Break(pAppData, mp1);
         return;
     case VK_PAUSE:
-        // With any modifier: it is pressed in haste. A held key stops once.
+        // With any modifier: it is pressed in haste (X gives Ctrl+Pause as Break, another key).
+        // A held key stops once.
         if (!(fs & KC_PREVDOWN))
             StopAll(pAppData);
         return;

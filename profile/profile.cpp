@@ -4,6 +4,7 @@
 #include "platform/prf/prf.h"
 #include "profile/profileextras.h"
 #include "profile/profilepath.h"
+#include "ui/cmdkeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,6 +94,7 @@ ULONG LoadProfile(PAPPDATA pAppData)
         DEFAULT_PRESENTATIONPARAMETERS);
     QueryString(hini, pszApp, KEY_FONT, DEFAULT_FONT, pAppData->pszFont);
     QueryProfileExtras(hini, pAppData);
+    QueryCommandKeys(hini, pszApp);
 
     // Nothing was changed, so closing writes nothing and cannot lose anything.
     PrfCloseProfile(hini);

@@ -14,9 +14,9 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 // kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
 
-// Writes one string key of the program's own to the profile, leaving every other key as it is
-// (the settings in memory may not have been taken yet). Returns 0, or 2 when the profile could
-// not be opened or written back (already reported).
+// Writes one string key of the program's own to the profile (nullptr removes it), leaving every
+// other key as it is (the settings in memory may not have been taken yet). Returns 0, or 2 when
+// the profile could not be opened or written back (already reported).
 ULONG SaveProfileString(PAPPDATA pAppData, PCSZ pszKey, PCSZ pszValue);
 
 inline constexpr PCSZ KEY_FONT_NAME = "Font";

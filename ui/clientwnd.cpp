@@ -8,6 +8,8 @@
 #include "serial/link.h"
 #include "serial/linkstate.h"
 #include "serial/port.h"
+#include "ui/cmdkeys.h"
+#include "ui/cmdkeysdialog.h"
 #include "ui/commands.h"
 #include "ui/contextmenu.h"
 #include "ui/dialogs.h"
@@ -16,6 +18,7 @@
 #include "ui/record.h"
 #include "ui/settings.h"
 #include "ui/statusline.h"
+#include "ui/stopall.h"
 #include "ui/textsize.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
@@ -233,6 +236,15 @@ void InitString(PAPPDATA pAppData, BOOL fBegin)
     Echo(pAppData, szCommand, ULONG(std::strlen(szCommand)));
 }
 
+// A plain F5 to F12 sends its line once per press: a held key repeats, and each repeat would
+// be another command to the station. With Ctrl, Shift or Alt the keys stay free.
+void CommandKey(PAPPDATA pAppData, MPARAM mp1, int iKey)
+{
+    const USHORT fs = SHORT1FROMMP(mp1);
+    if (!(fs & (KC_CTRL | KC_SHIFT | KC_ALT | KC_PREVDOWN)))
+        SendCommandKey(pAppData, iKey);
+}
+
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
 {
     const USHORT fs = SHORT1FROMMP(mp1);
@@ -244,6 +256,12 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         // Esc also ends a paste: what it has not typed yet is dropped.
         CancelPaste();
         Break(pAppData, mp1);
+        return;
+    case VK_PAUSE:
+        // With any modifier: it is pressed in haste (X gives Ctrl+Pause as Break, another key).
+        // A held key stops once.
+        if (!(fs & KC_PREVDOWN))
+            StopAll(pAppData);
         return;
     case VK_HOME:
         if (PSCROLLDATA psd = ViewData(pAppData))
@@ -263,9 +281,20 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         return;
     case VK_F10:
         // Shift+F10 and the Menu key open the context menu, as the right button does; plain
-        // F10 stays a key without a meaning. A held key opens it once.
+        // F10 is a command key. A held key opens it once.
         if ((fs & (KC_CTRL | KC_SHIFT | KC_ALT)) == KC_SHIFT && !(fs & KC_PREVDOWN))
             ShowContextMenuAtCursor(pAppData);
+        else
+            CommandKey(pAppData, mp1, VK_F10 - VK_F5);
+        return;
+    case VK_F5:
+    case VK_F6:
+    case VK_F7:
+    case VK_F8:
+    case VK_F9:
+    case VK_F11:
+    case VK_F12:
+        CommandKey(pAppData, mp1, SHORT2FROMMP(mp2) - VK_F5);
         return;
     case VK_MENU:
         if (!(fs & KC_PREVDOWN))
@@ -343,6 +372,12 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
             RecordEvent(CONNECTED_MARK);
         }
         return;
+    case IDM_STOPALL:
+        StopAll(pAppData);
+        return;
+    case IDM_COMMANDKEYS:
+        CommandKeysDialog(pAppData);
+        return;
     default:
         TextCommand(pAppData, id);
         return;
@@ -355,6 +390,32 @@ ULONG CommandCapacity(ULONG fLfAfterCr)
 {
     // Room is kept for the CR, the LF when one is sent, and the NUL.
     return COMMAND_SIZE - 2 - (fLfAfterCr ? 1 : 0);
+}
+
+void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine)
+{
+    CHAR szWaiting[COMMAND_SIZE];
+    std::memcpy(szWaiting, szCommand, sizeof szWaiting);
+    szCommand[0] = '\0';
+    // A line of its own also between the init string's characters: it is kept in recall.
+    const bool fInitString = g_fInitString;
+    g_fInitString = false;
+    for (PCSZ pch = pszLine; *pch != '\0'; ++pch)
+        TypeCharacter(pAppData, UCHAR(*pch));
+    TypeCharacter(pAppData, CR);
+    g_fInitString = fInitString;
+    // What was typed while a transmission error's box was open is already shown; it follows
+    // the half-typed line, as far as the line takes it.
+    const std::string strTyped = szCommand;
+    std::memcpy(szCommand, szWaiting, sizeof szCommand);
+    Echo(pAppData, szCommand, ULONG(std::strlen(szCommand)));
+    for (char ch : strTyped) {
+        const size_t cch = std::strlen(szCommand);
+        if (cch >= LineCapacity(pAppData))
+            break;
+        szCommand[cch] = ch;
+        szCommand[cch + 1] = '\0';
+    }
 }
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

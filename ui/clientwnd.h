@@ -3,6 +3,7 @@
 // recall on F2 and Shift+F2), and the text size on Ctrl+wheel.
 #pragma once
 
+#include "app/appdata.h"
 #include "platform/os2def.h"
 #include "platform/pm/pmqueue.h"
 
@@ -15,6 +16,11 @@ extern CHAR szCommand[COMMAND_SIZE];
 
 // The characters a command line holds: 125 with LF after CR, 126 without.
 ULONG CommandCapacity(ULONG fLfAfterCr);
+
+// Types the line and then Enter through the character path (echo, recording, recall, LF after
+// CR), the half-typed line set aside before it and typed again after it. The line's own BS and
+// CR bytes act as those keys. Window thread.
+void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine);
 
 // The view's own window procedure as it was before start-up subclassed the view; every
 // message ClientWindowProc does not handle goes to it. Set once, at start-up.

@@ -21,3 +21,5 @@ inline constexpr USHORT IDM_SMALLER = 32;
 inline constexpr USHORT IDM_NORMALSIZE = 33;
 inline constexpr USHORT IDM_DISCONNECT = 34;
 inline constexpr USHORT IDM_CONNECT = 35;
+inline constexpr USHORT IDM_COMMANDKEYS = 50; // "Command Keys...": the lines of F5 to F12
+inline constexpr USHORT IDM_STOPALL = 51; // "Stop All (power off)", as the Pause key

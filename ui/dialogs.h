@@ -33,3 +33,10 @@ inline constexpr USHORT IDC_NONE = USHORT(-1);
 extern const DLGTEMPLATERES SETTINGS_DIALOG;
 extern const DLGTEMPLATERES ABOUT_DIALOG;
 extern const DLGTEMPLATERES HELP_DIALOG;
+
+// The command keys dialog: a field for each of F5 to F12, in key order, and a button that puts
+// the defaults back into the fields.
+inline constexpr ULONG IDD_COMMANDKEYS = 400;
+inline constexpr USHORT IDC_KEYLINE_F5 = 410; // 411 ... 417: F6 to F12
+inline constexpr USHORT IDC_KEYDEFAULTS = 420;
+extern const DLGTEMPLATERES COMMANDKEYS_DIALOG;

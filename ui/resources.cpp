@@ -34,6 +34,9 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
     { IDM_STATUSLINE, "S~tatus Line" },
     { IDM_DISCONNECT, "~Disconnect" },
     { IDM_CONNECT, "Conn~ect" },
+    { 0, nullptr },
+    { IDM_COMMANDKEYS, "Command ~Keys..." },
+    { IDM_STOPALL, "St~op All (power off)" },
 };
 
 constexpr ACCELRES ACCELERATORS[] = {
@@ -100,4 +103,5 @@ void RegisterResources()
     PmAddDialog(&SETTINGS_DIALOG);
     PmAddDialog(&ABOUT_DIALOG);
     PmAddDialog(&HELP_DIALOG);
+    PmAddDialog(&COMMANDKEYS_DIALOG);
 }

@@ -114,6 +114,17 @@ std::string TextToCp437(const QString& text)
     return bytes;
 }
 
+qsizetype FirstWithoutCp437Byte(const QString& text)
+{
+    const QList<uint> chars = text.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const auto ch = char32_t(chars[i]);
+        if ((ch == 0 || UnicodeToCp437(ch) < 0) && ControlByteOfGlyph(ch) < 0)
+            return i;
+    }
+    return -1;
+}
+
 int UnicodeToCp437(char32_t ch)
 {
     if (ch < 0x80)

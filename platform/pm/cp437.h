@@ -28,6 +28,10 @@ QString Cp437ToGlyphs(std::string_view bytes);
 // 0x01-0x1F or 0x7F as that byte, and '?' for a character the code page has no byte for.
 std::string TextToCp437(const QString& text);
 
+// The place (in characters) of the first character of the text that TextToCp437 would turn
+// into '?' for want of a byte, or -1 when every character has one.
+qsizetype FirstWithoutCp437Byte(const QString& text);
+
 // The code page 437 byte of a typed character, or -1 when the code page has none. Control
 // characters below 0x20 and 0x7F map to themselves.
 int UnicodeToCp437(char32_t ch);

@@ -52,6 +52,8 @@ MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         field->setMaxLength(std::clamp(int(SHORT1FROMMP(mp1)), 1, kMaxTextLimit));
         return TRUE;
     }
+    if (field && msg == EM_QUERYFOREIGNCHAR)
+        return MRESULT(FirstWithoutCp437Byte(field->text()) + 1);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

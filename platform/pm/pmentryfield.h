@@ -19,6 +19,9 @@ inline constexpr ULONG ES_UNREADABLE = 0x0080; // shows stars for the characters
 inline constexpr ULONG EM_SETSEL = 0x0142;
 // mp1: the most characters the field takes. Returns TRUE.
 inline constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
+// The layer's own: the place of the first character of the field's text that code page 437 has
+// no byte for (its window text shows '?' there) plus one, or 0 when every character has a byte.
+inline constexpr ULONG EM_QUERYFOREIGNCHAR = 0x0150;
 
 // The longest text an entry field takes unless told otherwise: a whole Linux path name.
 inline constexpr ULONG CCH_ENTRYFIELD_DEFAULT = 4095;

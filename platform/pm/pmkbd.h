@@ -19,6 +19,7 @@ inline constexpr USHORT VK_NEWLINE = 0x08;
 inline constexpr USHORT VK_SHIFT = 0x09;
 inline constexpr USHORT VK_CTRL = 0x0A;
 inline constexpr USHORT VK_ALT = 0x0B;
+inline constexpr USHORT VK_PAUSE = 0x0D;
 inline constexpr USHORT VK_ESC = 0x0F;
 inline constexpr USHORT VK_SPACE = 0x10;
 inline constexpr USHORT VK_PAGEUP = 0x11;

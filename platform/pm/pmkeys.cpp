@@ -32,6 +32,7 @@ constexpr VkEntry kVirtualKeys[] = {
     { Qt::Key_Control, VK_CTRL },
     { Qt::Key_Alt, VK_ALT },
     { Qt::Key_Escape, VK_ESC },
+    { Qt::Key_Pause, VK_PAUSE },
     { Qt::Key_Space, VK_SPACE },
     { Qt::Key_PageUp, VK_PAGEUP },
     { Qt::Key_PageDown, VK_PAGEDOWN },

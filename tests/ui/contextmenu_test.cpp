@@ -87,7 +87,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
             "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
             "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "&Disconnect", "Conn&ect" }));
+            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "St&op All (power off)" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
@@ -167,8 +167,8 @@ TEST_F(ContextMenu, ShiftF10AndTheMenuKeyOpenItAtTheCursorWithTheRightClicksItem
     ASSERT_TRUE(XDoTool({ "key", "Escape" }));
     ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }, 2s));
 
-    // Plain F10 still means nothing: no menu, nothing typed or sent. The letter after it shows
-    // that F10 has been taken.
+    // Plain F10 opens no menu: it is a command key, without a line at first, so nothing is typed
+    // or sent. The letter after it shows that F10 has been taken.
     ASSERT_TRUE(XDoTool({ "key", "F10", "x" }));
     EXPECT_TRUE(PumpUntil([] { return std::string(szCommand) == "x"; }, 10s)) << szCommand;
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

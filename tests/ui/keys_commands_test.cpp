@@ -108,7 +108,7 @@ TEST_F(KeysAndCommands, OtherKeysReleasesAndMessagesWithoutAKeyDoNothing)
         { "Space as a virtual key only", KC_VIRTUALKEY, 0, VK_SPACE },
         { "Insert without Ctrl or Shift", KC_VIRTUALKEY, 0, VK_INSERT },
         { "Ctrl+Shift+Insert", KC_VIRTUALKEY | KC_CTRL | KC_SHIFT, 0, VK_INSERT },
-        { "F5", KC_VIRTUALKEY, 0, VK_F5 },
+        { "F4", KC_VIRTUALKEY, 0, VK_F4 },
         { "Delete", KC_VIRTUALKEY, 0, VK_DELETE },
         { "release of a character", KC_CHAR | KC_KEYUP, 'A', 0 },
         { "release of Enter", KC_CHAR | KC_VIRTUALKEY | KC_KEYUP, 0x0D, VK_NEWLINE },

@@ -69,6 +69,7 @@ TEST_F(Keys, PressesCarryCharacterAndVirtualKey)
         { "home", Qt::Key_Home, Qt::NoModifier, "", KC_VIRTUALKEY, 0, VK_HOME },
         { "end", Qt::Key_End, Qt::NoModifier, "", KC_VIRTUALKEY, 0, VK_END },
         { "F12", Qt::Key_F12, Qt::NoModifier, "", KC_VIRTUALKEY, 0, VK_F12 },
+        { "pause", Qt::Key_Pause, Qt::NoModifier, "", KC_VIRTUALKEY, 0, VK_PAUSE },
         { "shifted F10", Qt::Key_F10, Qt::ShiftModifier, "", KC_VIRTUALKEY | KC_SHIFT, 0,
             VK_F10 },
         { "menu key, apart from F10", Qt::Key_Menu, Qt::NoModifier, "", KC_VIRTUALKEY, 0,

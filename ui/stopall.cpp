@@ -1,0 +1,18 @@
+#include "ui/stopall.h"
+
+#include "ui/clientwnd.h"
+#include "ui/paste.h"
+
+namespace {
+
+// The station's command that switches the track power off: every locomotive stops.
+constexpr PCSZ POWER_OFF = ".";
+
+} // namespace
+
+void StopAll(PAPPDATA pAppData)
+{
+    // What the paste would type after the stop could start the trains again.
+    CancelPaste();
+    TypeCommandLine(pAppData, POWER_OFF);
+}

@@ -108,12 +108,12 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(17), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Menu", TEXT_RIGHT, KEY_X, RowY(18), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(18), WHAT_CX, ROW_CY },
-    { WC_BUTTON, DID_CANCEL, "Ok", OK_BUTTON, 60, 8, 40, 14 },
     // The command keys and the emergency stop, below the keys of old.
     { WC_STATIC, IDC_NONE, "F5 - F12", TEXT_RIGHT, KEY_X, RowY(19), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Send the key's command", TEXT_LEFT, WHAT_X, RowY(19), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Pause", TEXT_RIGHT, KEY_X, RowY(20), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Stop all (power off)", TEXT_LEFT, WHAT_X, RowY(20), WHAT_CX, ROW_CY },
+    { WC_BUTTON, DID_CANCEL, "Ok", OK_BUTTON, 60, 8, 40, 14 },
 };
 
 } // namespace

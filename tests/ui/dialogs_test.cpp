@@ -186,11 +186,15 @@ TEST_F(Dialogs, HelpListsEveryKeyWithWhatItDoes)
             { IDC_NONE, "Open context menu", what },
             { IDC_NONE, "Menu", key },
             { IDC_NONE, "Open context menu", what },
+            { IDC_NONE, "F5 - F12", key },
+            { IDC_NONE, "Send the key's command", what },
+            { IDC_NONE, "Pause", key },
+            { IDC_NONE, "Stop all (power off)", what },
             { DID_CANCEL, "Ok", { kYellow, 0, {} } },
         });
     // One row per key, top to bottom, each key beside its description, the Ok button below.
     const std::vector<HWND> controls = ControlsOf(dlg);
-    ASSERT_EQ(controls.size(), 40u);
+    ASSERT_EQ(controls.size(), 44u);
     int lastTop = -1;
     for (size_t i = 1; i + 1 < controls.size(); i += 2) {
         const QRect key = PmWidgetOfWindow(controls[i])->geometry();

@@ -47,6 +47,7 @@ struct LinkTry {
 struct LinkWatch {
     PAPPDATA pAppData = nullptr;
     bool fRetrying = false;
+    bool fWaiting = false; // the name has not opened since the start, rather than gone away
     std::string strDevice; // the name that went away
     LinkTry* pTry = nullptr; // the try in flight, if any
     TID tidTry = TID_NONE;
@@ -96,6 +97,7 @@ void ThrowAway(const LinkTry& linkTry)
 void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
+    watch.fWaiting = false;
     watch.fTryWanted = false; // its result is closed when it comes
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
     NotifyLinkChanged();
@@ -164,8 +166,10 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
     NoteTryResult(pTry->rc);
     if (pTry->rc != NO_ERROR)
         return;
+    // A port that was never there has nothing to be restored.
+    const bool fWaited = watch.fWaiting;
     StopRetrying(hwnd, watch);
-    if (StartOpenedLink(pAppData, pTry->hf)) {
+    if (StartOpenedLink(pAppData, pTry->hf) && !fWaited) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
     }
@@ -243,6 +247,37 @@ void AwaitLinkTry(PAPPDATA pAppData)
         WinWaitPainting(pAppData->hab, AWAIT_STEP);
     }
     ThrowAway(*TakeTry(*pWatch));
+}
+
+void WaitForPort(PAPPDATA pAppData)
+{
+    switch (LastOpenError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+    case ERROR_NOT_READY:
+        break;
+    default:
+        return; // a name that cannot work, a network failure, a denied permission
+    }
+    const HWND hwnd = g_hwndWatch;
+    LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    if (!pWatch || DeviceName(pAppData).empty() || pAppData->hCom != 0)
+        return;
+    pWatch->pAppData = pAppData;
+    pWatch->fRetrying = true;
+    pWatch->fWaiting = true;
+    pWatch->strDevice = DeviceName(pAppData);
+    WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
+    NotifyLinkChanged();
+}
+
+bool LinkWaitingForPort()
+{
+    const HWND hwnd = g_hwndWatch;
+    const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    return pWatch && pWatch->fRetrying && pWatch->fWaiting;
 }
 
 bool LinkRetrying()

@@ -136,7 +136,7 @@ std::string ProfileLine(const std::string& profile, const std::string& key)
 
 TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
 {
-    std::string line, helpTitle;
+    std::string line, helpTitle, reinit;
     bool fEchoShown = false, fBreakShown = false, fHelpClosed = false;
     int cBreaks = 0;
     EXPECT_EQ(Run([&](HWND, HWND hwndView) {
@@ -145,11 +145,13 @@ TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
         line = Received(2);
         fEchoShown = PumpUntil([&] { return ScreenShowsRows(hwndView, 0, { "XZzA1", "V" }); });
 
-        // The break keeps the window thread for about 1.8 s; the mark is painted after it.
+        // The break keeps the window thread for about 1.8 s; the mark is painted after it, and
+        // the init string follows the break as at the link's start.
         XDoTool({ "key", "Escape" });
         cBreaks = station.waitForBreaks(2, 5s);
+        reinit = Received(6);
         fBreakShown = PumpUntil([&] {
-            return ScreenShowsRows(hwndView, 0, { "XZzA1", "V", "[break]" });
+            return ScreenShowsRows(hwndView, 0, { "XZzA1", "V", "[break]XZzA1" });
         });
 
         const DialogScript help([&](HWND dlg) {
@@ -169,6 +171,7 @@ TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
     EXPECT_EQ(line, "V\r");
     EXPECT_TRUE(fEchoShown) << "the echo did not appear on the screen";
     EXPECT_EQ(cBreaks, 2) << "Esc sent no break";
+    EXPECT_EQ(reinit, "XZzA1\r") << "no init string after Esc's break";
     EXPECT_TRUE(fBreakShown) << "the break mark did not appear on the screen";
     EXPECT_EQ(helpTitle, "Help for Pelmar");
     EXPECT_TRUE(fHelpClosed) << "Enter did not close Help";

@@ -42,9 +42,9 @@ std::atomic<bool> g_fAwaitReply { false };
 // see whether one came while its read was under way.
 std::mutex g_mtxAppend;
 std::atomic<ULONG> g_cFlushes { 0 };
-// Guarded by g_mtxAppend: bytes received since the break began, and whether the last flush
-// was marked.
-ULONG g_cbSinceBreak = 0;
+// Guarded by g_mtxAppend: whether anything was received since the break began, and whether the
+// last flush was marked.
+bool g_fReceivedSinceBreak = false;
 bool g_fFlushMarked = false;
 
 class StartingScope {
@@ -87,7 +87,7 @@ void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     if (cFlushes != g_cFlushes && g_fFlushMarked)
         return;
-    g_cbSinceBreak += cb;
+    g_fReceivedSinceBreak = true;
     AppendText(pAppData, pb, cb);
     RecordReceived(pb, cb);
     if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
@@ -146,7 +146,7 @@ void AwaitInitReply(bool fAwait)
 void NoteBreakBegun()
 {
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
-    g_cbSinceBreak = 0;
+    g_fReceivedSinceBreak = false;
 }
 
 void FlushLinkInput(PAPPDATA pAppData)
@@ -157,7 +157,7 @@ void FlushLinkInput(PAPPDATA pAppData)
     ++g_cFlushes;
     // A station that was silent through the break had nothing in the queue to lose, and what a
     // read under way brings then came after the flush.
-    g_fFlushMarked = g_cbSinceBreak > 0;
+    g_fFlushMarked = g_fReceivedSinceBreak;
     if (g_fFlushMarked)
         MarkDiscarded(pAppData);
 }

@@ -350,6 +350,8 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     switch (msg) {
     case WM_COMMAND:
+        // A command may type (a paste): the half-typed line is taken back first.
+        EndInitWait(pAppData);
         Command(hwnd, pAppData, SHORT1FROMMP(mp1));
         return 0;
     case WM_CHAR:
@@ -366,9 +368,11 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         ShowContextMenu(pAppData, SHORT1FROMMPS(mp1), SHORT2FROMMPS(mp1));
         return 0;
     case WM_BUTTON3DOWN:
+        EndInitWait(pAppData);
         PasteText(pAppData, CLIPBRD_PRIMARY);
         return 0;
     case UM_PASTE:
+        EndInitWait(pAppData);
         PasteSlice(pAppData);
         return 0;
     case UM_RECORDFAILED:

@@ -109,8 +109,7 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
         if (QueryLinkState(pAppData) == LinkState::NotSerial) {
             const std::string strLine = szCommand;
             szCommand[0] = '\0';
-            ReportError(
-                (std::string("Transmission error with command: %s\n") + NOT_SERIAL).c_str(),
+            ReportError((std::string("Transmission error with command: %s\n") + NOT_SERIAL).c_str(),
                 strLine.c_str(), pAppData->pszDevice ? pAppData->pszDevice : "");
             return;
         }

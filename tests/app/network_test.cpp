@@ -181,7 +181,8 @@ TEST(NetworkPort, ARawTcpServerGetsTheBytesAndTheBreakNoteAndIsFoundAgain)
     EXPECT_EQ(reinit, "XZzA1\r");
     EXPECT_EQ(rows,
         (std::vector<std::string> { "[break not sent: raw TCP]", "XZzA1", "ok",
-            "[break not sent: raw TCP]", "[link lost]", "[break not sent: raw TCP]", "[link restored]", "XZzA1" }));
+            "[break not sent: raw TCP]", "[link lost]", "[break not sent: raw TCP]",
+            "[link restored]", "XZzA1" }));
 }
 
 class NetworkOpen : public testsupport::PmFixture { };

@@ -18,13 +18,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
-#include <thread>
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 

@@ -166,8 +166,7 @@ TEST_F(BreakPaint, KeysTypedWhileAConnectIsPendingAreTheViewsWhenItEnds)
     SetDevice(silent.name());
     QWidget* frame = PmWidgetOfWindow(hwndFrame);
     ASSERT_TRUE(testsupport::XDoTool({ "windowfocus", "--sync", std::to_string(frame->winId()) }));
-    ASSERT_TRUE(
-        testsupport::PumpUntil([&] { return PmWidgetOfWindow(hwndView)->hasFocus(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return PmWidgetOfWindow(hwndView)->hasFocus(); }));
     std::thread user([] {
         std::this_thread::sleep_for(500ms);
         testsupport::XDoTool({ "type", "--delay", "30", "abc" });

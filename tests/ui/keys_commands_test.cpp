@@ -327,7 +327,8 @@ TEST_F(KeysAndCommands, EscIsFollowedByTheInitStringAndTheHalfTypedLineAfterTheP
             peer.send("]");
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(testsupport::PumpUntil([&] {
-            return std::string(szCommand) == "L 3" && Row(ULONG(c.rows.size() - 1)) == c.rows.back();
+            return std::string(szCommand) == "L 3"
+                && Row(ULONG(c.rows.size() - 1)) == c.rows.back();
         }));
         std::printf("[ %s: the line was back after %lld ms ]\n", c.name,
             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(

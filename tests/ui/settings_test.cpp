@@ -2,8 +2,8 @@
 // the fall-backs of the mapping table and the speed list up to the driver's highest rate.
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
-#include "seams/dostest.h"
 #include "profile/profile.h"
+#include "seams/dostest.h"
 #include "serial/link.h"
 #include "support/settings_fixture.h"
 #include "ui/dialogs.h"

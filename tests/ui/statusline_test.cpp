@@ -163,7 +163,8 @@ TEST(StatusLineText, SaysWhatTheLinkCannotDo)
     } cases[] = {
         { "raw TCP", { "tcp://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
             "tcp://host:4001 \xB3 settings of the server \xB3 connected" },
-        { "raw TCP in capitals", { "TCP://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
+        { "raw TCP in capitals",
+            { "TCP://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
             "TCP://host:4001 \xB3 settings of the server \xB3 connected" },
         { "RFC 2217 takes the settings",
             { "rfc2217://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },

@@ -67,6 +67,7 @@ struct AppData {
     // Kept in the profile beside the settings above, under keys of their own.
     ULONG fStatusLine; // the status line under the log is shown
     ULONG fKeepHistory; // the recalled command lines are kept across runs
+    ULONG fInitAfterBreak; // the init string follows the break that Esc sends, too
     PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
     PSZ pszWindow; // the frame's place and size as stored ("x y cx cy"), "" for none; owned
 };

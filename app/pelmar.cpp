@@ -8,6 +8,7 @@
 #include "profile/profileextras.h"
 #include "profile/profilepath.h"
 #include "serial/link.h"
+#include "serial/reconnect.h"
 #include "ui/clientwnd.h"
 #include "ui/recall.h"
 #include "ui/resources.h"
@@ -153,7 +154,9 @@ int RunPelmar(int argc, char** argv)
         SizeMainFrame(pAppData);
     WinShowWindow(hwndFrame, TRUE);
     NoteFramePos(pAppData);
-    StartLink(pAppData);
+    // A port that is busy or not plugged in yet is waited for, as a lost one is.
+    if (!StartLink(pAppData))
+        WaitForPort(pAppData);
 
     RunMessageLoop(hab);
 

@@ -43,6 +43,7 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
     PCSZ pszApp = pAppData->pszAppName;
     pAppData->fStatusLine = QueryFlag(hini, pszApp, KEY_STATUSLINE);
     pAppData->fKeepHistory = QueryFlag(hini, pszApp, KEY_KEEPHISTORY);
+    pAppData->fInitAfterBreak = QueryFlag(hini, pszApp, KEY_INITAFTERBREAK);
     FreeString(pAppData->pszHistory);
     pAppData->pszHistory = CopyString(QueryText(hini, pszApp, KEY_HISTORY, "").c_str());
     FreeString(pAppData->pszWindow);

@@ -5,8 +5,9 @@
 #include "app/appdata.h"
 #include "platform/prf/prf.h"
 
-// Reads "StatusLine", "KeepHistory", "History" and "Window" from the open profile; a missing key
-// gives the status line shown, recall kept, no lines and no stored window place.
+// Reads "StatusLine", "KeepHistory", "History", "Window" and "InitAfterBreak" from the open
+// profile; a missing key gives the status line shown, recall kept, no lines, no stored window
+// place and the init string after Esc's break.
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 
 // Writes the first three keys ("Window" is written only at exit) to the open profile, each only when it is there already or its value is
@@ -24,3 +25,4 @@ inline constexpr PCSZ KEY_STATUSLINE = "StatusLine";
 inline constexpr PCSZ KEY_KEEPHISTORY = "KeepHistory";
 inline constexpr PCSZ KEY_HISTORY = "History";
 inline constexpr PCSZ KEY_WINDOW = "Window";
+inline constexpr PCSZ KEY_INITAFTERBREAK = "InitAfterBreak";

@@ -12,8 +12,11 @@
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -30,6 +33,19 @@ HEV g_hevStop = 0;
 
 // Starts under way on the window thread; see LinkStarting.
 int g_cStarting = 0;
+
+// Whether the reader tells hwndClient of the next ']' (AwaitInitReply).
+std::atomic<bool> g_fAwaitReply { false };
+
+// The input flush and the reader's appends, in one order: a read the flush may have cut is
+// known as such and dropped, and the mark lands where the cut is. Counted flushes let the reader
+// see whether one came while its read was under way.
+std::mutex g_mtxAppend;
+std::atomic<ULONG> g_cFlushes { 0 };
+// Guarded by g_mtxAppend: whether anything was received since the break began, and whether the
+// last flush was marked.
+bool g_fReceivedSinceBreak = false;
+bool g_fFlushMarked = false;
 
 class StartingScope {
 public:
@@ -54,6 +70,28 @@ void WaitOutEmptyRead(std::chrono::steady_clock::time_point tRead)
 void PostChar(HWND hwnd, UCHAR ch)
 {
     WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
+}
+
+void MarkDiscarded(PAPPDATA pAppData)
+{
+    AppendNotice(pAppData, INPUT_DISCARDED);
+    RecordEvent(INPUT_DISCARDED);
+}
+
+// Files a block the reader received into the log and the recording. cFlushes is the flush count
+// from before the read: a block read across a flush that cut the station's text may hold either
+// side of the cut, and is dropped. Reader thread.
+// Locking: takes the append lock, and the log lock under it.
+void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxAppend);
+    if (cFlushes != g_cFlushes && g_fFlushMarked)
+        return;
+    g_fReceivedSinceBreak = true;
+    AppendText(pAppData, pb, cb);
+    RecordReceived(pb, cb);
+    if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
+        WinPostMsg(pAppData->hwndClient, UM_INITREPLY, 0, 0);
 }
 
 // What the reader is started with. Its block size comes from the window thread, which may read
@@ -88,6 +126,42 @@ bool LinkStarting()
     return g_cStarting > 0;
 }
 
+void PostInitString(PAPPDATA pAppData)
+{
+    PCSZ pszInit = pAppData->pszInitString;
+    if (!pszInit || !*pszInit)
+        return;
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), MPFROMLONG(LinkRestoring()));
+    for (PCSZ pch = pszInit; *pch; ++pch)
+        PostChar(pAppData->hwndClient, UCHAR(*pch));
+    PostChar(pAppData->hwndClient, CR);
+    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(FALSE), 0);
+}
+
+void AwaitInitReply(bool fAwait)
+{
+    g_fAwaitReply = fAwait;
+}
+
+void NoteBreakBegun()
+{
+    const std::lock_guard<std::mutex> lock(g_mtxAppend);
+    g_fReceivedSinceBreak = false;
+}
+
+void FlushLinkInput(PAPPDATA pAppData)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxAppend);
+    DosDevIOCtl(
+        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    ++g_cFlushes;
+    // A station that was silent through the break had nothing in the queue to lose, and what a
+    // read under way brings then came after the flush.
+    g_fFlushMarked = g_fReceivedSinceBreak;
+    if (g_fFlushMarked)
+        MarkDiscarded(pAppData);
+}
+
 ULONG StartLink(PAPPDATA pAppData)
 {
     const StartingScope starting;
@@ -116,6 +190,7 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     const StartingScope starting;
     pAppData->hCom = hf;
     pAppData->fLineSet = FALSE;
+    NoteSerialDevice(true);
 
     ULONG cPosts = 0;
     if (g_hevStop == 0)
@@ -153,17 +228,17 @@ ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
     pAppData->fLineSet = rcConfigure == NO_ERROR && rcSpeed == NO_ERROR;
     SendBreak(pAppData);
 
+    // A device that knows no serial requests takes the init string nowhere; it has been called
+    // no serial port already.
+    if (rcConfigure == ERROR_BAD_COMMAND) {
+        NoteSerialDevice(false);
+        NotifyLinkChanged();
+        return 1;
+    }
     // Posted as typed characters, so that the init string is echoed and sent like a command;
     // a half-typed line waits meanwhile and the line is kept out of command recall
     // (UM_INITSTRING).
-    PCSZ pszInit = pAppData->pszInitString;
-    if (!pszInit || !*pszInit)
-        return 1;
-    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(TRUE), MPFROMLONG(LinkRestoring()));
-    for (PCSZ pch = pszInit; *pch; ++pch)
-        PostChar(pAppData->hwndClient, UCHAR(*pch));
-    PostChar(pAppData->hwndClient, CR);
-    WinPostMsg(pAppData->hwndClient, UM_INITSTRING, MPFROMLONG(FALSE), 0);
+    PostInitString(pAppData);
     return 1;
 }
 
@@ -192,6 +267,7 @@ void ReaderThread(void* pv)
         for (;;) {
             ULONG cbRead = 0;
             const auto tRead = std::chrono::steady_clock::now();
+            const ULONG cFlushes = g_cFlushes;
             const HFILE hf = pAppData->hCom;
             const APIRET rc = DosRead(hf, pBuffer.get(), cbBuffer, &cbRead);
             if (rc != NO_ERROR) {
@@ -204,10 +280,9 @@ void ReaderThread(void* pv)
                     ReportLinkLost(hf);
                 break;
             }
-            if (cbRead > 0) {
-                AppendText(pAppData, pBuffer.get(), cbRead);
-                RecordReceived(pBuffer.get(), cbRead);
-            } else
+            if (cbRead > 0)
+                FileReceived(pAppData, pBuffer.get(), cbRead, cFlushes);
+            else
                 WaitOutEmptyRead(tRead);
         }
     }

@@ -10,6 +10,33 @@
 // the log, not a box (a server that drops every connection would stack one box per try).
 inline constexpr ULONG UM_INITSTRING = 0x1012;
 
+// Posted by the reader to hwndClient once the prompt ']' that ends the init string's reply has
+// arrived (AwaitInitReply).
+inline constexpr ULONG UM_INITREPLY = 0x1014;
+
+// What the log and the recording show where the input flush after a break may have cut the
+// station's text.
+inline constexpr PCSZ INPUT_DISCARDED = "[input discarded after break]";
+
+// Posts the init string to hwndClient as typed characters and a CR, between the two
+// UM_INITSTRING messages; nothing for an empty one. Window thread.
+void PostInitString(PAPPDATA pAppData);
+
+// With fAwait, the next ']' the reader receives is told to hwndClient by posting UM_INITREPLY,
+// once; without, nothing is awaited any more. Window thread.
+void AwaitInitReply(bool fAwait);
+
+// Called as a break begins: the station's text that the reader receives from now on may be cut
+// by the input flush that ends the break.
+void NoteBreakBegun();
+
+// Flushes the device's input queue. When the station sent anything since NoteBreakBegun, the
+// flush may have cut a line: the log and the recording get INPUT_DISCARDED on a line of its own
+// at that place, and the read that was under way across the flush is dropped whole, so that no
+// line spliced from two looks like one the station sent. Window thread.
+// Locking: takes the reader's append lock, and the log lock under it.
+void FlushLinkInput(PAPPDATA pAppData);
+
 // Stops a running reader, opens the device, starts a new reader and, for a character device,
 // configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
 // device was opened and a reader started, else 0 (already reported); fLineSet tells whether it

@@ -14,15 +14,16 @@ std::atomic<HWND> g_hwndListener { 0 };
 APIRET g_rcLastOpen = NO_ERROR;
 bool g_fDisconnected = false;
 bool g_fConnecting = false;
+bool g_fNotSerial = false;
 
 } // namespace
 
 LinkState QueryLinkState(PAPPDATA pAppData)
 {
     if (LinkRetrying())
-        return LinkState::Retrying;
+        return LinkWaitingForPort() ? LinkState::Waiting : LinkState::Retrying;
     if (pAppData->hCom != 0 && pAppData->tidReader != TID_NONE)
-        return LinkState::Connected;
+        return g_fNotSerial ? LinkState::NotSerial : LinkState::Connected;
     return g_fDisconnected ? LinkState::Disconnected : LinkState::NotOpen;
 }
 
@@ -74,4 +75,9 @@ void DisconnectLink(PAPPDATA pAppData)
 void ClearDisconnected()
 {
     g_fDisconnected = false;
+}
+
+void NoteSerialDevice(bool fSerial)
+{
+    g_fNotSerial = !fSerial;
 }

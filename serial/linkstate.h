@@ -10,6 +10,8 @@ enum class LinkState {
     Retrying, // the device went away and is tried again once a second
     Disconnected, // the user stopped the link
     NotOpen, // the last start failed, or nothing was started yet
+    NotSerial, // open with a reader, but the device knows no serial requests (/dev/null)
+    Waiting, // the port was busy or missing at start and is tried again once a second
 };
 
 // Sent or posted to the listener (WM_USER + 0x30) after every change of the link's state.
@@ -48,3 +50,7 @@ void DisconnectLink(PAPPDATA pAppData);
 
 // Clears the Disconnected mark; called by every start. Window thread.
 void ClearDisconnected();
+
+// Records whether the device the link has opened knows serial requests; a start that opens a
+// device sets it. Window thread.
+void NoteSerialDevice(bool fSerial);

@@ -7,6 +7,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/lineout.h"
+#include "serial/link.h"
 #include "serial/linkstate.h"
 #include "view/logbuffer.h"
 
@@ -23,7 +24,7 @@ constexpr BYTE BUFFERING_OFF = 0x08;
 constexpr BYTE BUFFERING_ON = 0x10;
 constexpr BYTE TX_LOAD_16 = 0x80;
 constexpr ULONG CCHGROUP = 64;
-constexpr std::string_view BREAK_NOT_SENT = "[break not sent: raw TCP]";
+constexpr std::string_view BREAK_NOT_SENT = BREAK_NOT_SENT_MARK;
 
 // Bits 5-6 of fbTimeout: the receive trigger level; anything but 1, 4 or 8 is fourteen.
 BYTE RxTriggerBits(ULONG ulRxTrigger)
@@ -228,8 +229,20 @@ ULONG SetLineSpeed(PAPPDATA pAppData)
     return rc;
 }
 
-void SendBreak(PAPPDATA pAppData)
+bool IsRawTcpName(PCSZ pszDevice)
 {
+    static constexpr char SCHEME[] = "tcp://";
+    if (!pszDevice)
+        return false;
+    for (size_t i = 0; i + 1 < sizeof SCHEME; ++i)
+        if (pszDevice[i] == '\0' || (pszDevice[i] | 0x20) != SCHEME[i])
+            return false;
+    return true;
+}
+
+bool SendBreak(PAPPDATA pAppData)
+{
+    NoteBreakBegun();
     USHORT usComError = 0;
     ULONG cbData = sizeof usComError;
     // The waits keep the window painting; what is typed meanwhile is handled after the break.
@@ -256,12 +269,12 @@ void SendBreak(PAPPDATA pAppData)
     // Output first, so that nothing queued before the break goes out after the input flush.
     DosDevIOCtl(
         pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
-    DosDevIOCtl(
-        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHINPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    FlushLinkInput(pAppData);
     WinWaitPainting(hab, 1);
     // Behind every key that came during the break: the Esc presses among them are dropped.
     if (pAppData->hwndClient != 0 && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
         ++pAppData->cBreakOversQueued;
+    return fSent;
 }
 
 ULONG QueryMaxSpeed(PAPPDATA pAppData)

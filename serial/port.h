@@ -37,10 +37,18 @@ ULONG SetLineSpeed(PAPPDATA pAppData);
 // cBreakOversQueued counts those not yet handled.
 inline constexpr ULONG UM_BREAKOVER = 0x1011;
 
-// Holds a 1000 ms break between a 200 ms pause and a 600 ms pause, then flushes output and input.
-// The window keeps painting during the pauses; input and posted messages wait until the caller
-// is back in its message loop. Ends by posting UM_BREAKOVER.
-void SendBreak(PAPPDATA pAppData);
+// Holds a 1000 ms break between a 200 ms pause and a 600 ms pause, then flushes output and input
+// (FlushLinkInput, which marks a cut in the station's text). The window keeps painting during
+// the pauses; input and posted messages wait until the caller is back in its message loop. Ends
+// by posting UM_BREAKOVER. Returns false when the device cannot carry a break (raw TCP).
+bool SendBreak(PAPPDATA pAppData);
+
+// Whether pszDevice names a raw TCP port ("tcp://HOST:PORT", any case): bytes only, neither a
+// break nor line settings reach the station's port.
+bool IsRawTcpName(PCSZ pszDevice);
+
+// What the log shows where a break could not be sent.
+inline constexpr PCSZ BREAK_NOT_SENT_MARK = "[break not sent: raw TCP]";
 
 // The highest bit rate the driver supports, or 0 for no open device or one that is not a device.
 ULONG QueryMaxSpeed(PAPPDATA pAppData);

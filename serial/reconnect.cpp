@@ -47,6 +47,7 @@ struct LinkTry {
 struct LinkWatch {
     PAPPDATA pAppData = nullptr;
     bool fRetrying = false;
+    bool fWaiting = false; // the name has not opened since the start, rather than gone away
     std::string strDevice; // the name that went away
     LinkTry* pTry = nullptr; // the try in flight, if any
     TID tidTry = TID_NONE;
@@ -105,6 +106,7 @@ void ThrowAway(const LinkTry& linkTry)
 void StopRetrying(HWND hwnd, LinkWatch& watch)
 {
     watch.fRetrying = false;
+    watch.fWaiting = false;
     watch.fTryWanted = false; // its result is closed when it comes
     WinStopTimer(watch.pAppData->hab, hwnd, ID_RETRY);
     NotifyLinkChanged();
@@ -177,11 +179,13 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
     NoteTryResult(pTry->rc);
     if (pTry->rc != NO_ERROR)
         return;
+    // A port that was never there has nothing to be restored.
+    const bool fWaited = watch.fWaiting;
     StopRetrying(hwnd, watch);
     g_fRestoring = true;
     const ULONG ulStarted = StartOpenedLink(pAppData, pTry->hf);
     g_fRestoring = false;
-    if (ulStarted) {
+    if (ulStarted && !fWaited) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
     }
@@ -271,6 +275,37 @@ bool NetworkTryRunning()
 bool LinkRestoring()
 {
     return g_fRestoring;
+}
+
+void WaitForPort(PAPPDATA pAppData)
+{
+    switch (LastOpenError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_OPEN_FAILED:
+    case ERROR_NOT_READY:
+        break;
+    default:
+        return; // a name that cannot work, a network failure, a denied permission
+    }
+    const HWND hwnd = g_hwndWatch;
+    LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    if (!pWatch || DeviceName(pAppData).empty() || pAppData->hCom != 0)
+        return;
+    pWatch->pAppData = pAppData;
+    pWatch->fRetrying = true;
+    pWatch->fWaiting = true;
+    pWatch->strDevice = DeviceName(pAppData);
+    WinStartTimer(pAppData->hab, hwnd, ID_RETRY, RETRY_INTERVAL);
+    NotifyLinkChanged();
+}
+
+bool LinkWaitingForPort()
+{
+    const HWND hwnd = g_hwndWatch;
+    const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
+    return pWatch && pWatch->fRetrying && pWatch->fWaiting;
 }
 
 bool LinkRetrying()

@@ -35,3 +35,11 @@ bool LinkRetrying();
 bool NetworkTryRunning();
 // Whether the watch is starting the link it has found again (StartOpenedLink under its try).
 bool LinkRestoring();
+
+// After a start whose open failed because the port was busy or missing: tries its name again
+// once a second, as a lost device is, until it opens and the link starts, or a start, a stop
+// or another name ends the trying. Does nothing after any other failure. Window thread.
+void WaitForPort(PAPPDATA pAppData);
+
+// Whether the trying is WaitForPort's, not a lost link's. Window thread.
+bool LinkWaitingForPort();

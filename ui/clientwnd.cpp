@@ -44,12 +44,20 @@ constexpr CHAR BREAK_MARK[] = "[break]";
 constexpr CHAR DISCONNECTED_MARK[] = "[disconnected]";
 constexpr CHAR CONNECTED_MARK[] = "[connected]";
 constexpr CHAR INIT_NOT_SENT[] = "[init string not sent: link lost]";
+constexpr CHAR NOT_SERIAL[] = "'%s' is not a serial port: choose a serial device under Settings";
 constexpr int WHEEL_NOTCH = 120;
 
 // Between the UM_INITSTRING messages: the line that goes out is the init string's.
 bool g_fInitString = false;
 // The init string goes out on a link the watch has just restored.
 bool g_fInitAfterRestore = false;
+
+// After the init string's CR until its reply's ']' (UM_INITREPLY), INIT_REPLY_BOUND at most for
+// a station that does not answer, or the next key: the half-typed line is still set aside, so
+// that it comes back after the reply rather than in the middle of it.
+bool g_fAwaitingReply = false;
+constexpr ULONG ID_INIT_REPLY = 0x5E4;
+constexpr ULONG INIT_REPLY_BOUND = 1000; // milliseconds
 
 // The Ctrl+wheel turn not yet taken as a text size step (a fine wheel sends parts of a notch).
 int g_iWheelTurn = 0;
@@ -151,6 +159,14 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
         return;
     case CR:
         Echo(pAppData, &ch, 1);
+        // Such a device (/dev/null) takes every line without a word and no station hears it.
+        if (QueryLinkState(pAppData) == LinkState::NotSerial) {
+            const std::string strLine = szCommand;
+            szCommand[0] = '\0';
+            ReportError((std::string("Transmission error with command: %s\n") + NOT_SERIAL).c_str(),
+                strLine.c_str(), pAppData->pszDevice ? pAppData->pszDevice : "");
+            return;
+        }
         SendCommand(pAppData);
         return;
     default:
@@ -209,27 +225,34 @@ void ShowEcho(PAPPDATA pAppData)
 
 // One break per deliberate press: a held Esc repeats, and presses that came while a break ran
 // (queued ahead of its UM_BREAKOVER) would each run another break of nearly two seconds.
+// After it, the init string follows as at a link start (fInitAfterBreak): the break has put the
+// station back into the mode in which typed lines are taken as old binary commands.
 void Break(PAPPDATA pAppData, MPARAM mp1)
 {
     if ((SHORT1FROMMP(mp1) & KC_PREVDOWN) || pAppData->cBreakOversQueued > 0)
         return;
+    // Raw TCP carries no break; the mark says so rather than claim one.
+    const bool fRawTcp = IsRawTcpName(pAppData->pszDevice);
+    PCSZ pszMark = fRawTcp ? BREAK_NOT_SENT_MARK : BREAK_MARK;
     if (pAppData->PresentationParameters.fEcho) {
-        AppendText(pAppData, BREAK_MARK, sizeof BREAK_MARK - 1);
+        AppendText(pAppData, pszMark, ULONG(std::strlen(pszMark)));
         ShowEcho(pAppData);
     }
-    RecordEvent(BREAK_MARK);
-    SendBreak(pAppData);
+    RecordEvent(pszMark);
+    if (SendBreak(pAppData) && pAppData->fInitAfterBreak
+        && QueryLinkState(pAppData) == LinkState::Connected)
+        PostInitString(pAppData);
 }
 
-// The init string goes out as a line of its own: a half-typed line is set aside before its
-// first character and typed again, echo included, after its CR.
-void InitString(PAPPDATA pAppData, BOOL fBegin)
+// The init string's reply has come, its bound has run out, or a key needs the line: the
+// half-typed line is taken back, echo included.
+void EndInitWait(PAPPDATA pAppData)
 {
-    if (fBegin) {
-        std::memcpy(szSetAside, szCommand, sizeof szSetAside);
-        szCommand[0] = '\0';
+    if (!g_fAwaitingReply)
         return;
-    }
+    g_fAwaitingReply = false;
+    WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_INIT_REPLY);
+    AwaitInitReply(false);
     // Taken back whole: LF after CR may have been switched on under a line that is full.
     std::memcpy(szCommand, szSetAside, sizeof szCommand);
     szSetAside[0] = '\0';
@@ -243,6 +266,23 @@ void CommandKey(PAPPDATA pAppData, MPARAM mp1, int iKey)
     const USHORT fs = SHORT1FROMMP(mp1);
     if (!(fs & (KC_CTRL | KC_SHIFT | KC_ALT | KC_PREVDOWN)))
         SendCommandKey(pAppData, iKey);
+}
+
+// The init string goes out as a line of its own: a half-typed line is set aside before its
+// first character and typed again, echo included, once the station has answered it.
+void InitString(PAPPDATA pAppData, BOOL fBegin)
+{
+    if (fBegin) {
+        // An init string that overtakes the wait for the last one's reply (a start from the
+        // settings): the line set aside is taken back first, so that it is not lost.
+        EndInitWait(pAppData);
+        std::memcpy(szSetAside, szCommand, sizeof szSetAside);
+        szCommand[0] = '\0';
+        AwaitInitReply(true);
+        return;
+    }
+    g_fAwaitingReply = true;
+    WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_INIT_REPLY, INIT_REPLY_BOUND);
 }
 
 void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
@@ -426,18 +466,29 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     switch (msg) {
     case WM_COMMAND:
+        // A command may type (a paste): the half-typed line is taken back first.
+        EndInitWait(pAppData);
         Command(hwnd, pAppData, SHORT1FROMMP(mp1));
         return 0;
     case WM_CHAR:
+        // A key typed before the station has answered the init string wants the line back
+        // first; releases do not.
+        if (!(SHORT1FROMMP(mp1) & KC_KEYUP))
+            EndInitWait(pAppData);
         Keyboard(pAppData, mp1, mp2);
+        return 0;
+    case UM_INITREPLY:
+        EndInitWait(pAppData);
         return 0;
     case WM_BUTTON2DOWN:
         ShowContextMenu(pAppData, SHORT1FROMMPS(mp1), SHORT2FROMMPS(mp1));
         return 0;
     case WM_BUTTON3DOWN:
+        EndInitWait(pAppData);
         PasteText(pAppData, CLIPBRD_PRIMARY);
         return 0;
     case UM_PASTE:
+        EndInitWait(pAppData);
         PasteSlice(pAppData);
         return 0;
     case UM_RECORDFAILED:
@@ -446,6 +497,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == ID_RECORD_FLUSH) {
             RecordTick(pAppData);
+            return 0;
+        }
+        if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {
+            EndInitWait(pAppData);
             return 0;
         }
         return pfnScrollProc(hwnd, msg, mp1, mp2);

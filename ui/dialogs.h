@@ -25,6 +25,7 @@ inline constexpr USHORT IDC_LFAFTERCR = 171;
 inline constexpr USHORT IDC_LINES = 172;
 inline constexpr USHORT IDC_WIDTH = 173;
 inline constexpr USHORT IDC_KEEPHISTORY = 174; // command recall kept across runs
+inline constexpr USHORT IDC_INITAFTERBREAK = 175; // the init string also after Esc's break
 
 // A control without an id of its own.
 inline constexpr USHORT IDC_NONE = USHORT(-1);

@@ -186,6 +186,8 @@ void ShowSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
         hwndDlg, IDC_WIDTH, LONG(LOG_WIDTH_MAX), LONG(LOG_WIDTH_MIN), pres.ulWidth, pszText);
     if (pAppData->fKeepHistory)
         Check(hwndDlg, IDC_KEEPHISTORY);
+    if (pAppData->fInitAfterBreak)
+        Check(hwndDlg, IDC_INITAFTERBREAK);
 }
 
 // A port's entry of the list, picked or typed, stands for its path.
@@ -210,6 +212,16 @@ void TakeKeepHistory(HWND hwndDlg, PAPPDATA pAppData)
     SaveProfileString(pAppData, KEY_KEEPHISTORY, fKeep ? "1" : "0");
     if (!fKeep)
         SaveProfileString(pAppData, KEY_HISTORY, "");
+}
+
+// Kept at once under its own key, as recall's keeping is, whatever becomes of the link.
+void TakeInitAfterBreak(HWND hwndDlg, PAPPDATA pAppData)
+{
+    const ULONG fAfter = IsChecked(hwndDlg, IDC_INITAFTERBREAK);
+    if (fAfter == pAppData->fInitAfterBreak)
+        return;
+    pAppData->fInitAfterBreak = fAfter;
+    SaveProfileString(pAppData, KEY_INITAFTERBREAK, fAfter ? "1" : "0");
 }
 
 // After OK: every setting read back in turn, then the log, the link and the profile.
@@ -249,6 +261,7 @@ void TakeSettings(HWND hwndDlg, PAPPDATA pAppData, PSZ pszText)
     if (ULONG(lLines) != pres.ulLines || ULONG(lWidth) != pres.ulWidth)
         ResizeLog(pAppData, ULONG(lLines), ULONG(lWidth));
     TakeKeepHistory(hwndDlg, pAppData);
+    TakeInitAfterBreak(hwndDlg, pAppData);
 
     // Only settings that opened and set up a serial device are saved; the others stay for this
     // run, so that they can be corrected, and the profile keeps the last that worked.

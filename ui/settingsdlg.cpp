@@ -1,4 +1,4 @@
-// The settings dialog's template: 45 controls in tab order, 221 x 240 dialog units.
+// The settings dialog's template: 46 controls in tab order, 221 x 240 dialog units.
 #include "platform/pm/pmwin.h"
 #include "ui/dialogs.h"
 
@@ -137,9 +137,12 @@ constexpr DLGITEMRES ITEMS[] = {
     // Beside OK and Cancel, after the original 44 controls so that their order stays.
     { WC_BUTTON, IDC_KEEPHISTORY, "Keep command history", CHECK | WS_GROUP, SIZE_LABEL_X, 4, 111,
         14 },
+    // Beside the speed: whether the init string also follows the break that Esc sends.
+    { WC_BUTTON, IDC_INITAFTERBREAK, "Init String after Esc", CHECK | WS_GROUP, 132, 180, 83,
+        ROW_CY },
 };
 
-static_assert(sizeof ITEMS / sizeof ITEMS[0] == 45);
+static_assert(sizeof ITEMS / sizeof ITEMS[0] == 46);
 
 } // namespace
 

@@ -81,6 +81,10 @@ std::string LinkText(const StatusFacts& facts)
             + (facts.fConnecting ? " connecting..." : " trying again");
     case LinkState::Disconnected:
         return "disconnected";
+    case LinkState::NotSerial:
+        return "not a serial port";
+    case LinkState::Waiting:
+        return "waiting for the port";
     case LinkState::NotOpen:
     default:
         return facts.fConnecting ? "connecting..." : "not open: " + OpenFailure(facts);
@@ -205,12 +209,17 @@ std::string StatusLineText(const StatusFacts& facts)
 {
     std::string text = facts.strDevice.empty() ? "(no device)" : facts.strDevice;
     text += SEPARATOR;
-    text += std::to_string(facts.speed.ulBitRate);
-    text += ' ';
-    text += std::to_string(unsigned(facts.line.bDataBits));
-    text += ParityLetter(facts.line.bParity);
-    text += StopBits(facts.line.bStopBits);
-    text += facts.dcb.fCtsHandshake || facts.dcb.fRtsHandshake ? ", RTS/CTS" : ", no handshake";
+    // Pelmar's line settings never reach a port behind raw TCP; the server's own apply.
+    if (IsRawTcpName(facts.strDevice.c_str())) {
+        text += "settings of the server";
+    } else {
+        text += std::to_string(facts.speed.ulBitRate);
+        text += ' ';
+        text += std::to_string(unsigned(facts.line.bDataBits));
+        text += ParityLetter(facts.line.bParity);
+        text += StopBits(facts.line.bStopBits);
+        text += facts.dcb.fCtsHandshake || facts.dcb.fRtsHandshake ? ", RTS/CTS" : ", no handshake";
+    }
     text += SEPARATOR;
     text += LinkText(facts);
     if (facts.state == LinkState::Connected && facts.iCts == 0)

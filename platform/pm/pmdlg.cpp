@@ -149,6 +149,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
     // the dialog before its loop could run.
     if (!run.ended) {
         const NestedLoop nested;
+        const DialogInput input(hwndDlg);
         loop.exec();
     }
     if (DialogData* still = DialogOf(hwndDlg))

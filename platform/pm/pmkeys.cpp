@@ -2,6 +2,7 @@
 #include "platform/pm/pmkeys.h"
 
 #include "platform/pm/cp437.h"
+#include "platform/pm/pmpostqueue.h"
 #include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
@@ -197,7 +198,7 @@ bool PostKeyEvent(HWND hwnd, const QKeyEvent* event, bool release)
         if (SHORT1FROMMP(p.mp1) == 0 && SHORT2FROMMP(p.mp2) == 0)
             return false; // neither a character nor a key we know
         KeysDown()[key] = p;
-        return WinPostMsg(hwnd, WM_CHAR, p.mp1, p.mp2);
+        return PostInput(hwnd, WM_CHAR, p.mp1, p.mp2, *event);
     }
     // Releases Qt recognised as auto-repeat are dropped; only the last release counts.
     if (event->isAutoRepeat())

@@ -10,6 +10,11 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
 
 namespace pm {
 
@@ -29,6 +34,32 @@ int g_cHolds = 0;
 // Set by MarkEnding, cleared when the window system starts again.
 bool g_fEnding = false;
 
+struct DialogRun {
+    HWND hwndDlg;
+    ULONG sequence; // the post whose handling opened the dialog, 0 for none
+};
+std::vector<DialogRun> g_dialogs;
+
+// Hands a key to the innermost dialog when it was typed behind the message that opened it and
+// waits for a window outside it. Returns whether it did (or dropped the message as the dialog's).
+bool ToDialog(const QMSG& m)
+{
+    if (g_dialogs.empty() || m.msg != WM_CHAR)
+        return false;
+    const DialogRun& run = g_dialogs.back();
+    const QEvent* event = InputEventOf(m);
+    if (!event || !PostedAfter(m, run.sequence))
+        return false;
+    QWidget* dialog = WidgetOf(run.hwndDlg);
+    QWidget* target = WidgetOf(m.hwnd);
+    if (!dialog || !dialog->isVisible()
+        || (target && (target == dialog || dialog->isAncestorOf(target))))
+        return false;
+    const std::unique_ptr<QEvent> copy(event->clone());
+    QCoreApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, copy.get());
+    return true;
+}
+
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
     QCoreApplication::processEvents(flags);
@@ -43,7 +74,9 @@ bool NextMessage(QMSG* pqmsg, bool remove)
 {
     if (TakePaint(pqmsg, true))
         return true;
-    if (TakePosted(pqmsg, remove)) {
+    while (TakePosted(pqmsg, remove)) {
+        if (remove && ToDialog(*pqmsg))
+            continue;
         if (remove)
             TranslateAccelerator(pqmsg);
         return true;
@@ -67,8 +100,10 @@ void PumpSlice()
             // WM_QUIT stays queued for the main loop, and so does everything behind it.
             if (slice.elapsed() >= kSliceMs || QuitIsNext() || !TakePosted(&m, true))
                 break;
-            TranslateAccelerator(&m);
-            WinDispatchMsg(layer->hab, &m);
+            if (!ToDialog(m)) {
+                TranslateAccelerator(&m);
+                WinDispatchMsg(layer->hab, &m);
+            }
         }
         layer = State();
         if (!layer)
@@ -110,6 +145,16 @@ NestedLoop::~NestedLoop()
     // The window system may have ended inside the loop.
     if (Layer* layer = State())
         --layer->nestedLoops;
+}
+
+DialogInput::DialogInput(HWND hwndDlg)
+{
+    g_dialogs.push_back(DialogRun { hwndDlg, DispatchingSequence() });
+}
+
+DialogInput::~DialogInput()
+{
+    g_dialogs.pop_back();
 }
 
 HoldPosted::HoldPosted()

@@ -3,6 +3,8 @@
 // platform/pm.
 #pragma once
 
+#include "platform/os2def.h"
+
 namespace pm {
 
 // While one of these lives, every Qt event loop that waits on the window thread (QDialog::exec,
@@ -25,6 +27,18 @@ public:
     ~HoldPosted();
     HoldPosted(const HoldPosted&) = delete;
     HoldPosted& operator=(const HoldPosted&) = delete;
+};
+
+// While one of these lives (around a dialog's loop), the keys typed behind the message that
+// opened the dialog (posted after it) that wait for a window outside the dialog go to the
+// dialog's focus instead, as they would have had they been handled in turn: Esc, Alt+S and
+// "xyz" typed during a break type "xyz" into the settings. Window thread only.
+class DialogInput {
+public:
+    explicit DialogInput(HWND hwndDlg);
+    ~DialogInput();
+    DialogInput(const DialogInput&) = delete;
+    DialogInput& operator=(const DialogInput&) = delete;
 };
 
 // The program is to end (EndNestedLoops, pmsignal.h): until the window system ends, boxes and

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QEvent;
+
 namespace pm {
 
 // Opens the queue for posts, empty, waking the calling thread's event dispatcher when a post
@@ -48,5 +50,23 @@ void DropQueued(const std::function<bool(const QMSG&)>& match);
 // Locking: takes the queue's lock.
 void ForgetQueuedFor(HWND hwnd);
 void AllowPostsTo(HWND hwnd);
+
+// Posts a message made from user input as WinPostMsg does, keeping a copy of the Qt event it was
+// made from, so that a dialog that opens in front of the window it was typed to can be given the
+// event instead (pmloop's dialog pump). Window thread.
+// Locking: takes the queue's lock.
+BOOL PostInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const QEvent& event);
+
+// The copy of the Qt event a posted message was made from; nullptr when it was not made from
+// input or is too old to be kept. Window thread.
+const QEvent* InputEventOf(const QMSG& qmsg);
+
+// Whether the posted message was posted after the post numbered sequence (0: none). Window
+// thread.
+bool PostedAfter(const QMSG& qmsg, ULONG sequence);
+
+// The number of the posted message that WinDispatchMsg is handing out further up the stack,
+// 0 for none. Window thread.
+ULONG DispatchingSequence();
 
 } // namespace pm

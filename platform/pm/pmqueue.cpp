@@ -5,11 +5,14 @@
 #include "platform/pm/pmtable.h"
 
 #include <QAbstractEventDispatcher>
+#include <QEvent>
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace pm {
 
@@ -18,12 +21,25 @@ namespace {
 // Posted to the queue itself by PostQueueMark; taken out instead of handed to the program.
 constexpr ULONG kQueueMark = LAYER_MSG_FIRST;
 
+// A posted message's QMSG.reserved: its number in the order of posting, and whether it was made
+// from user input.
+constexpr ULONG kSequenceMask = 0x7FFFFFFF;
+constexpr ULONG kInputBit = 0x80000000;
+// The copies of the input events behind the last posts made from input: enough for what a user
+// types ahead during a break.
+constexpr size_t kInputKept = 256;
+
+// Window thread only.
+std::deque<std::pair<ULONG, std::unique_ptr<QEvent>>> g_inputs;
+ULONG g_dispatching = 0;
+
 struct PostQueue {
     std::mutex mutex;
     bool open = false;
     std::deque<QMSG> msgs;
     std::unordered_set<HWND> live; // handles WinPostMsg accepts
     QAbstractEventDispatcher* dispatcher = nullptr;
+    ULONG sequence = 0;
 };
 
 PostQueue& Queue()
@@ -32,21 +48,24 @@ PostQueue& Queue()
     return q;
 }
 
-BOOL Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+// Returns the message's number, 0 when it was not posted.
+ULONG Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG flags = 0)
 {
     const bool windowThread = IsWindowThread();
     PostQueue& q = Queue();
     std::lock_guard lock(q.mutex);
     if (!q.open)
-        return FALSE;
+        return 0;
     if (hwnd == 0 ? !windowThread : !q.live.count(hwnd))
-        return FALSE;
+        return 0;
     const bool wasEmpty = q.msgs.empty();
-    q.msgs.push_back(QMSG { hwnd, msg, mp1, mp2, 0, { 0, 0 }, 0 });
+    q.sequence = (q.sequence & kSequenceMask) == kSequenceMask ? 1 : q.sequence + 1;
+    const ULONG sequence = q.sequence;
+    q.msgs.push_back(QMSG { hwnd, msg, mp1, mp2, 0, { 0, 0 }, sequence | flags });
     // A waiting window thread needs one wake-up; while the queue is not empty it will not wait.
     if (wasEmpty && q.dispatcher)
         q.dispatcher->wakeUp();
-    return TRUE;
+    return sequence;
 }
 
 } // namespace
@@ -161,7 +180,40 @@ void AllowPostsTo(HWND hwnd)
 
 BOOL PostQueueMark()
 {
-    return OnWindowThread() ? Post(0, kQueueMark, 0, 0) : FALSE;
+    return OnWindowThread() && Post(0, kQueueMark, 0, 0) ? TRUE : FALSE;
+}
+
+BOOL PostInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const QEvent& event)
+{
+    const ULONG sequence = Post(hwnd, msg, mp1, mp2, kInputBit);
+    if (sequence == 0)
+        return FALSE;
+    g_inputs.emplace_back(sequence, std::unique_ptr<QEvent>(event.clone()));
+    if (g_inputs.size() > kInputKept)
+        g_inputs.pop_front();
+    return TRUE;
+}
+
+const QEvent* InputEventOf(const QMSG& qmsg)
+{
+    if (!(qmsg.reserved & kInputBit))
+        return nullptr;
+    const ULONG sequence = qmsg.reserved & kSequenceMask;
+    for (const auto& [s, event] : g_inputs)
+        if (s == sequence)
+            return event.get();
+    return nullptr;
+}
+
+bool PostedAfter(const QMSG& qmsg, ULONG sequence)
+{
+    const ULONG own = qmsg.reserved & kSequenceMask;
+    return own != 0 && sequence != 0 && ((own - sequence) & kSequenceMask) - 1 < kSequenceMask / 2;
+}
+
+ULONG DispatchingSequence()
+{
+    return g_dispatching;
 }
 
 } // namespace pm
@@ -170,14 +222,19 @@ using namespace pm;
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    return msg >= LAYER_MSG_FIRST ? FALSE : Post(hwnd, msg, mp1, mp2);
+    return msg >= LAYER_MSG_FIRST || !Post(hwnd, msg, mp1, mp2) ? FALSE : TRUE;
 }
 
 MRESULT WinDispatchMsg(HAB, PQMSG pqmsg)
 {
     if (!pqmsg || pqmsg->hwnd == 0)
         return 0;
-    return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+    // A dialog that the message opens knows which posts came behind it (RedirectInput).
+    const ULONG outer = g_dispatching;
+    g_dispatching = pqmsg->reserved & kSequenceMask;
+    const MRESULT result = WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+    g_dispatching = outer;
+    return result;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -4,6 +4,7 @@
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmpaintstate.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -49,8 +50,14 @@ BOOL WinWaitPainting(HAB hab, ULONG ulMs)
                 QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         }
     }
-    // The input held back becomes messages now, queued behind what was posted before it.
-    if (State())
+    // The input held back becomes messages now, queued behind what was posted before it. The X
+    // connection's event source counts only events not yet seen, not the input it set aside: a
+    // wake-up makes it hand that over now rather than at the next event of the server (keys
+    // typed during a connect went to the failure's box that way).
+    if (State()) {
+        if (auto* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     return fGood;
 }

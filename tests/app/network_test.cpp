@@ -165,7 +165,7 @@ TEST(NetworkPort, ARawTcpServerGetsTheBytesAndTheBreakNoteAndIsFoundAgain)
         init = server.received();
         server.send("ok\r");
         EXPECT_TRUE(WaitForRow(pAppData, "ok"));
-        // Esc on the same link: the note is not repeated.
+        // Esc on the same link: its mark says that no break went out.
         const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
         WinSendMsg(hwndView, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ESC));
         server.drop();
@@ -180,8 +180,9 @@ TEST(NetworkPort, ARawTcpServerGetsTheBytesAndTheBreakNoteAndIsFoundAgain)
     EXPECT_EQ(init, "XZzA1\r");
     EXPECT_EQ(reinit, "XZzA1\r");
     EXPECT_EQ(rows,
-        (std::vector<std::string> { "[break not sent: raw TCP]", "XZzA1", "ok", "[break]",
-            "[link lost]", "[break not sent: raw TCP]", "[link restored]", "XZzA1" }));
+        (std::vector<std::string> { "[break not sent: raw TCP]", "XZzA1", "ok",
+            "[break not sent: raw TCP]", "[link lost]", "[break not sent: raw TCP]",
+            "[link restored]", "XZzA1" }));
 }
 
 class NetworkOpen : public testsupport::PmFixture { };

@@ -11,6 +11,7 @@
 #include "support/pty.h"
 #include "support/tempdir.h"
 #include "support/xserver.h"
+#include "ui/clientwnd.h"
 #include "ui/dialogs.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 using namespace testsupport;
@@ -136,7 +138,7 @@ std::string ProfileLine(const std::string& profile, const std::string& key)
 
 TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
 {
-    std::string line, helpTitle;
+    std::string line, helpTitle, reinit;
     bool fEchoShown = false, fBreakShown = false, fHelpClosed = false;
     int cBreaks = 0;
     EXPECT_EQ(Run([&](HWND, HWND hwndView) {
@@ -145,11 +147,13 @@ TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
         line = Received(2);
         fEchoShown = PumpUntil([&] { return ScreenShowsRows(hwndView, 0, { "XZzA1", "V" }); });
 
-        // The break keeps the window thread for about 1.8 s; the mark is painted after it.
+        // The break keeps the window thread for about 1.8 s; the mark is painted after it, and
+        // the init string follows the break as at the link's start.
         XDoTool({ "key", "Escape" });
         cBreaks = station.waitForBreaks(2, 5s);
+        reinit = Received(6);
         fBreakShown = PumpUntil([&] {
-            return ScreenShowsRows(hwndView, 0, { "XZzA1", "V", "[break]" });
+            return ScreenShowsRows(hwndView, 0, { "XZzA1", "V", "[break]XZzA1" });
         });
 
         const DialogScript help([&](HWND dlg) {
@@ -169,6 +173,7 @@ TEST_F(ProgramKeys, ALineGoesOutAndIsEchoedEscBreaksF1HelpsAndF3Ends)
     EXPECT_EQ(line, "V\r");
     EXPECT_TRUE(fEchoShown) << "the echo did not appear on the screen";
     EXPECT_EQ(cBreaks, 2) << "Esc sent no break";
+    EXPECT_EQ(reinit, "XZzA1\r") << "no init string after Esc's break";
     EXPECT_TRUE(fBreakShown) << "the break mark did not appear on the screen";
     EXPECT_EQ(helpTitle, "Help for Pelmar");
     EXPECT_TRUE(fHelpClosed) << "Enter did not close Help";
@@ -230,6 +235,42 @@ TEST_F(ProgramKeys, SettingsFromTheMenuReachTheLineAndTheProfileAndEscChangesNot
     EXPECT_FALSE(lineAfterEsc.fTwoStopBits);
     EXPECT_EQ(profileAfterEsc, profileAfterOk);
     EXPECT_EQ(station.receive(1, 100ms), "") << "nothing else went out";
+}
+
+// Keys and an accelerator typed while a break runs are handled after it in the order they came:
+// Alt+S opens the settings, and what is typed behind it goes into the dialog, as it would
+// without the break, not to the command line under it.
+TEST_F(ProgramKeys, KeysAndAnAcceleratorTypedDuringABreakAreHandledInTheirOrder)
+{
+    std::string device, line;
+    int cBreaks = 0;
+    EXPECT_EQ(Run([&](HWND, HWND) {
+        const DialogScript settings([&](HWND dlg) {
+            PumpUntil([&] {
+                char ach[256] = "";
+                WinQueryDlgItemText(dlg, IDC_DEVICE, sizeof ach, ach);
+                device = ach;
+                return device.size() >= 3 && device.substr(device.size() - 3) == "xyz";
+            });
+            line = szCommand;
+            XDoTool({ "key", "Escape" });
+        });
+        // Typed while the window thread holds the break.
+        std::thread user([] {
+            std::this_thread::sleep_for(600ms);
+            XDoToolAlone({ "key", "alt+s" });
+            XDoToolAlone({ "type", "--delay", "20", "xyz" });
+        });
+        XDoTool({ "key", "Escape" });
+        EXPECT_TRUE(PumpUntil([&] { return settings.ran(); }, 10s));
+        user.join();
+        cBreaks = station.waitForBreaks(2, 5s);
+    }),
+        0);
+    EXPECT_EQ(cBreaks, 2) << "Esc sent no break";
+    EXPECT_EQ(device, station.slavePath() + "xyz")
+        << "the keys behind Alt+S did not reach the dialog";
+    EXPECT_EQ(line, "") << "they went to the command line";
 }
 
 } // namespace

@@ -11,15 +11,20 @@
 #include "serial/port.h"
 #include "support/tempdir.h"
 #include "view/logbuffer.h"
+#include "view/recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -205,4 +210,99 @@ TEST_F(Link, StopLinkClosesAndWaitsForTheReader)
     EXPECT_FALSE(IsOpen(hfOld));
     EXPECT_EQ(DosWaitThread(&tidOld, DCWW_NOWAIT), 0u);
     StopLink(&app); // nothing left to stop
+}
+
+namespace {
+
+std::string FloodLine(unsigned n)
+{
+    char ach[64];
+    std::snprintf(ach, sizeof ach, "L%06u-abcdefghijklmnopqrstuvwxyz0123456789", n);
+    return ach;
+}
+
+// Every line is one the station sent, or the mark, or a piece of a line next to the mark: the
+// head of the line the flush cut, or the tail after it. Returns the marks seen.
+size_t ExpectNoSplicedLine(const std::vector<std::string>& lines, const char* where)
+{
+    const auto whole = [](const std::string& line) {
+        unsigned n = 0;
+        return std::sscanf(line.c_str(), "L%6u-", &n) == 1 && line == FloodLine(n);
+    };
+    size_t cMarks = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == INPUT_DISCARDED) {
+            ++cMarks;
+            continue;
+        }
+        const bool fNextToMark = (i > 0 && lines[i - 1] == INPUT_DISCARDED)
+            || (i + 1 < lines.size() && lines[i + 1] == INPUT_DISCARDED);
+        EXPECT_TRUE(whole(lines[i]) || fNextToMark)
+            << where << ": line " << i << " looks like one the station sent: " << lines[i];
+    }
+    return cMarks;
+}
+
+} // namespace
+
+// The input flush that ends a break throws away what waits in the device's queue, usually the
+// middle of a line, while the reader goes on reading: the head of one line met the tail of
+// another, in the log and in the recording, and looked like a line the station sent.
+TEST_F(Link, TheFlushAfterABreakMarksWhereItCutTheStationsText)
+{
+    ResizeLog(&app, LOG_LINES_MAX, 100);
+    testsupport::TempDir tmp { "pelmar-flush" };
+    const std::string path = (tmp.path() / "rec.log").string();
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    ASSERT_EQ(DosOpen(path.c_str(), &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
+                  OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
+        0u);
+    StartRecorder(hf, false, 100, 0);
+    ASSERT_EQ(StartLink(&app), 1u);
+    ClearRecords();
+
+    // The station talks from the end of the break on, and floods from shortly before the flush
+    // (600 ms later) until the break is over, faster than the reader takes it.
+    std::atomic<bool> fStop { false };
+    unsigned cLines = 0;
+    std::thread station([&] {
+        const auto breakOff = [&] {
+            for (const DosIoctlRecord& r : Records())
+                if (r.category == IOCTL_ASYNC && r.function == ASYNC_SETBREAKOFF)
+                    return true;
+            return false;
+        };
+        while (!fStop && !breakOff())
+            std::this_thread::sleep_for(1ms);
+        const auto tFlood = std::chrono::steady_clock::now() + 530ms;
+        while (!fStop) {
+            std::string block;
+            for (int i = 0; i < 20; ++i)
+                block += FloodLine(cLines++) + "\r";
+            pty.send(block);
+            if (std::chrono::steady_clock::now() < tFlood)
+                std::this_thread::sleep_for(1ms);
+        }
+    });
+    SendBreak(&app);
+    fStop = true;
+    station.join();
+    const std::string last = FloodLine(cLines - 1);
+    ASSERT_TRUE(PumpUntil([&] { return Row(QueryLogCursor().ulRow - 1) == last; }, 10s))
+        << "the reader did not file the last line";
+    EXPECT_EQ(StopRecorder(), 0u);
+    std::printf("[ %u lines sent ]\n", cLines);
+
+    std::vector<std::string> rows;
+    for (ULONG row = 0; row < QueryLogCursor().ulRow; ++row)
+        if (std::string text = Row(row); !text.empty())
+            rows.push_back(text);
+    std::vector<std::string> recorded;
+    std::istringstream in(testsupport::ReadFile(path));
+    for (std::string line; std::getline(in, line);)
+        recorded.push_back(line);
+    ASSERT_GT(recorded.size(), 1u);
+    ExpectNoSplicedLine(rows, "log");
+    EXPECT_EQ(ExpectNoSplicedLine(recorded, "recording"), 1u) << "one mark where the flush cut";
 }

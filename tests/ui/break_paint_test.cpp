@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "seams/pmqt.h"
+#include "support/netpeer.h"
 #include "support/xserver.h"
 
 #include <QWidget>
@@ -153,6 +154,32 @@ TEST_F(BreakPaint, TheMarkIsShownTheWindowRepaintsAndAnswersThePingDuringTheBrea
     EXPECT_TRUE(fPinged) << "the ping was not answered during the break";
     EXPECT_TRUE(fRepainted) << "the uncovered area was not repainted during the break";
     EXPECT_EQ(Row(0), "[break]");
+}
+
+// A network port's connect waits up to 3 s with the window painting. The keys typed meanwhile
+// stayed with Qt until some later event of the X server came, and then went to the box that
+// said the connect had failed, not to the command line: they must be the view's, queued in
+// their order, by the time the connect's wait is over.
+TEST_F(BreakPaint, KeysTypedWhileAConnectIsPendingAreTheViewsWhenItEnds)
+{
+    testsupport::NetPeer silent(testsupport::NetPeer::Mode::Silent);
+    SetDevice(silent.name());
+    QWidget* frame = PmWidgetOfWindow(hwndFrame);
+    ASSERT_TRUE(testsupport::XDoTool({ "windowfocus", "--sync", std::to_string(frame->winId()) }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return PmWidgetOfWindow(hwndView)->hasFocus(); }));
+    std::thread user([] {
+        std::this_thread::sleep_for(500ms);
+        testsupport::XDoTool({ "type", "--delay", "30", "abc" });
+    });
+    EXPECT_EQ(OpenPort(app.get()), HFILE_INVALID);
+    user.join();
+    std::string typed;
+    QMSG qmsg;
+    while (WinPeekMsg(hab, &qmsg, hwndView, WM_CHAR, WM_CHAR, PM_REMOVE))
+        if ((SHORT1FROMMP(qmsg.mp1) & (KC_CHAR | KC_KEYUP)) == KC_CHAR)
+            typed += char(CHAR1FROMMP(qmsg.mp2));
+    EXPECT_EQ(typed, "abc");
+    ASSERT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
     EXPECT_EQ(ULONG(app->PresentationParameters.fLfAfterCr), 1u);
     EXPECT_EQ(Wire(7, 2s), "XZzA1\r\n");
     EXPECT_EQ(Wire(), "");
-    EXPECT_EQ(szCommand, line);
+    peer.send("]");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return szCommand == line; }));
     Type("\r");
     EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
     EXPECT_TRUE(alarms.empty());
@@ -141,8 +142,8 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
 }
 
 // The link start posts the init string as typed characters and a CR, after its break. It goes
-// out as a line of its own: a half-typed line waits, is echoed again after it, and is sent by
-// its own Enter.
+// out as a line of its own: a half-typed line waits, is echoed again after the station's prompt
+// that ends the reply, and is sent by its own Enter.
 TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
 {
     struct Case {
@@ -156,11 +157,11 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
     };
     const std::string longInit(130, 'i');
     const Case cases[] = {
-        { "a half-typed line waits", "L 3", 0, "XZzA1", "XZzA1\r", "L 3XZzA1|L 3", 0 },
-        { "its BS and CR act, with LF after CR", "L 3", 1, "AB\bC\rY", "AC\r\nY\r\n", "L 3AC|Y|L 3",
-            0 },
+        { "a half-typed line waits", "L 3", 0, "XZzA1", "XZzA1\r", "L 3XZzA1|]L 3", 0 },
+        { "its BS and CR act, with LF after CR", "L 3", 1, "AB\bC\rY", "AC\r\nY\r\n",
+            "L 3AC|Y|]L 3", 0 },
         { "cut at the line's capacity", "", 0, longInit, std::string(126, 'i') + "\r",
-            std::string(126, 'i') + "|", 4 },
+            std::string(126, 'i') + "|]", 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +175,11 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
         EXPECT_EQ(Wire(c.wire.size(), 2s), c.wire);
         EXPECT_EQ(Wire(), "");
         EXPECT_EQ(alarms.size(), c.alarms);
-        EXPECT_EQ(szCommand, c.typed) << "the half-typed line is back";
+        EXPECT_STREQ(szCommand, "") << "the half-typed line waits for the station's answer";
+        peer.send("]");
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return szCommand == c.typed && Row(QueryLogCursor().ulRow).rfind(']', 0) == 0;
+        })) << "the half-typed line is back after the prompt";
         std::string rows;
         // Appended in two steps: g++ 12 at -O3 takes the sum for a -Wrestrict overlap.
         for (ULONG row = 0, ulLast = QueryLogCursor().ulRow; row <= ulLast; ++row) {

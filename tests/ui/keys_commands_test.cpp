@@ -282,4 +282,64 @@ TEST_F(KeysAndCommands, AViewWithoutItsRecordHandlesNothing)
     EXPECT_EQ(ViewGot(WM_ERASEBACKGROUND), 1u);
 }
 
+// A break puts the station back into its mixed mode, where a typed line that does not start
+// with the lead-in is taken as old binary commands: after Esc's break the init string goes out
+// as at a link start, and a half-typed line comes back after the station's prompt, or after a
+// bound when no answer comes.
+TEST_F(KeysAndCommands, EscIsFollowedByTheInitStringAndTheHalfTypedLineAfterThePrompt)
+{
+    peer.watchBreaks();
+    SetInitString("XZzA1");
+    StopLink(app.get());
+    ASSERT_EQ(StartLink(app.get()), 1u);
+    ASSERT_EQ(peer.waitForBreaks(1, 5s), 1);
+    Pump();
+    ASSERT_EQ(Wire(6, 2s), "XZzA1\r");
+    peer.send("]");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Row(1) == "]"; }));
+    struct Case {
+        const char* name;
+        ULONG fInitAfterBreak;
+        bool fAnswer;
+        std::string wire;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        { "on, the station answers", 1, true, "XZzA1\r", { "L 3[break]XZzA1", "]L 3" } },
+        { "on, no answer: back after the bound", 1, false, "XZzA1\r",
+            { "L 3[break]XZzA1", "L 3" } },
+        { "off", 0, false, "", { "L 3[break]" } },
+    };
+    int cBreaks = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pump();
+        ClearLog(hwndView);
+        app->fInitAfterBreak = c.fInitAfterBreak;
+        Type("L 3");
+        Key(KC_VIRTUALKEY, 0, VK_ESC);
+        EXPECT_EQ(peer.waitForBreaks(++cBreaks, 5s), cBreaks);
+        EXPECT_EQ(Wire(c.wire.size(), 2s), c.wire);
+        if (c.fInitAfterBreak) {
+            EXPECT_STREQ(szCommand, "") << "the line waits for the answer";
+        }
+        if (c.fAnswer)
+            peer.send("]");
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return std::string(szCommand) == "L 3"
+                && Row(ULONG(c.rows.size() - 1)) == c.rows.back();
+        }));
+        std::printf("[ %s: the line was back after %lld ms ]\n", c.name,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - t0)
+                                       .count()));
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(Row(ULONG(i)), c.rows[i]);
+        Type("\r");
+        EXPECT_EQ(Wire(4, 2s), "L 3\r");
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 } // namespace

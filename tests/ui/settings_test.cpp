@@ -2,6 +2,7 @@
 // the fall-backs of the mapping table and the speed list up to the driver's highest rate.
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
+#include "profile/profile.h"
 #include "seams/dostest.h"
 #include "seams/pmqt.h"
 #include "serial/link.h"
@@ -280,6 +281,36 @@ TEST_F(Settings, AFailedRateQueryIsReportedBeforeTheDialogWhichListsNoSpeed)
         EXPECT_EQ(Text(dlg, IDC_SPEED), "19200");
         PressEsc();
     });
+}
+
+// The init string after Esc's break: on for a profile that never had the key, shown in its check
+// box, and kept under a key of its own as soon as OK takes it, whatever the link does.
+TEST_F(Settings, TheInitStringAfterEscIsOnUnlessTurnedOffAndKeptInItsOwnKey)
+{
+    const auto loaded = [&] {
+        AppData a {};
+        a.hab = hab;
+        a.pszProgram = program.c_str();
+        a.pszAppName = "Pelmar";
+        EXPECT_EQ(LoadProfile(&a), 0u);
+        const ULONG f = a.fInitAfterBreak;
+        for (PSZ psz : { a.pszDevice, a.pszInitString, a.pszHistory, a.pszWindow, a.pszFont })
+            FreeString(psz);
+        return f;
+    };
+    EXPECT_EQ(loaded(), 1u) << "a profile without the key";
+    app.fInitAfterBreak = 1;
+    for (const ULONG fWant : { 0u, 1u }) {
+        SCOPED_TRACE(fWant ? "turned on again" : "turned off");
+        EXPECT_EQ(Run([&](HWND dlg) {
+            EXPECT_EQ(Checked(dlg, { IDC_INITAFTERBREAK }).size(), size_t(fWant ? 0 : 1));
+            Click(dlg, IDC_INITAFTERBREAK);
+            PressEnter();
+        }),
+            TRUE);
+        EXPECT_EQ(app.fInitAfterBreak, fWant);
+        EXPECT_EQ(loaded(), fWant);
+    }
 }
 
 } // namespace

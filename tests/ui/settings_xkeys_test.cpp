@@ -57,7 +57,7 @@ TEST_F(SettingsKeys, TabArrowsTypingAndEnterChangeTheLine)
 {
     const std::vector<ULONG> tabOrder = { 111, 112, 123, 122, 121, 120, 130, 131, 132, 133, 134,
         140, 141, 142, 150, 151, 152, 170, 171, 173, DID_OK, DID_CANCEL, 172, 164, 165, 160, 161,
-        162, 163, IDC_KEEPHISTORY, 110 };
+        162, 163, IDC_KEEPHISTORY, IDC_INITAFTERBREAK, 110 };
     std::vector<ULONG> visited;
     std::vector<ULONG> afterArrows;
     EXPECT_EQ(Run([&](HWND dlg) {
@@ -68,7 +68,7 @@ TEST_F(SettingsKeys, TabArrowsTypingAndEnterChangeTheLine)
             visited.push_back(FocusId(dlg));
         }
         ASSERT_TRUE(Keys({ "shift+Tab" }));
-        EXPECT_EQ(FocusId(dlg), ULONG(IDC_KEEPHISTORY)) << "Backtab goes the other way";
+        EXPECT_EQ(FocusId(dlg), ULONG(IDC_INITAFTERBREAK)) << "Backtab goes the other way";
         ASSERT_TRUE(Keys({ "Tab", "Tab", "Tab", "ctrl+a" }));
         ASSERT_TRUE(XDoTool({ "type", "--delay", "20", "9600" }));
         // From the speed to the stop bits, where 2 is checked, then up to 1.

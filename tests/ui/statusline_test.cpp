@@ -7,6 +7,7 @@
 #include "seams/dostest.h"
 #include "seams/pmtest.h"
 #include "serial/linkstate.h"
+#include "serial/reconnect.h"
 #include "support/netpeer.h"
 #include "ui/commands.h"
 #include "ui/record.h"
@@ -17,6 +18,10 @@
 #include <atomic>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -251,6 +256,113 @@ TEST_F(StatusLine, AFailedOpenSaysWhy)
         "/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device", 100ms))
         << Text();
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// What the link cannot do is said instead of a line that would mislead: raw TCP carries no line
+// settings of Pelmar's, a device without serial requests reaches no station, and a port that
+// was busy or missing at start is waited for.
+TEST(StatusLineText, SaysWhatTheLinkCannotDo)
+{
+    const LINESPEED s19200 { 19200, 0 };
+    const LINECONTROL l8N2 { 8, 0, 2, 0 };
+    const DCBPARAMETERS cts { 1, 0, 1, 8, 16 };
+    const struct {
+        const char* name;
+        StatusFacts facts;
+        const char* text;
+    } cases[] = {
+        { "raw TCP", { "tcp://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
+            "tcp://host:4001 \xB3 settings of the server \xB3 connected" },
+        { "raw TCP in capitals",
+            { "TCP://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
+            "TCP://host:4001 \xB3 settings of the server \xB3 connected" },
+        { "RFC 2217 takes the settings",
+            { "rfc2217://host:4001", s19200, l8N2, cts, LinkState::Connected, 0, -1 },
+            "rfc2217://host:4001 \xB3 19200 8N2, RTS/CTS \xB3 connected" },
+        { "not a serial port", { "/dev/null", s19200, l8N2, cts, LinkState::NotSerial, 0, 1 },
+            "/dev/null \xB3 19200 8N2, RTS/CTS \xB3 not a serial port" },
+        { "waiting", { "COM2", s19200, l8N2, cts, LinkState::Waiting, ERROR_FILE_NOT_FOUND, 0 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 waiting for the port" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;
+}
+
+// /dev/null takes every byte without a word: no station hears the init string or a command.
+TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
+{
+    SetDevice("/dev/null");
+    SetInitString("XZzA1");
+    EXPECT_EQ(StartLink(app.get()), 1u);
+    EXPECT_TRUE(Shows("\xB3 not a serial port", 100ms)) << Text();
+    EXPECT_EQ(QueryLinkState(app.get()), LinkState::NotSerial);
+    ASSERT_EQ(boxes.size(), 1u) << "the start says it once";
+    EXPECT_NE(boxes[0].text.find("is not a serial port"), std::string::npos) << boxes[0].text;
+    testsupport::PumpFor(100ms);
+    EXPECT_STREQ(szCommand, "") << "the init string was typed to nowhere";
+    EXPECT_EQ(Row(0), "");
+
+    boxes.clear();
+    Type("V\r");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        "Transmission error with command: V\n"
+        "'/dev/null' is not a serial port: choose a serial device under Settings");
+    EXPECT_STREQ(szCommand, "");
+
+    // A serial device again: connected.
+    SetDevice(peer.slavePath());
+    boxes.clear();
+    EXPECT_EQ(StartLink(app.get()), 1u);
+    EXPECT_TRUE(Shows("\xB3 connected", 100ms)) << Text();
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A port that is missing (the adapter not plugged in yet) or busy (a probe holds it) at the
+// start is tried again once a second, as a lost one is, and the link starts when it is there.
+TEST_F(StatusLine, APortBusyOrMissingAtTheStartIsWaitedFor)
+{
+    for (const bool fBusy : { false, true }) {
+        SCOPED_TRACE(fBusy ? "busy" : "missing");
+        testsupport::PtyPair station;
+        station.watchBreaks();
+        testsupport::DeviceLink device;
+        device.pointTo(fBusy ? station.slavePath() : device.path() + "-not-yet");
+        int fdOther = -1;
+        if (fBusy) {
+            fdOther = ::open(station.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ASSERT_GE(fdOther, 0);
+            ASSERT_EQ(::flock(fdOther, LOCK_EX | LOCK_NB), 0);
+        }
+        SetDevice(device.path());
+        boxes.clear();
+        EXPECT_EQ(StartLink(app.get()), 0u);
+        EXPECT_EQ(boxes.size(), 1u) << "the failed start says why";
+        WaitForPort(app.get());
+        EXPECT_TRUE(Shows("\xB3 waiting for the port", 100ms)) << Text();
+        testsupport::PumpFor(1500ms);
+        EXPECT_EQ(QueryLinkState(app.get()), LinkState::Waiting) << "the tries are quiet";
+        EXPECT_EQ(boxes.size(), 1u);
+
+        if (fBusy)
+            ::close(fdOther);
+        else
+            device.pointTo(station.slavePath());
+        EXPECT_TRUE(Shows("\xB3 connected", 10s)) << Text();
+        EXPECT_EQ(station.waitForBreaks(1, 5s), 1) << "the link started as at a start";
+        EXPECT_EQ(boxes.size(), 1u);
+        StopLink(app.get());
+    }
+}
+
+// Any other failure cannot end by waiting: no name, or no permission.
+TEST_F(StatusLine, AStartThatCannotWorkIsNotWaitedFor)
+{
+    SetDevice("");
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    WaitForPort(app.get());
+    EXPECT_NE(QueryLinkState(app.get()), LinkState::Waiting);
+    EXPECT_TRUE(Shows("not open: no device set", 100ms)) << Text();
 }
 
 } // namespace

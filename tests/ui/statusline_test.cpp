@@ -105,12 +105,16 @@ TEST(StatusLineText, NetworkFailuresHaveTheBoxesWords)
         { ERROR_NETWORK_UNREACHABLE, "host unreachable" },
         { ERROR_BAD_NET_RESP, "not RFC 2217" },
         { ERROR_INVALID_NAME, "not a network name" },
+        { ERROR_NOT_TELNET, "not Telnet" },
+        { ERROR_CONNECTION_CLOSED, "closed by the server" },
+        { ERROR_CONNECTION_RESET, "reset by the server" },
+        { ERROR_NAME_SERVER_TIMEOUT, "no name server" },
     };
     for (const Case& c : cases) {
-        const StatusFacts facts { "tcp://pi:2000", { 19200, 0 }, { 8, 0, 2, 0 }, {},
+        const StatusFacts facts { "rfc2217://pi:2000", { 19200, 0 }, { 8, 0, 2, 0 }, {},
             LinkState::NotOpen, c.rc, -1 };
         EXPECT_EQ(StatusLineText(facts),
-            std::string("tcp://pi:2000 \xB3 19200 8N2, no handshake \xB3 not open: ") + c.word)
+            std::string("rfc2217://pi:2000 \xB3 19200 8N2, no handshake \xB3 not open: ") + c.word)
             << c.rc;
     }
 }

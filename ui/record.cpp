@@ -50,7 +50,7 @@ void Stop(PAPPDATA pAppData, APIRET rcWhy)
     const APIRET rc = StopRecorder();
     const std::string strPath = g_strPath;
     g_strPath.clear();
-    RefreshStatusLine();
+    ShowRecordingInStatusLine(g_strPath);
     if (rcWhy == NO_ERROR)
         rcWhy = rc;
     if (rcWhy != NO_ERROR)
@@ -101,18 +101,13 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps)
     g_strPath = pszPath;
     StartRecorder(hf, fTimeStamps, pAppData->PresentationParameters.ulWidth, pAppData->hwndClient);
     WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_RECORD_FLUSH, FLUSH_INTERVAL);
-    RefreshStatusLine();
+    ShowRecordingInStatusLine(g_strPath);
     return NO_ERROR;
 }
 
 bool Recording()
 {
     return !g_strPath.empty();
-}
-
-const std::string& RecordingPath()
-{
-    return g_strPath;
 }
 
 void StopRecordingByUser(PAPPDATA pAppData)

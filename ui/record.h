@@ -20,9 +20,6 @@ APIRET RecordTo(PAPPDATA pAppData, PCSZ pszPath, bool fTimeStamps);
 // Whether a recording runs.
 bool Recording();
 
-// The path of the file being recorded to, as chosen; empty when no recording runs.
-const std::string& RecordingPath();
-
 // Ends the recording; what waits is written first. A failing last write is reported.
 void StopRecordingByUser(PAPPDATA pAppData);
 

@@ -7,7 +7,6 @@
 #include "platform/pm/pmwin.h"
 #include "profile/profileextras.h"
 #include "serial/port.h"
-#include "ui/record.h"
 
 #include <string_view>
 
@@ -27,6 +26,7 @@ struct StatusWatch {
     bool fPolling = false;
     bool fPollFailed = false; // the device does not report its modem lines: asked no more
     int iCts = -1;
+    std::string strRecording; // told by the recording's commands, which stand above the line
     std::string strShown;
 };
 
@@ -96,7 +96,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts, LinkConnecting(), RecordingPath() };
+        watch.iCts, LinkConnecting(), watch.strRecording };
 }
 
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
@@ -277,9 +277,13 @@ void ShowStatusLine(PAPPDATA pAppData, BOOL fShow)
     SaveProfileString(pAppData, KEY_STATUSLINE, fShow ? "1" : "0");
 }
 
-void RefreshStatusLine()
+void ShowRecordingInStatusLine(const std::string& strPath)
 {
-    if (StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr; pWatch && pWatch->pAppData)
+    StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr;
+    if (!pWatch)
+        return;
+    pWatch->strRecording = strPath;
+    if (pWatch->pAppData)
         Show(*pWatch);
 }
 

@@ -38,8 +38,8 @@ void DestroyStatusLine();
 // Shows or hides the status line and keeps the choice in fStatusLine and the profile.
 void ShowStatusLine(PAPPDATA pAppData, BOOL fShow);
 
-// Shows the status line's facts again: a recording has begun or ended.
-void RefreshStatusLine();
+// The file being recorded to, or empty when the recording has ended; the line shows it.
+void ShowRecordingInStatusLine(const std::string& strPath);
 
 // The status line's window, 0 before CreateStatusLine.
 HWND StatusLineWindow();

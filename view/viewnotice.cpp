@@ -69,10 +69,12 @@ bool TakeWaiting(const ScrollData* psd, Notices& notices)
     return NoticeWaits(psd);
 }
 
-// Shifts the picture and moves the view as the run asks, then shows its changed rows. The log
-// lock is held, so the store is as the notices taken so far leave it, unless more wait: then
-// the rows are only invalidated, and the paint that follows takes those notices first.
-void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
+// Shifts the picture and moves the view as the run asks, then copies its changed rows for
+// drawing. The log lock is held, so the store is as the notices taken so far leave it, unless
+// more wait: then the rows are only invalidated, and the paint that follows takes those notices
+// first.
+void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool fMoreWait,
+    RowCopy* pRows)
 {
     if (notices.lScrolled != 0) {
         SelectionScrolled(notices.lScrolled);
@@ -86,7 +88,7 @@ void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool 
     if (fMoreWait)
         InvalidateRows(psd, notices.lFirst, notices.lLast);
     else
-        RedrawRows(log, psd, notices.lFirst, notices.lLast);
+        pRows->take(log, psd, notices.lFirst, notices.lLast);
 }
 
 } // namespace
@@ -99,22 +101,28 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // would fall behind the text, and input would wait behind them. They may be taken from
     // behind other messages: a notice tells of a change the store has already had, and the
     // messages that change the store on this thread do so only when they are handled.
-    // The log lock is held from taking the notices until the rows are drawn: AppendText posts
-    // under it, so no block can come in between, and the rows drawn are the ones the notices
+    // The log lock is held from taking the notices until the rows are copied: AppendText posts
+    // under it, so no block can come in between, and the rows copied are the ones the notices
     // describe. Posting under the log lock, peeking under it: the same order, log then queue.
-    const LogAccess log = LockLog();
-    Notices notices { psd, psd->lVertPos };
-    notices.add(msg, mp1, mp2);
-    const bool fMoreWait = TakeWaiting(psd, notices);
-    Follow(log, psd, notices, fMoreWait);
+    // The drawing waits until the lock is back, so that the reader never waits for it.
+    RowCopy rows;
+    {
+        const LogAccess log = LockLog();
+        Notices notices { psd, psd->lVertPos };
+        notices.add(msg, mp1, mp2);
+        const bool fMoreWait = TakeWaiting(psd, notices);
+        Follow(log, psd, notices, fMoreWait, &rows);
+    }
+    rows.redraw(psd);
 }
 
-void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd)
+void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd, RowCopy* pRows)
 {
-    // The reader cannot post while the lock is held, so the queue ends somewhere.
+    // The reader cannot post while the lock is held, so the queue ends somewhere. Only the last
+    // run copies rows; the ones before it invalidate theirs.
     for (bool fMoreWait = NoticeWaits(psd); fMoreWait;) {
         Notices notices { psd, psd->lVertPos };
         fMoreWait = TakeWaiting(psd, notices);
-        Follow(log, psd, notices, fMoreWait);
+        Follow(log, psd, notices, fMoreWait, pRows);
     }
 }

@@ -341,13 +341,18 @@ std::string SelectionText(PSCROLLDATA psd)
 {
     // Under the lock the reader cannot append, so once the notices it has posted are handled
     // the view's rows are the store's.
-    const LogAccess log = LockLog();
-    FollowWaitingNoticesLocked(log, psd);
-    LOGPOS posFrom;
-    LOGPOS posTo;
-    if (!SelectionRange(&posFrom, &posTo))
-        return std::string();
-    return LogTextLocked(log, psd->pAppData, posFrom, posTo);
+    RowCopy rows;
+    std::string text;
+    {
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd, &rows);
+        LOGPOS posFrom;
+        LOGPOS posTo;
+        if (SelectionRange(&posFrom, &posTo))
+            text = LogTextLocked(log, psd->pAppData, posFrom, posTo);
+    }
+    rows.redraw(psd);
+    return text;
 }
 
 void DrawSelectedCells(

@@ -64,6 +64,8 @@ public:
     void redraw(PSCROLLDATA psd) const;
     // Draws the rows taken into hps, over what is there. Locking: none.
     void draw(PSCROLLDATA psd, HPS hps) const;
+    // Forgets the rows taken, keeping the room they took.
+    void clear();
 
 private:
     struct Row {
@@ -92,6 +94,6 @@ void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
 // after it.
 void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The same for the notices that wait, when there are any, however many: the changed rows are
-// added to *pRows, for the caller to draw once it has given the lock back.
-// Locking: the caller holds the log lock.
-void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd, RowCopy* pRows);
+// added to *pRows, for the caller to draw once it has given the lock back. Returns how many rows
+// the content moved up. Locking: the caller holds the log lock.
+LONG FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd, RowCopy* pRows);

@@ -5,6 +5,7 @@
 #include "view/selection.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -85,8 +86,16 @@ void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LON
     // A row draws at most lVisibleCols + 5 characters.
     const ULONG cchMax
         = std::min<ULONG>(ULONG(std::max<LONG>(psd->lVisibleCols, 0)) + 5, ROW_BUFFER - 1);
-    m_rows.reserve(m_rows.size() + size_t(lLast - lFirst + 1));
+    // A row is taken once: drawn twice over itself a glyph darkens.
+    const size_t cBefore = m_rows.size();
+    const auto taken = [&](LONG lRow) {
+        return std::any_of(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(cBefore),
+            [lRow](const Row& row) { return row.lRow == lRow; });
+    };
+    m_rows.reserve(cBefore + size_t(lLast - lFirst + 1));
     for (LONG lRow = lFirst; lRow <= lLast; ++lRow) {
+        if (cBefore > 0 && taken(lRow))
+            continue;
         const size_t cbUsed = m_text.size();
         m_text.resize(cbUsed + cchMax + 1);
         const ULONG cch = QueryLogTextLocked(
@@ -94,6 +103,12 @@ void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LON
         m_text.resize(cbUsed + cch);
         m_rows.push_back(Row { lRow, ULONG(cbUsed), cch });
     }
+}
+
+void RowCopy::clear()
+{
+    m_rows.clear();
+    m_text.clear();
 }
 
 void RowCopy::redraw(PSCROLLDATA psd) const

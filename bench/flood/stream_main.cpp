@@ -579,7 +579,8 @@ void PrintRatios(
     };
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     };
     const std::vector<Row> mine = rowsOf(pelmars.back().first);
     std::printf("\nside by side: median (min - max) over the rounds; x: %s / the build\n",

@@ -8,6 +8,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
+# `make bench BASELINE="/path/a/pelmar-probed /path/b/pelmar-probed"`: the flood and stream
+# benchmarks run these builds of other commits beside this one, alternating, and print ratios.
+BASELINE ?=
+BENCH_BASELINES = $(foreach b,$(BASELINE),--baseline $(b))
 
 .PHONY: run test bench setup build clean screenshots tidy format format-check
 
@@ -49,7 +53,9 @@ bench: setup
 	@echo "== Building the benchmarks in build-bench/"
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_TESTS=OFF -DPELMAR_BENCHMARKS=ON -DPELMAR_WERROR=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@for b in build-bench/bench/*_bench; do \
+		case $$b in */flood_bench|*/stream_bench) args="$(BENCH_BASELINES)";; *) args=;; esac; \
+		echo "== $$b $$args"; QT_QPA_PLATFORM=offscreen $$b $$args || exit 1; done
 
 # `make install` puts the program, its desktop entry, icon, manual pages and README under
 # PREFIX (inside DESTDIR when given); `make package` builds the Debian package in build-package/.

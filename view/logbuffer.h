@@ -4,8 +4,9 @@
 // One lock, the log lock, guards the store (view/logstore.h: the lines, their geometry and the
 // cursor); the store can be reached only through a LogAccess, which holds it. Every change of
 // the store and every read of a line run under it, so painting never sees a line half written.
-// The view holds it from taking its notices until it has drawn the rows they name, so that it
-// draws the rows as the notices describe them. It is not recursive: a function that needs it
+// The view holds it from taking the last of its notices until it has copied the rows they name,
+// so that it draws the rows as the notices describe them; it draws them after giving it back.
+// It is not recursive: a function that needs it
 // while its caller already holds it comes as a ...Locked variant that takes the caller's
 // LogAccess.
 //

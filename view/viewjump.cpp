@@ -22,20 +22,24 @@ void ShowOldestText(PSCROLLDATA psd)
 void ShowNewestText(PSCROLLDATA psd)
 {
     LONG lRow = 0;
+    RowCopy rows;
     {
         const LogAccess log = LockLog();
-        FollowWaitingNoticesLocked(log, psd);
+        FollowWaitingNoticesLocked(log, psd, &rows);
         lRow = LONG(log->ulCurRow);
     }
+    rows.redraw(psd);
     ScrollViewTo(psd, std::clamp<LONG>(lRow + 1 - psd->lVisibleRows, 0, psd->lVertMax));
 }
 
 void ClearLogAndView(PSCROLLDATA psd)
 {
+    RowCopy rows;
     {
         const LogAccess log = LockLog();
-        FollowWaitingNoticesLocked(log, psd);
+        FollowWaitingNoticesLocked(log, psd, &rows);
     }
+    rows.redraw(psd);
     WinSendMsg(psd->hwndView, UM_CLEARLOG, 0, 0);
     ScrollViewTo(psd, 0);
 }

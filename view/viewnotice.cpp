@@ -22,6 +22,7 @@ struct Notices {
     bool fMove = false;
     LONG lFirst = 0;
     LONG lLast = 0;
+    int cTaken = 0; // taken along with the first
 
     void add(ULONG msg, MPARAM mp1, MPARAM mp2)
     {
@@ -56,11 +57,12 @@ bool NoticeWaits(const ScrollData* psd)
         && qmsg.msg != UM_CLEARLOG;
 }
 
-// Takes up to MAX_TAKEN_ALONG waiting notices into notices. Returns whether more wait.
+// Takes waiting notices into notices until it holds MAX_TAKEN_ALONG besides its first. Returns
+// whether more wait.
 bool TakeWaiting(const ScrollData* psd, Notices& notices)
 {
     QMSG qmsg;
-    for (int i = 0; i < MAX_TAKEN_ALONG; ++i) {
+    for (; notices.cTaken < MAX_TAKEN_ALONG; ++notices.cTaken) {
         if (!NoticeWaits(psd))
             return false;
         WinPeekMsg(psd->pAppData->hab, &qmsg, psd->hwndView, UM_DRAWLINES, UM_SCROLLUP, PM_REMOVE);
@@ -69,10 +71,11 @@ bool TakeWaiting(const ScrollData* psd, Notices& notices)
     return NoticeWaits(psd);
 }
 
-// Shifts the picture and moves the view as the run asks, then shows its changed rows. The log
-// lock is held, so the store is as the notices taken so far leave it, unless more wait: then
-// the rows are only invalidated, and the paint that follows takes those notices first.
-void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
+// Shifts the picture and moves the view as the run asks. Returns whether its changed rows
+// (notices.lFirst ... lLast) are to be drawn now, which the caller does from the store under
+// the log lock, where the store is as the notices taken so far leave it; when more wait they
+// are only invalidated, and the paint that follows takes those notices first.
+bool Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
 {
     if (notices.lScrolled != 0) {
         SelectionScrolled(notices.lScrolled);
@@ -82,11 +85,11 @@ void Follow(const LogAccess& log, PSCROLLDATA psd, const Notices& notices, bool 
     if (notices.fMove && !SelectionHoldsView())
         MoveView(psd, notices.lPos);
     if (!notices.fDraw)
-        return;
-    if (fMoreWait)
-        InvalidateRows(psd, notices.lFirst, notices.lLast);
-    else
-        RedrawRows(log, psd, notices.lFirst, notices.lLast);
+        return false;
+    if (!fMoreWait)
+        return true;
+    InvalidateRows(psd, notices.lFirst, notices.lLast);
+    return false;
 }
 
 } // namespace
@@ -99,22 +102,41 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // would fall behind the text, and input would wait behind them. They may be taken from
     // behind other messages: a notice tells of a change the store has already had, and the
     // messages that change the store on this thread do so only when they are handled.
-    // The log lock is held from taking the notices until the rows are drawn: AppendText posts
-    // under it, so no block can come in between, and the rows drawn are the ones the notices
-    // describe. Posting under the log lock, peeking under it: the same order, log then queue.
-    const LogAccess log = LockLog();
+    // The rows are copied under the log lock once the last notice waiting then is taken:
+    // AppendText posts under it, so no block can come in between, and the rows copied are the
+    // ones the notices describe. Posting under the log lock, peeking under it: the same order,
+    // log then queue. Most notices are taken before the lock, which the reader needs for every
+    // block, and the drawing waits until the lock is back: the reader never waits for either.
     Notices notices { psd, psd->lVertPos };
     notices.add(msg, mp1, mp2);
-    const bool fMoreWait = TakeWaiting(psd, notices);
-    Follow(log, psd, notices, fMoreWait);
+    if (TakeWaiting(psd, notices)) {
+        // The paint that follows takes the rest first; nothing is read from the store here.
+        Follow(psd, notices, true);
+        return;
+    }
+    // Window thread only, so one copy serves every call, and its buffers stay allocated.
+    static RowCopy rows;
+    rows.clear();
+    {
+        const LogAccess log = LockLog();
+        const bool fMoreWait = TakeWaiting(psd, notices);
+        if (Follow(psd, notices, fMoreWait))
+            rows.take(log, psd, notices.lFirst, notices.lLast);
+    }
+    rows.redraw(psd);
 }
 
-void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd)
+LONG FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd, RowCopy* pRows)
 {
-    // The reader cannot post while the lock is held, so the queue ends somewhere.
+    // The reader cannot post while the lock is held, so the queue ends somewhere. Only the last
+    // run copies rows; the ones before it invalidate theirs.
+    LONG lScrolled = 0;
     for (bool fMoreWait = NoticeWaits(psd); fMoreWait;) {
         Notices notices { psd, psd->lVertPos };
         fMoreWait = TakeWaiting(psd, notices);
-        Follow(log, psd, notices, fMoreWait);
+        lScrolled += notices.lScrolled;
+        if (Follow(psd, notices, fMoreWait))
+            pRows->take(log, psd, notices.lFirst, notices.lLast);
     }
+    return lScrolled;
 }

@@ -7,6 +7,8 @@
 
 #include "platform/pm/pmwin.h"
 
+#include <vector>
+
 // A font may report a zero width or height; every division by them takes 1 instead.
 inline LONG Divisor(LONG l)
 {
@@ -49,16 +51,38 @@ LONG SliderPosition(const ScrollData* psd, LONG lPos, LONG lSlider);
 // without painting what it uncovers: that is left invalid.
 void MoveView(PSCROLLDATA psd, LONG lPos);
 
+// The text of rows as the store holds them, copied under the log lock and drawn after it, so
+// that the reader never waits while the view draws. What is drawn is still what the notices
+// taken so far describe: a block the reader appends after the copy comes with notices of its
+// own, which shift and redraw the picture in their turn. Window thread.
+class RowCopy {
+public:
+    // Adds the rows lFirst ... lLast that lie in the window and in the log, from column
+    // lHorzPos on, to those taken. Locking: the caller holds the log lock.
+    void take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LONG lLast);
+    // Erases the rows taken and draws them. Locking: none.
+    void redraw(PSCROLLDATA psd) const;
+    // Draws the rows taken into hps, over what is there. Locking: none.
+    void draw(PSCROLLDATA psd, HPS hps) const;
+    // Forgets the rows taken, keeping the room they took.
+    void clear();
+
+private:
+    struct Row {
+        LONG lRow;
+        ULONG ulOffset; // into m_text
+        ULONG cch;
+    };
+    std::vector<Row> m_rows;
+    std::vector<CHAR> m_text;
+};
+
 // WM_PAINT: takes the notices that wait, then erases and redraws the rows the update rectangle
 // meets, so that what it draws matches what the notices described.
-// Locking: takes the log lock for all of it.
+// Locking: takes the log lock to take the notices and copy the rows, and draws after it.
 void PaintView(PSCROLLDATA psd);
 
-// Draws the text of rows lFirst ... lLast that lie in the log, from column lHorzPos on.
-// Locking: the caller holds the log lock.
-void DrawRows(const LogAccess& log, PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast);
-
-// Erases and draws the rows lFirst ... lLast that lie in the window.
+// Erases and draws the rows lFirst ... lLast that lie in the window, as the store holds them.
 // Locking: the caller holds the log lock.
 void RedrawRows(const LogAccess& log, PSCROLLDATA psd, LONG lFirst, LONG lLast);
 // Invalidates the rows lFirst ... lLast that lie in the window. Locking: none.
@@ -66,8 +90,10 @@ void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast);
 
 // UM_SCROLLUP and UM_DRAWLINES, with the notices that wait behind them: shifts the picture up as
 // far as the content moved and shows the rows that changed.
-// Locking: takes the log lock from taking the notices until the rows are drawn.
+// Locking: takes the log lock to take the notices and copy the changed rows, and draws them
+// after it.
 void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// The same for the notices that wait, when there are any, however many.
-// Locking: the caller holds the log lock.
-void FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd);
+// The same for the notices that wait, when there are any, however many: the changed rows are
+// added to *pRows, for the caller to draw once it has given the lock back. Returns how many rows
+// the content moved up. Locking: the caller holds the log lock.
+LONG FollowWaitingNoticesLocked(const LogAccess& log, PSCROLLDATA psd, RowCopy* pRows);

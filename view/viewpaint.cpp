@@ -5,6 +5,7 @@
 #include "view/selection.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -49,58 +50,100 @@ void UpdateVisibleSize(PSCROLLDATA psd)
 void PaintView(PSCROLLDATA psd)
 {
     // The rows are read as the store is now: a notice that waits would move them afterwards,
-    // so the waiting ones are handled first, under the same lock.
-    const LogAccess log = LockLog();
-    FollowWaitingNoticesLocked(log, psd);
-    RECTL rcl {};
-    const HPS hps = WinBeginPaint(psd->hwndView, 0, &rcl);
+    // so the waiting ones are handled first, under the same lock; both are drawn after it.
+    RowCopy followed;
+    RowCopy painted;
+    HPS hps = 0;
+    {
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd, &followed);
+        RECTL rcl {};
+        hps = WinBeginPaint(psd->hwndView, 0, &rcl);
+        const LONG lLineHeight = Divisor(psd->lLineHeight);
+        const LONG lHeight = LONG(psd->usClientHeight);
+        const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
+        const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
+        painted.take(log, psd, lFirst, lLast);
+    }
+    // The followed rows first: those in the update rectangle are erased and drawn once more by
+    // the paint, with the same text.
+    followed.redraw(psd);
     GpiErase(hps);
-    const LONG lLineHeight = Divisor(psd->lLineHeight);
-    const LONG lHeight = LONG(psd->usClientHeight);
-    const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
-    const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
-    DrawRows(log, psd, hps, lFirst, lLast);
+    painted.draw(psd, hps);
     WinEndPaint(hps);
 }
 
-void DrawRows(const LogAccess& log, PSCROLLDATA psd, HPS hps, LONG lFirst, LONG lLast)
+void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LONG lLast)
 {
-    if (lLast < lFirst)
-        return;
-    PAPPDATA pAppData = psd->pAppData;
-    const LONG lLines = LONG(pAppData->PresentationParameters.ulLines);
-    const ULONG cchMax
-        = std::min<ULONG>(ULONG(std::max<LONG>(psd->lVisibleCols, 0)) + 5, ROW_BUFFER - 1);
-    CHAR achRow[ROW_BUFFER];
+    // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.
     // Rows beyond the log come from a paint at the bottom of the window, or from a notice
     // posted before a resize and handled after it.
-    for (LONG lRow = std::max<LONG>(lFirst, 0); lRow <= lLast && lRow < lLines; ++lRow) {
-        const ULONG cch
-            = QueryLogTextLocked(log, ULONG(lRow), ULONG(psd->lHorzPos), achRow, cchMax + 1);
-        if (cch == 0)
+    lFirst = std::max({ lFirst, psd->lVertPos, LONG(0) });
+    lLast = std::min({ lLast, psd->lVertPos + psd->lVisibleRows,
+        LONG(psd->pAppData->PresentationParameters.ulLines) - 1 });
+    if (lLast < lFirst)
+        return;
+    // A row draws at most lVisibleCols + 5 characters.
+    const ULONG cchMax
+        = std::min<ULONG>(ULONG(std::max<LONG>(psd->lVisibleCols, 0)) + 5, ROW_BUFFER - 1);
+    // A row is taken once: drawn twice over itself a glyph darkens.
+    const size_t cBefore = m_rows.size();
+    const auto taken = [&](LONG lRow) {
+        return std::any_of(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(cBefore),
+            [lRow](const Row& row) { return row.lRow == lRow; });
+    };
+    m_rows.reserve(cBefore + size_t(lLast - lFirst + 1));
+    for (LONG lRow = lFirst; lRow <= lLast; ++lRow) {
+        if (cBefore > 0 && taken(lRow))
             continue;
-        const POINTL ptl = { 0, RowBaseline(psd, lRow) };
-        GpiCharStringAt(hps, &ptl, LONG(cch), achRow);
-        DrawSelectedCells(psd, hps, lRow, achRow, cch, ptl.y);
+        const size_t cbUsed = m_text.size();
+        m_text.resize(cbUsed + cchMax + 1);
+        const ULONG cch = QueryLogTextLocked(
+            log, ULONG(lRow), ULONG(psd->lHorzPos), m_text.data() + cbUsed, cchMax + 1);
+        m_text.resize(cbUsed + cch);
+        m_rows.push_back(Row { lRow, ULONG(cbUsed), cch });
+    }
+}
+
+void RowCopy::clear()
+{
+    m_rows.clear();
+    m_text.clear();
+}
+
+void RowCopy::redraw(PSCROLLDATA psd) const
+{
+    if (m_rows.empty())
+        return;
+    const HPS hps = WinGetPS(psd->hwndView);
+    // A row is erased before it is drawn: a backspace leaves a blank, which draws nothing, so
+    // the erased character would stay on the screen, and glyphs drawn over themselves darken.
+    for (const Row& row : m_rows) {
+        const LONG yBottom = RowBaseline(psd, row.lRow) - psd->lDescender;
+        const RECTL rclRow = { 0, yBottom, LONG(psd->usClientWidth), yBottom + psd->lLineHeight };
+        WinFillRect(hps, &rclRow, CLR_BACKGROUND);
+    }
+    draw(psd, hps);
+    WinReleasePS(hps);
+}
+
+void RowCopy::draw(PSCROLLDATA psd, HPS hps) const
+{
+    for (const Row& row : m_rows) {
+        if (row.cch == 0)
+            continue;
+        PCCH pch = m_text.data() + row.ulOffset;
+        const POINTL ptl = { 0, RowBaseline(psd, row.lRow) };
+        GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
+        DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
     }
 }
 
 void RedrawRows(const LogAccess& log, PSCROLLDATA psd, LONG lFirst, LONG lLast)
 {
-    // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.
-    lFirst = std::max({ lFirst, psd->lVertPos, LONG(0) });
-    lLast = std::min(lLast, psd->lVertPos + psd->lVisibleRows);
-    const HPS hps = WinGetPS(psd->hwndView);
-    // A row is erased before it is drawn: a backspace leaves a blank, which draws nothing, so
-    // the erased character would stay on the screen, and glyphs drawn over themselves darken.
-    const LONG lLines = LONG(psd->pAppData->PresentationParameters.ulLines);
-    for (LONG lRow = lFirst; lRow <= lLast && lRow < lLines; ++lRow) {
-        const LONG yBottom = RowBaseline(psd, lRow) - psd->lDescender;
-        const RECTL rclRow = { 0, yBottom, LONG(psd->usClientWidth), yBottom + psd->lLineHeight };
-        WinFillRect(hps, &rclRow, CLR_BACKGROUND);
-    }
-    DrawRows(log, psd, hps, lFirst, lLast);
-    WinReleasePS(hps);
+    RowCopy rows;
+    rows.take(log, psd, lFirst, lLast);
+    rows.redraw(psd);
 }
 
 void InvalidateRows(PSCROLLDATA psd, LONG lFirst, LONG lLast)

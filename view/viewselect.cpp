@@ -108,19 +108,27 @@ bool RowsOf(const Selection& sel, LONG* plFirst, LONG* plLast)
 // Redraws what changed between the selection before and now.
 void Redraw(PSCROLLDATA psd, const Selection& before)
 {
-    LONG lFirst = 0;
-    LONG lLast = -1;
-    LONG lFirstNow = 0;
-    LONG lLastNow = 0;
-    const bool fBefore = RowsOf(before, &lFirst, &lLast);
-    if (RowsOf(selView, &lFirstNow, &lLastNow)) {
-        lFirst = fBefore ? std::min(lFirst, lFirstNow) : lFirstNow;
-        lLast = fBefore ? std::max(lLast, lLastNow) : lLastNow;
-    }
-    if (lLast >= lFirst) {
+    RowCopy rows;
+    {
+        // The rows are drawn as the store is now, so the notices that wait are followed first:
+        // the scroll they bring would otherwise move rows that are newer than the picture. It
+        // moves the selection with the text; the rows before move with the picture.
         const LogAccess log = LockLog();
-        RedrawRows(log, psd, lFirst, lLast);
+        const LONG lScrolled = FollowWaitingNoticesLocked(log, psd, &rows);
+        LONG lFirst = 0;
+        LONG lLast = -1;
+        LONG lFirstNow = 0;
+        LONG lLastNow = 0;
+        const bool fBefore = RowsOf(before, &lFirst, &lLast);
+        lFirst = std::max<LONG>(lFirst - lScrolled, 0);
+        lLast -= lScrolled;
+        if (RowsOf(selView, &lFirstNow, &lLastNow)) {
+            lFirst = fBefore ? std::min(lFirst, lFirstNow) : lFirstNow;
+            lLast = fBefore ? std::max(lLast, lLastNow) : lLastNow;
+        }
+        rows.take(log, psd, lFirst, lLast);
     }
+    rows.redraw(psd);
 }
 
 void Set(PSCROLLDATA psd, LOGPOS posAnchor, LOGPOS posPointer)
@@ -341,13 +349,18 @@ std::string SelectionText(PSCROLLDATA psd)
 {
     // Under the lock the reader cannot append, so once the notices it has posted are handled
     // the view's rows are the store's.
-    const LogAccess log = LockLog();
-    FollowWaitingNoticesLocked(log, psd);
-    LOGPOS posFrom;
-    LOGPOS posTo;
-    if (!SelectionRange(&posFrom, &posTo))
-        return std::string();
-    return LogTextLocked(log, psd->pAppData, posFrom, posTo);
+    RowCopy rows;
+    std::string text;
+    {
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd, &rows);
+        LOGPOS posFrom;
+        LOGPOS posTo;
+        if (SelectionRange(&posFrom, &posTo))
+            text = LogTextLocked(log, psd->pAppData, posFrom, posTo);
+    }
+    rows.redraw(psd);
+    return text;
 }
 
 void DrawSelectedCells(

@@ -13,7 +13,13 @@
 // and then a real line: 115200 bit/s of the same text in 1-byte and in 16-byte writes paced at
 // that rate (Pelmar's share of one core), and an idle link (CPU ticks in 10 s).
 //
-// usage: flood_bench [--runs N] [--line-seconds S] [--idle-seconds S]
+// With --baseline PROGRAM (a pelmar-probed, or a pelmar with the probe built in, from another
+// commit; more than one may be named) every program gets its own X server and line, the floods
+// alternate between the programs in the same run, and a table of ratios against each baseline
+// closes the run.
+//
+// usage: flood_bench [--runs N] [--mib N] [--line-seconds S] [--idle-seconds S]
+//                    [--no-recording] [--no-line] [--baseline [NAME=]PROGRAM]...
 #include "bench/flood/pelmarprocess.h"
 #include "bench/flood/probereports.h"
 #include "bench/flood/procstat.h"
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <stdexcept>
@@ -53,8 +60,12 @@ constexpr const char* kMarker = "@@"; // begins every line the benchmark looks f
 
 struct Options {
     int runs = 3;
+    double mib = 10;
     double lineSeconds = 60;
     double idleSeconds = 10;
+    bool recording = true;
+    bool line = true;
+    std::vector<std::pair<std::string, std::string>> programs; // name, program; the built one last
 };
 
 struct Size {
@@ -67,6 +78,7 @@ struct FloodRun {
     double floorMiBs = 0;
     double pelmarMiBs = 0;
     double cpuSeconds = 0;
+    double mib = 0; // the flood's size
     double worstAnswerMs = 0;
     int samples = 0;
     double peakMiB = 0;
@@ -80,6 +92,7 @@ struct LineRun {
 };
 
 struct SizeResult {
+    std::string name;
     Size size;
     std::vector<FloodRun> floods;
     std::vector<FloodRun> recorded; // the same floods while Pelmar records them to a file
@@ -233,6 +246,7 @@ public:
             failWithErrors("the flood's last line did not reach the screen");
         run.pelmarMiBs = MiB(double(text.size())) / Seconds(*shown - start);
         run.cpuSeconds = CpuSecondsBetween(before, after);
+        run.mib = MiB(double(text.size()));
         run.peakMiB = after.peakKiB / 1024.0;
         run.growthMiB = (after.rssKiB - before.rssKiB) / 1024.0;
         return run;
@@ -325,6 +339,11 @@ struct Spread {
     double max;
 };
 
+double CpuPer10MiB(const FloodRun& f)
+{
+    return f.cpuSeconds * 10 / f.mib;
+}
+
 Spread SpreadOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -358,13 +377,13 @@ void PrintRow(const char* figure, const std::string& value, bool met, const char
 // Prints the size's figures against the goals; returns whether every goal was met.
 bool PrintResult(const SizeResult& r)
 {
-    std::printf("\nlog %lu x %lu: median (min - max) of %zu floods of 10 MiB\n", r.size.ulLines,
-        r.size.ulWidth, r.floods.size());
+    std::printf("\n%s, log %lu x %lu: median (min - max) of %zu floods\n", r.name.c_str(),
+        r.size.ulLines, r.size.ulWidth, r.floods.size());
     const auto of = [&](double (*figure)(const FloodRun&)) { return SpreadOf(r.floods, figure); };
     const Spread floor = of([](const FloodRun& f) { return f.floorMiBs; });
     const Spread pelmar = of([](const FloodRun& f) { return f.pelmarMiBs; });
     const Spread fraction = of([](const FloodRun& f) { return f.pelmarMiBs / f.floorMiBs; });
-    const Spread cpu = of([](const FloodRun& f) { return f.cpuSeconds; });
+    const Spread cpu = of(CpuPer10MiB);
     const Spread answer = of([](const FloodRun& f) { return f.worstAnswerMs; });
     const Spread peak = of([](const FloodRun& f) { return f.peakMiB; });
     const Spread growth = of([](const FloodRun& f) { return f.growthMiB; });
@@ -415,31 +434,84 @@ bool PrintResult(const SizeResult& r)
 
 Options ParseOptions(int argc, char** argv)
 {
+    const char* usage = "usage: flood_bench [--runs N] [--mib N] [--line-seconds S] "
+                        "[--idle-seconds S] [--no-recording] [--no-line] "
+                        "[--baseline [NAME=]PROGRAM]...";
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        const double value = std::atof(argv[i + 1]);
-        if (name == "--runs" && value >= 1)
+        if (name == "--no-recording") {
+            o.recording = false;
+            continue;
+        }
+        if (name == "--no-line") {
+            o.line = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            Fail(usage);
+        const std::string text = argv[++i];
+        const double value = std::atof(text.c_str());
+        if (name == "--baseline") {
+            const size_t eq = text.find('=');
+            const bool named = eq != std::string::npos && eq > 0 && text.find('/') > eq;
+            o.programs.emplace_back(
+                named ? text.substr(0, eq) : "baseline " + std::to_string(o.programs.size() + 1),
+                named ? text.substr(eq + 1) : text);
+            if (access(o.programs.back().second.c_str(), X_OK) != 0)
+                Fail("not a program: " + o.programs.back().second);
+        } else if (name == "--runs" && value >= 1)
             o.runs = int(value);
+        else if (name == "--mib" && value > 0)
+            o.mib = value;
         else if (name == "--line-seconds" && value > 0)
             o.lineSeconds = value;
         else if (name == "--idle-seconds" && value > 0)
             o.idleSeconds = value;
         else
-            Fail("usage: flood_bench [--runs N] [--line-seconds S] [--idle-seconds S]");
+            Fail(usage);
     }
-    if (argc % 2 == 0)
-        Fail("usage: flood_bench [--runs N] [--line-seconds S] [--idle-seconds S]");
+    o.programs.emplace_back("this build", PELMAR_PROGRAM);
     return o;
+}
+
+// One program's place in the run: an X server of its own, so that the windows never meet.
+struct Subject {
+    std::string name;
+    std::string program;
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<XInput> input;
+    std::unique_ptr<Rig> rig;
+    SizeResult result;
+};
+
+// Medians of each program against each baseline's, in the same run.
+void PrintRatios(const std::vector<SizeResult>& results, size_t cPrograms)
+{
+    std::printf("\nside by side (medians; ratios are this build / the row's program)\n");
+    std::printf("  %-16s %-11s %8s %8s %7s %9s %9s %9s\n", "program", "log", "cat MiB/s",
+        "MiB/s", "x cat", "CPU/10MiB", "speed x", "CPU x");
+    for (size_t i = 0; i < results.size(); ++i) {
+        const SizeResult& r = results[i];
+        const SizeResult& mine = results[i - i % cPrograms + cPrograms - 1];
+        const auto median = [](const SizeResult& s, double (*figure)(const FloodRun&)) {
+            return SpreadOf(s.floods, figure).median;
+        };
+        const auto floor = [](const FloodRun& f) { return f.floorMiBs; };
+        const auto speed = [](const FloodRun& f) { return f.pelmarMiBs; };
+        const auto fraction = [](const FloodRun& f) { return f.pelmarMiBs / f.floorMiBs; };
+        char log[32];
+        std::snprintf(log, sizeof log, "%lu x %lu", r.size.ulLines, r.size.ulWidth);
+        std::printf("  %-16s %-11s %8.0f %8.0f %7.2f %9.3f %9.2f %9.2f\n", r.name.c_str(), log,
+            median(r, floor), median(r, speed), median(r, fraction), median(r, CpuPer10MiB),
+            median(mine, speed) / median(r, speed),
+            median(mine, CpuPer10MiB) / median(r, CpuPer10MiB));
+    }
 }
 
 void Run(const Options& options)
 {
-    const XServer server;
-    XInput input(server.display());
-    if (!input.ok())
-        Fail("no XTest on the X server " + server.display());
-    const std::string lines = ReceivedLines(kFloodBytes);
+    const std::string lines = ReceivedLines(size_t(options.mib * 1024 * 1024));
     // Recordings go to a folder of their own, named without capitals (typed into the dialog).
     char folder[] = "/tmp/pelmar-bench-XXXXXX";
     if (!mkdtemp(folder))
@@ -452,43 +524,64 @@ void Run(const Options& options)
     std::vector<SizeResult> results;
     for (const Size size : { Size { 500, 100, 45 }, Size { 9999, 999, 60 } }) {
         std::printf("== log %lu x %lu\n", size.ulLines, size.ulWidth);
-        SizeResult result { size, {}, {}, {}, 0, 0 };
-        Rig rig(PELMAR_PROGRAM, server.display(), input, size);
+        std::vector<Subject> subjects;
+        for (const auto& [name, program] : options.programs) {
+            Subject& s = subjects.emplace_back(Subject { name, program, std::make_unique<XServer>(),
+                nullptr, nullptr, SizeResult { name, size, {}, {}, {}, 0, 0 } });
+            s.input = std::make_unique<XInput>(s.server->display());
+            if (!s.input->ok())
+                Fail("no XTest on the X server " + s.server->display());
+            s.rig = std::make_unique<Rig>(program, s.server->display(), *s.input, size);
+        }
         for (int n = 1; n <= options.runs; ++n) {
-            const double floor = Floor(lines);
-            FloodRun run = rig.flood(lines, n);
-            run.floorMiBs = floor;
-            std::printf("flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
-                        "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
-                n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs, run.cpuSeconds,
-                run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
-            result.floods.push_back(run);
-
-            // The same flood once more while Pelmar records it.
-            const std::string path = recordings + "/flood-" + std::to_string(size.ulLines) + "-"
-                + std::to_string(n) + ".log";
-            rig.startRecording(path);
-            const FloodRun recorded = rig.flood(lines, n);
-            rig.stopRecording();
-            std::printf("flood %d recorded: Pelmar %.0f MiB/s (%.2f of the flood before), "
-                        "CPU %.3f s, worst answer %.1f ms\n",
-                n, recorded.pelmarMiBs, recorded.pelmarMiBs / run.pelmarMiBs, recorded.cpuSeconds,
-                recorded.worstAnswerMs);
-            result.recorded.push_back(recorded);
-            unlink(path.c_str());
+            // Each program in turn, the order turned by one each run, so that none always
+            // comes first after the others' floods.
+            for (size_t k = 0; k < subjects.size(); ++k) {
+                Subject& s = subjects[(k + size_t(n)) % subjects.size()];
+                const double floor = Floor(lines);
+                FloodRun run = s.rig->flood(lines, n);
+                run.floorMiBs = floor;
+                std::printf("%s, flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
+                            "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
+                    s.name.c_str(), n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs,
+                    run.cpuSeconds, run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
+                s.result.floods.push_back(run);
+                if (!options.recording)
+                    continue;
+                // The same flood once more while Pelmar records it.
+                const std::string path = recordings + "/flood-" + std::to_string(size.ulLines)
+                    + "-" + std::to_string(n) + "-" + std::to_string(k) + ".log";
+                s.rig->startRecording(path);
+                const FloodRun recorded = s.rig->flood(lines, n);
+                s.rig->stopRecording();
+                std::printf("%s, flood %d recorded: Pelmar %.0f MiB/s (%.2f of the flood "
+                            "before), CPU %.3f s, worst answer %.1f ms\n",
+                    s.name.c_str(), n, recorded.pelmarMiBs, recorded.pelmarMiBs / run.pelmarMiBs,
+                    recorded.cpuSeconds, recorded.worstAnswerMs);
+                s.result.recorded.push_back(recorded);
+                unlink(path.c_str());
+            }
         }
-        for (const size_t cb : { size_t(1), size_t(16) }) {
-            result.lines.push_back(rig.line(cb, options.lineSeconds));
-            std::printf("115200 bit/s in %zu-byte writes: %.2f %% of a core\n", cb,
-                result.lines.back().cpuShare * 100);
+        for (Subject& s : subjects) {
+            if (options.line) {
+                for (const size_t cb : { size_t(1), size_t(16) }) {
+                    s.result.lines.push_back(s.rig->line(cb, options.lineSeconds));
+                    std::printf("%s, 115200 bit/s in %zu-byte writes: %.2f %% of a core\n",
+                        s.name.c_str(), cb, s.result.lines.back().cpuShare * 100);
+                }
+            }
         }
-        rig.idle(options.idleSeconds, &result);
-        results.push_back(result);
+        for (Subject& s : subjects) {
+            s.rig->idle(options.idleSeconds, &s.result);
+            results.push_back(s.result);
+        }
     }
     rmdir(recordings.c_str());
     bool met = true;
     for (const SizeResult& r : results)
         met = PrintResult(r) && met;
+    if (options.programs.size() > 1)
+        PrintRatios(results, options.programs.size());
     // A goal missed on a busy machine is a figure to look at, not a broken run.
     if (!met)
         std::printf("\nsome goals were missed (MISSED above)\n");

@@ -13,7 +13,11 @@
 //   each timed until it is on the screen;
 // - Pelmar's CPU ticks on an idle link.
 //
-// usage: stream_bench [--seconds S] [--no-peers] [--no-pelmar] [--pelmar NAME=PROGRAM]...
+// With --baseline [NAME=]PROGRAM (a build of another commit) the built Pelmar and the baselines
+// are measured in turn, --rounds times, alternating, and a table of ratios closes the run.
+//
+// usage: stream_bench [--seconds S] [--rounds N] [--no-peers] [--no-pelmar]
+//                     [--pelmar NAME=PROGRAM]... [--baseline [NAME=]PROGRAM]...
 #include "bench/flood/peerprocess.h"
 #include "bench/flood/pelmarprocess.h"
 #include "bench/flood/probereports.h"
@@ -69,7 +73,9 @@ struct Options {
     double seconds = 30;
     bool peers = true;
     bool pelmar = true; // the built one, when no other is named
+    int rounds = 1;
     std::vector<std::pair<std::string, std::string>> pelmars; // name, program
+    std::vector<std::pair<std::string, std::string>> baselines; // name, program
 };
 
 struct Rate {
@@ -540,11 +546,63 @@ void Print(const std::vector<Result>& results)
     }
 }
 
+// Each build's medians over the rounds (min - max), and the last build's against each.
+void PrintRatios(
+    const std::vector<Result>& results, const std::vector<std::pair<std::string, std::string>>& pelmars)
+{
+    struct Row {
+        std::string figure;
+        std::vector<double> values;
+    };
+    const auto rowsOf = [&](const std::string& name) {
+        std::vector<Row> rows;
+        const auto add = [&](const std::string& figure, double value) {
+            auto it = std::find_if(
+                rows.begin(), rows.end(), [&](const Row& r) { return r.figure == figure; });
+            if (it == rows.end())
+                it = rows.insert(rows.end(), Row { figure, {} });
+            it->values.push_back(value);
+        };
+        for (const Result& r : results) {
+            if (r.name != name)
+                continue;
+            for (size_t i = 0; i < r.streams.size(); ++i) {
+                const Figures f = FiguresOf(r.streams[i].probe.ms);
+                add(std::string("stream ") + kRates[i].name + " CPU %", r.streams[i].cpuShare * 100);
+                add(std::string("stream ") + kRates[i].name + " median ms", f.median);
+                add(std::string("stream ") + kRates[i].name + " p99 ms", f.p99);
+            }
+            add("isolated line median ms", FiguresOf(r.isolatedProbe.ms).median);
+            add("typed key echo median ms", FiguresOf(r.echoProbe.ms).median);
+        }
+        return rows;
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const std::vector<Row> mine = rowsOf(pelmars.back().first);
+    std::printf("\nside by side: median (min - max) over the rounds; x: %s / the build\n",
+        pelmars.back().first.c_str());
+    for (const auto& [name, program] : pelmars) {
+        std::printf("  %s (%s)\n", name.c_str(), program.c_str());
+        const std::vector<Row> rows = rowsOf(name);
+        for (size_t i = 0; i < rows.size() && i < mine.size(); ++i) {
+            const std::vector<double>& v = rows[i].values;
+            const double m = median(v);
+            std::printf("    %-28s %8.2f (%.2f - %.2f)  x %.2f\n", rows[i].figure.c_str(), m,
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
+                m > 0 ? median(mine[i].values) / m : 0.0);
+        }
+    }
+}
+
 Options ParseOptions(int argc, char** argv)
 {
     Options o;
-    const char* usage
-        = "usage: stream_bench [--seconds S] [--no-peers] [--no-pelmar] [--pelmar NAME=PROGRAM]...";
+    const char* usage = "usage: stream_bench [--seconds S] [--rounds N] [--no-peers] [--no-pelmar] "
+                        "[--pelmar NAME=PROGRAM]... [--baseline [NAME=]PROGRAM]...";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-peers") {
@@ -559,12 +617,22 @@ Options ParseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq == 0)
                 Fail(usage);
             o.pelmars.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (arg == "--rounds" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            o.rounds = std::atoi(argv[++i]);
+        } else if (arg == "--baseline" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            const size_t eq = value.find('=');
+            const bool named = eq != std::string::npos && eq > 0 && value.find('/') > eq;
+            o.baselines.emplace_back(
+                named ? value.substr(0, eq) : "baseline " + std::to_string(o.baselines.size() + 1),
+                named ? value.substr(eq + 1) : value);
         } else {
             Fail(usage);
         }
     }
     if (o.pelmars.empty() && o.pelmar)
         o.pelmars.emplace_back("Pelmar", PELMAR_PROGRAM);
+    o.pelmars.insert(o.pelmars.begin(), o.baselines.begin(), o.baselines.end());
     return o;
 }
 
@@ -580,9 +648,14 @@ void Run(const Options& options)
         ScreenWatch screen(display);
         if (!input.ok() || !screen.ok())
             Fail("no XTest or DAMAGE on the X server " + display);
-        for (const auto& [name, program] : options.pelmars) {
-            PelmarSubject subject(program, display);
-            results.push_back(Measure(name, true, subject, kTitle, input, screen, options));
+        // Round by round, each build in turn, the order turned by one each round.
+        for (int round = 0; round < options.rounds; ++round) {
+            for (size_t k = 0; k < options.pelmars.size(); ++k) {
+                const auto& [name, program]
+                    = options.pelmars[(k + size_t(round)) % options.pelmars.size()];
+                PelmarSubject subject(program, display);
+                results.push_back(Measure(name, true, subject, kTitle, input, screen, options));
+            }
         }
         if (options.peers) {
             // A peer that cannot run here is reported and left out; the run goes on.
@@ -615,6 +688,8 @@ void Run(const Options& options)
     }
     StopXvfb(server);
     Print(results);
+    if (options.pelmars.size() > 1)
+        PrintRatios(results, options.pelmars);
 }
 
 } // namespace

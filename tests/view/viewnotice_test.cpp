@@ -2,6 +2,8 @@
 // as handling them one by one does: the same position, the same pixels.
 #include "view_fixture.h"
 
+#include "platform/pm/pmmouse.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -151,6 +153,38 @@ TEST_F(NoticesAndRepaint, MoreNoticesThanOneRunTakes)
         Append(block);
     Pump();
     EXPECT_TRUE(ScreenIsWhatARepaintShows());
+}
+
+// A click or a drag changes the selection while a flood's notices wait: the rows it redraws
+// must not come from a store that those notices, which scroll the picture after it, describe.
+TEST_F(NoticesAndRepaint, ASelectionChangedWhileNoticesWait)
+{
+    Make(100, 100);
+    Show(400, 200);
+    Append(Lines(0, 150, 20));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !WinQueryUpdateRect(hwndView, nullptr); }));
+    const auto at = [](int x, int y) { return MPFROM2SHORT(USHORT(x), USHORT(y)); };
+    // A drag selects most of the window's rows.
+    Send(WM_BUTTON1DOWN, at(5, 180), MPVOID);
+    Send(WM_MOUSEMOVE, at(200, 10), MPVOID);
+    Send(WM_BUTTON1UP, at(200, 10), MPVOID);
+    Pump();
+    ASSERT_TRUE(ScreenIsWhatARepaintShows());
+    struct Step {
+        const char* name;
+        std::vector<std::pair<ULONG, MPARAM>> mouse;
+    };
+    for (const Step& step : { Step { "a click clears it", { { WM_BUTTON1DOWN, at(5, 100) } } },
+             Step { "a drag makes a new one",
+                 { { WM_MOUSEMOVE, at(150, 40) }, { WM_BUTTON1UP, at(150, 40) } } } }) {
+        SCOPED_TRACE(step.name);
+        // Lines that drop as many from the full log: the picture moves up when they are handled.
+        Append(Lines(200, 3, 20));
+        for (const auto& [msg, mp1] : step.mouse)
+            Send(msg, mp1, MPVOID);
+        Pump();
+        EXPECT_TRUE(ScreenIsWhatARepaintShows());
+    }
 }
 
 // A reader appending while the window thread handles its notices and paints.

@@ -6,7 +6,7 @@ set -eu
 packages="
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev clang-tidy-14
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat openbox ser2net

@@ -130,6 +130,8 @@ check_package() {
     for needed in fonts-dejavu-core libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
         echo "$depends" | grep -Eq "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
     done
+    recommends=$(dpkg-deb -f "$package" Recommends)
+    echo "$recommends" | grep -Eq "(^|, )qt6-wayland( |,|$)" || fail "Recommends lacks qt6-wayland: $recommends"
     description=$(dpkg-deb -f "$package" Description)
     [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
 

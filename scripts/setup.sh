@@ -9,7 +9,7 @@ packages="
   qt6-base-dev qt6-qpa-plugins qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
-  xvfb xdotool x11-utils imagemagick socat openbox ser2net
+  xvfb xdotool x11-utils imagemagick socat openbox ser2net weston
   gtkterm xterm picocom
   dpkg-dev file desktop-file-utils man-db lintian appstream
 "

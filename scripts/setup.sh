@@ -11,7 +11,7 @@ packages="
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat openbox ser2net weston
   gtkterm xterm picocom
-  dpkg-dev file desktop-file-utils man-db lintian appstream
+  dpkg-dev file desktop-file-utils man-db lintian appstream dbus
 "
 
 missing=""

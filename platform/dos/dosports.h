@@ -6,6 +6,9 @@
 
 inline constexpr ULONG PORT_IN_USE = 0x0001; // another program holds it (lock file, open file)
 inline constexpr ULONG PORT_NO_ACCESS = 0x0002; // this process may not read and write its node
+// A USB adapter that ModemManager, which runs, may probe with AT commands when it appears (no
+// udev rule tells it to leave the adapter alone).
+inline constexpr ULONG PORT_MODEM_PROBE = 0x0100;
 
 #pragma pack(push, 1)
 struct PORTINFO {

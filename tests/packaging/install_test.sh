@@ -93,6 +93,7 @@ $1/share/doc/pelmar/README.md
 $1/share/doc/pelmar/doc/contextmenu.png
 $1/share/doc/pelmar/doc/pelmar.png
 $1/share/doc/pelmar/doc/settings.png
+$1/share/doc/pelmar/examples/79-pelmar-modemmanager.rules
 $1/share/icons/hicolor/128x128/apps/pelmar.png
 $1/share/icons/hicolor/32x32/apps/pelmar.png
 $1/share/icons/hicolor/48x48/apps/pelmar.png

@@ -50,9 +50,9 @@ BOOL DosModemManagerRunning()
             ? QDBusConnection::connectToBus(QString::fromLocal8Bit(address), name)
             : QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
         if (bus.isConnected()) {
-            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                QStringLiteral("NameHasOwner"));
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
             ask << QString::fromLatin1(MODEM_MANAGER);
             const QDBusReply<bool> reply = bus.call(ask, QDBus::Block, ANSWER_MS);
             fRunning = reply.isValid() && reply.value() ? TRUE : FALSE;
@@ -89,8 +89,8 @@ APIRET DosQueryUsbIds(PCSZ pszDevice, USHORT* pusVendor, USHORT* pusProduct)
     unsigned uVendor = 0;
     unsigned uProduct = 0;
     if (node.empty()
-        || !dosports::UsbIds(dosports::Roots(), std::filesystem::path(node).filename().string(),
-            uVendor, uProduct))
+        || !dosports::UsbIds(
+            dosports::Roots(), std::filesystem::path(node).filename().string(), uVendor, uProduct))
         return ERROR_FILE_NOT_FOUND;
     *pusVendor = USHORT(uVendor);
     *pusProduct = USHORT(uProduct);

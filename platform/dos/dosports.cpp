@@ -304,7 +304,8 @@ bool UsbIds(const Roots& roots, const std::string& strTty, unsigned& uVendor, un
     return !product.empty() && *pEnd == '\0' && uProduct <= 0xFFFF;
 }
 
-std::vector<std::string> Holders(const Roots& roots, const Identity& who, const std::string& strNode)
+std::vector<std::string> Holders(
+    const Roots& roots, const Identity& who, const std::string& strNode)
 {
     std::vector<std::string> names;
     for (const std::string& name : List(roots.proc)) {

@@ -38,7 +38,8 @@ struct Port {
 bool UsbIds(const Roots& roots, const std::string& strTty, unsigned& uVendor, unsigned& uProduct);
 
 // The processes other than who that have the node open, as their names ("ModemManager").
-std::vector<std::string> Holders(const Roots& roots, const Identity& who, const std::string& strNode);
+std::vector<std::string> Holders(
+    const Roots& roots, const Identity& who, const std::string& strNode);
 
 // The ports under the roots in the order DosEnumSerialPorts gives them.
 std::vector<Port> Scan(const Roots& roots, const Identity& who);

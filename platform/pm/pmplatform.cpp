@@ -50,8 +50,7 @@ std::vector<std::string> QtDefaultOrder(const PlatformFacts& facts)
 bool HasPluginFile(const std::filesystem::path& dir)
 {
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with("libqwayland") && name.ends_with(".so"))
             return true;
@@ -63,9 +62,8 @@ bool HasPluginFile(const std::filesystem::path& dir)
 
 PlatformChoice ChoosePlatform(const PlatformFacts& facts)
 {
-    std::vector<std::string> order = facts.qpaPlatform.empty()
-        ? QtDefaultOrder(facts)
-        : Split(facts.qpaPlatform, ';');
+    std::vector<std::string> order
+        = facts.qpaPlatform.empty() ? QtDefaultOrder(facts) : Split(facts.qpaPlatform, ';');
     std::string waylandFault;
     bool hasX = false;
     for (const std::string& entry : order)

@@ -11,12 +11,12 @@ namespace pm {
 
 // What the choice depends on, gathered by PlatformFacts::FromSystem; tests fill in their own.
 struct PlatformFacts {
-    std::string qpaPlatform;    // QT_QPA_PLATFORM
-    std::string sessionType;    // XDG_SESSION_TYPE
+    std::string qpaPlatform; // QT_QPA_PLATFORM
+    std::string sessionType; // XDG_SESSION_TYPE
     bool waylandDisplay = false; // WAYLAND_DISPLAY is set
-    std::function<bool()> waylandPlugin;    // Qt's Wayland platform plugin is installed
+    std::function<bool()> waylandPlugin; // Qt's Wayland platform plugin is installed
     std::function<bool()> waylandCompositor; // a compositor answers on the Wayland socket
-    std::function<bool()> xServer;          // the X display answers (or is remote)
+    std::function<bool()> xServer; // the X display answers (or is remote)
 
     static PlatformFacts FromSystem(std::function<bool()> xServer);
 };

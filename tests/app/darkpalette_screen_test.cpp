@@ -131,8 +131,8 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
             "[Pelmar]\nDevice = \"" + station.slavePath()
                 + "\"\nInitstring = \"\"\nDcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 "
                   "00 08 00 00 00 10 00 00 00\n");
-        const std::string lines[] = { "V 3.2 \xDB\xDB\xDB\xDB", "L 3 64 1 f 0 0 0 0",
-            "Q 928 ok \xDB\xDB\xDB\xDB" };
+        const std::string lines[]
+            = { "V 3.2 \xDB\xDB\xDB\xDB", "L 3 64 1 f 0 0 0 0", "Q 928 ok \xDB\xDB\xDB\xDB" };
         std::vector<Seen> seen;
         bool shown = false;
         PmSetStartedHook([&] {
@@ -142,8 +142,7 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
         ProgramRun program;
         program.atLoop = [&](HWND hwndFrame) {
             const HWND hwndView = WinWindowFromID(hwndFrame, FID_CLIENT);
-            const auto* psd
-                = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
+            const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER));
             QWidget* view = PmWidgetOfWindow(hwndView);
             QWidget* status = PmWidgetOfWindow(WinWindowFromID(hwndFrame, FID_STATUSLINE));
             ASSERT_NE(status, nullptr);
@@ -164,8 +163,8 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
                 std::chrono::seconds(10));
             PumpFor(std::chrono::milliseconds(200));
             seen.push_back({ "log", LookOf(Screen(view, rows)) });
-            seen.push_back({ "log below the text", LookOf(Screen(view,
-                QRect(0, lh * 4, view->width(), view->height() - lh * 4))) });
+            seen.push_back({ "log below the text",
+                LookOf(Screen(view, QRect(0, lh * 4, view->width(), view->height() - lh * 4))) });
             seen.push_back({ "status line", LookOf(Screen(status, status->rect())) });
             SelectAll(const_cast<ScrollData*>(psd));
             PumpFor(std::chrono::milliseconds(200));

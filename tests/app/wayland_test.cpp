@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -50,11 +50,11 @@ public:
     {
         chmod(m_runtime.path().c_str(), 0700);
         const std::string size = scale == 1 ? "1024" : "2048";
-        m_pid = Spawn({ "weston", "--backend=headless-backend.so", "--use-pixman",
-                          "--socket=" + m_socket, "--width=" + size,
-                          "--height=" + std::string(scale == 1 ? "768" : "1536"),
-                          "--scale=" + std::to_string(scale), "--idle-time=0",
-                          "--debug", "--log=" + (m_runtime.path() / "weston.log").string() },
+        m_pid = Spawn(
+            { "weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + m_socket,
+                "--width=" + size, "--height=" + std::string(scale == 1 ? "768" : "1536"),
+                "--scale=" + std::to_string(scale), "--idle-time=0", "--debug",
+                "--log=" + (m_runtime.path() / "weston.log").string() },
             { "XDG_RUNTIME_DIR=" + m_runtime.path().string() });
         if (m_pid <= 0 || !WaitUntil([&] { return fs::exists(m_runtime.path() / m_socket); }, 10s))
             return;
@@ -89,8 +89,10 @@ public:
     QImage screenshot() const
     {
         const fs::path dir = m_runtime.path() / "shots";
+        fs::remove_all(dir);
         fs::create_directories(dir);
-        if (!RunWhilePumping({ "sh", "-c", "cd \"$0\" && exec weston-screenshooter", dir.string() }))
+        if (!RunWhilePumping(
+                { "sh", "-c", "cd \"$0\" && exec weston-screenshooter", dir.string() }))
             return QImage();
         for (const auto& entry : fs::directory_iterator(dir))
             return QImage(QString::fromStdString(entry.path().string()))
@@ -128,6 +130,7 @@ struct Observed {
     std::string status;
     bool statusVisible = false;
     QImage compositor;
+    bool compositorShows = false;
 };
 
 // The glyphs of the view's first rows hold ink (not only the background).
@@ -193,7 +196,7 @@ Observed RunProgram(const std::function<QImage()>& compositorShot = {})
             [&] {
                 // The third line's row has glyphs in it.
                 return HasInk(view->grab(QRect(0, 2 * int(psd->lLineHeight), rows.width(),
-                                               int(psd->lLineHeight)))
+                                             int(psd->lLineHeight)))
                                   .toImage());
             },
             10s);
@@ -203,8 +206,16 @@ Observed RunProgram(const std::function<QImage()>& compositorShot = {})
         WinQueryWindowText(WinWindowFromID(hwndFrame, FID_STATUSLINE), sizeof ach, ach);
         seen.status = ach;
         seen.statusVisible = status && status->isVisible() && status->height() > 0;
-        if (compositorShot)
-            seen.compositor = compositorShot();
+        // The compositor shows the rows once it has composed the frame that brought them.
+        if (compositorShot) {
+            const QImage patch = seen.rows.copy(0, 0, seen.rows.width(), seen.rows.height() / 3);
+            seen.compositorShows = WaitUntil(
+                [&] {
+                    seen.compositor = compositorShot();
+                    return Contains(seen.compositor, patch);
+                },
+                15s);
+        }
 
         // The dialogs open, show and close again.
         for (auto [command, shown] : { std::pair { IDM_SETTINGS, &seen.settingsShown },
@@ -264,11 +275,11 @@ std::string InkedCells(const Observed& s)
 
 void Print(const char* name, const Observed& s)
 {
-    std::cout << name << ": platform " << s.platform << ", ratio " << s.ratio << ", " << s.dpi << " dpi, frame "
-              << s.frame.width() << "x" << s.frame.height() << ", view " << s.view.width() << "x"
-              << s.view.height() << ", cell " << s.charWidth << "x" << s.lineHeight
-              << ", larger " << s.largerCharWidth << "x" << s.largerLineHeight << ", status \""
-              << s.status << "\"\n";
+    std::cout << name << ": platform " << s.platform << ", ratio " << s.ratio << ", " << s.dpi
+              << " dpi, frame " << s.frame.width() << "x" << s.frame.height() << ", view "
+              << s.view.width() << "x" << s.view.height() << ", cell " << s.charWidth << "x"
+              << s.lineHeight << ", larger " << s.largerCharWidth << "x" << s.largerLineHeight
+              << ", status \"" << s.status << "\"\n";
 }
 
 TEST(Wayland, TheProgramRunsOnWestonAsOnX11AtScalesOneAndTwo)
@@ -307,7 +318,11 @@ TEST(Wayland, TheProgramRunsOnWestonAsOnX11AtScalesOneAndTwo)
         EXPECT_TRUE(wl.menuShown) << "the context menu did not open";
         EXPECT_TRUE(wl.menuClosed) << "the context menu did not close";
         EXPECT_TRUE(wl.statusVisible);
-        EXPECT_EQ(wl.status, x11.status);
+        // The same line settings and link state; each run has a pseudo-terminal of its own.
+        auto settings
+            = [](const std::string& status) { return status.substr(status.find('\xB3')); };
+        EXPECT_EQ(settings(wl.status), settings(x11.status));
+        EXPECT_NE(wl.status.find("connected"), std::string::npos) << wl.status;
         // The window's pixels: the same cells inked as in the X11 run, at the screen's ratio.
         EXPECT_EQ(wl.rows.width(), x11.rows.width() * scale);
         EXPECT_EQ(InkedCells(wl), InkedCells(x11));
@@ -316,8 +331,7 @@ TEST(Wayland, TheProgramRunsOnWestonAsOnX11AtScalesOneAndTwo)
         }
         // And the compositor shows them.
         EXPECT_FALSE(wl.compositor.isNull()) << "weston-screenshooter failed";
-        EXPECT_TRUE(Contains(wl.compositor, wl.rows.copy(0, 0, wl.rows.width(), wl.rows.height() / 3)))
-            << "the compositor's screen lacks the window's rows";
+        EXPECT_TRUE(wl.compositorShows) << "the compositor's screen lacks the window's rows";
     }
 }
 

@@ -70,8 +70,8 @@ TEST(ModemManager, RunningWhenItsNameHasAnOwnerOnTheSystemBus)
 
     EXPECT_TRUE(Asked("no bus at the address", false));
 
-    Process bus(testsupport::Spawn({ "dbus-daemon", "--session", "--nofork", "--nopidfile",
-        "--address=" + address }));
+    Process bus(testsupport::Spawn(
+        { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address }));
     ASSERT_GT(bus.pid(), 0) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(socket); }, 10s));
     EXPECT_TRUE(Asked("a bus without ModemManager", false));

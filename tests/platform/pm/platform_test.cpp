@@ -144,12 +144,11 @@ TEST(PlatformChoice, TheProgramEndsWithStatusOneWhereQtWouldAbort)
     for (const char* qpa : { "wayland", "" }) {
         SCOPED_TRACE(std::string("QT_QPA_PLATFORM=") + qpa);
         // The shell keeps one setting of a name, not necessarily the first: env sets it after.
-        const pid_t pid = testsupport::Spawn({ "sh", "-c", "exec env \"$2\" \"$0\" 2>\"$1\"",
-                                                 PELMAR_BINARY_DIR "/pelmar", errFile,
-                                                 std::string("QT_QPA_PLATFORM=") + qpa },
-            { "XDG_SESSION_TYPE=wayland",
-                "WAYLAND_DISPLAY=wayland-none", "XDG_RUNTIME_DIR=" + tmp.path().string(),
-                "DISPLAY=", "HOME=" + tmp.path().string(),
+        const pid_t pid = testsupport::Spawn(
+            { "sh", "-c", "exec env \"$2\" \"$0\" 2>\"$1\"", PELMAR_BINARY_DIR "/pelmar", errFile,
+                std::string("QT_QPA_PLATFORM=") + qpa },
+            { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none",
+                "XDG_RUNTIME_DIR=" + tmp.path().string(), "DISPLAY=", "HOME=" + tmp.path().string(),
                 "XDG_CONFIG_HOME=" + tmp.path().string(), "DBUS_SESSION_BUS_ADDRESS=disabled:" });
         ASSERT_GT(pid, 0);
         int status = 0;
@@ -159,8 +158,8 @@ TEST(PlatformChoice, TheProgramEndsWithStatusOneWhereQtWouldAbort)
             FAIL() << "the program started without a display";
         }
         const std::string err = testsupport::ReadFile(errFile);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
-            << "status " << status << "\n" << err;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n"
+                                                                   << err;
         EXPECT_EQ(Count(err, "and no X display answers"), 1u) << err;
     }
 }

@@ -40,6 +40,18 @@ using namespace std::chrono_literals;
 using namespace testsupport;
 namespace fs = std::filesystem;
 
+// Qt 6.4's Wayland client leaves objects of its display behind when the application ends; the
+// program's own leaks never have only these frames. Some of them are reached through frames
+// without frame pointers, which only the slow unwinder gets past to the library.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WaylandClient.so\nleak:libwayland-client.so\nleak:libqwayland-generic.so\n";
+}
+
 namespace {
 
 // A headless weston of its own, its socket in a runtime directory of its own, pointed at by

@@ -94,8 +94,8 @@ void NameByLabel(HWND hwndLabel, HWND hwndControl)
 
 bool IsLabel(const DLGITEMRES& item)
 {
-    return IsClass(item.pszClass, WC_STATIC) && (item.flStyle & 0x00FF) == SS_TEXT
-        && item.pszText && *item.pszText;
+    return IsClass(item.pszClass, WC_STATIC) && (item.flStyle & 0x00FF) == SS_TEXT && item.pszText
+        && *item.pszText;
 }
 
 // Each field (not a static, not a button, which has its text) is named by the label that ends

@@ -10,6 +10,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
   xvfb xdotool x11-utils imagemagick socat openbox ser2net weston
+  at-spi2-core python3-pyatspi
   gtkterm xterm picocom
   dpkg-dev file desktop-file-utils man-db lintian appstream dbus
 "

@@ -103,7 +103,7 @@ $1/share/metainfo/org.example.pelmar.metainfo.xml
 EOF
 }
 
-# appstreamcli's verdict on the metainfo $1: no issue at all outside the pedantic ones.
+# appstreamcli's verdict on the metainfo $1: no finding at all outside the pedantic ones.
 validate_metainfo() {
     command -v appstreamcli >/dev/null || { fail "appstreamcli is missing (scripts/setup.sh installs appstream)"; return; }
     out=$(appstreamcli validate --no-net --strict "$1" 2>&1) || fail "appstreamcli validate: $out"

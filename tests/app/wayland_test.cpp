@@ -62,11 +62,12 @@ public:
     {
         chmod(m_runtime.path().c_str(), 0700);
         const std::string size = scale == 1 ? "1024" : "2048";
-        m_pid = Spawn(
-            { "weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + m_socket,
-                "--width=" + size, "--height=" + std::string(scale == 1 ? "768" : "1536"),
-                "--scale=" + std::to_string(scale), "--idle-time=0", "--debug",
-                "--log=" + (m_runtime.path() / "weston.log").string() },
+        // timeout ends a compositor that a test which died left behind; it passes the end on.
+        m_pid = Spawn({ "timeout", "-k", "5", "300", "weston", "--backend=headless-backend.so",
+                          "--use-pixman", "--socket=" + m_socket, "--width=" + size,
+                          "--height=" + std::string(scale == 1 ? "768" : "1536"),
+                          "--scale=" + std::to_string(scale), "--idle-time=0", "--debug",
+                          "--log=" + (m_runtime.path() / "weston.log").string() },
             { "XDG_RUNTIME_DIR=" + m_runtime.path().string() });
         if (m_pid <= 0 || !WaitUntil([&] { return fs::exists(m_runtime.path() / m_socket); }, 10s))
             return;

@@ -340,13 +340,15 @@ TEST_F(Port, AFailedOpenSaysWhy)
     ASSERT_EQ(::chmod(dialoutPty.slavePath().c_str(), 0660), 0);
     // ModemManager probing a port holds it with the exclusive flag set.
     testsupport::PtyPair probedPty;
-    const pid_t probing = testsupport::Spawn({ PELMAR_FAKE_MODEMMANAGER, probedPty.slavePath() });
+    // timeout ends it should the test die; it passes SIGTERM on.
+    const pid_t probing
+        = testsupport::Spawn({ "timeout", "300", PELMAR_FAKE_MODEMMANAGER, probedPty.slavePath() });
     ASSERT_GT(probing, 0);
     struct EndProbe {
         pid_t pid;
         ~EndProbe()
         {
-            ::kill(pid, SIGKILL);
+            ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
         }
     } endProbe { probing };

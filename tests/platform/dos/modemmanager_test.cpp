@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Started under timeout, which ends it should the test die and passes SIGTERM on.
 class Process {
 public:
     explicit Process(pid_t pid)
@@ -70,14 +71,14 @@ TEST(ModemManager, RunningWhenItsNameHasAnOwnerOnTheSystemBus)
 
     EXPECT_TRUE(Asked("no bus at the address", false));
 
-    Process bus(testsupport::Spawn(
-        { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address }));
+    Process bus(testsupport::Spawn({ "timeout", "300", "dbus-daemon", "--session", "--nofork",
+        "--nopidfile", "--address=" + address }));
     ASSERT_GT(bus.pid(), 0) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
     ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(socket); }, 10s));
     EXPECT_TRUE(Asked("a bus without ModemManager", false));
 
     const std::string ready = (tmp.path() / "ready").string();
-    Process modemManager(testsupport::Spawn({ "sh", "-c", "exec \"$0\" \"$1\" >\"$2\"",
+    Process modemManager(testsupport::Spawn({ "sh", "-c", "exec timeout 300 \"$0\" \"$1\" >\"$2\"",
         PELMAR_FAKE_MODEMMANAGER_SERVICE, address, ready }));
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] { return testsupport::ReadFile(ready).starts_with("ready"); }, 10s))

@@ -6,13 +6,14 @@ set -eu
 packages="
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev clang-tidy-14
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
-  xvfb xdotool x11-utils imagemagick socat openbox ser2net
+  xvfb xdotool x11-utils imagemagick socat openbox ser2net weston
+  at-spi2-core python3-pyatspi
   python3 python3-clang-14 clang-format-14
   gtkterm xterm picocom
-  dpkg-dev file desktop-file-utils man-db lintian
+  dpkg-dev file desktop-file-utils man-db lintian appstream dbus
 "
 
 missing=""

@@ -13,6 +13,7 @@ PmMessageBoxHook g_boxHook;
 PmAlarmHook g_alarmHook;
 PmIdleHook g_idleHook;
 PmShownHook g_shownHook;
+PmStartedHook g_startedHook;
 // Window handles are never reused, so a count never passes to another window.
 std::map<HWND, int> g_screenUpdates;
 
@@ -52,6 +53,15 @@ void Shown(HWND hwnd)
     }
 }
 
+void Started()
+{
+    pmseams::StartProbe();
+    if (g_startedHook) {
+        const PmStartedHook hook = g_startedHook;
+        hook();
+    }
+}
+
 void FramePresented(HWND hwnd, std::string_view watched)
 {
     ++g_screenUpdates[hwnd];
@@ -60,7 +70,7 @@ void FramePresented(HWND hwnd, std::string_view watched)
 
 const bool g_installed = [] {
     pm::Extension& e = pm::Extensions();
-    e.started = pmseams::StartProbe;
+    e.started = Started;
     e.stopping = pmseams::StopProbe;
     e.messageBox = MessageBox;
     e.alarm = Alarm;
@@ -73,6 +83,11 @@ const bool g_installed = [] {
 }();
 
 } // namespace
+
+void PmSetStartedHook(PmStartedHook hook)
+{
+    g_startedHook = std::move(hook);
+}
 
 void PmSetMessageBoxHook(PmMessageBoxHook hook)
 {

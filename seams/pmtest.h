@@ -22,6 +22,11 @@ void PmSetAlarmHook(PmAlarmHook hook);
 using PmIdleHook = std::function<void()>;
 void PmSetIdleHook(PmIdleHook hook);
 
+// Called once WinInitialize has made the application object, before the program makes any
+// window: where a desktop's theme would have set its palette. Window thread only.
+using PmStartedHook = std::function<void()>;
+void PmSetStartedHook(PmStartedHook hook);
+
 // The first frame window that still exists (the program's main frame), or 0.
 HWND PmQueryMainFrame();
 

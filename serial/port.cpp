@@ -4,6 +4,7 @@
 
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dosmodem.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "serial/lineout.h"
@@ -11,6 +12,7 @@
 #include "serial/linkstate.h"
 #include "view/logbuffer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -90,6 +92,27 @@ const OpenFailureText* FindOpenFailure(APIRET rc)
     return nullptr;
 }
 
+// ModemManager holds the port while it probes a new adapter for a modem: the way out, with the
+// adapter's own ids for the udev rule where it has them.
+std::string ModemManagerReason(PCSZ pszDevice)
+{
+    std::string strReason = "The device is in use by ModemManager, which probes new adapters "
+                            "for a modem: try again in a few seconds";
+    USHORT usVendor = 0;
+    USHORT usProduct = 0;
+    if (DosQueryUsbIds(pszDevice, &usVendor, &usProduct) == NO_ERROR) {
+        char szRule[160];
+        std::snprintf(szRule, sizeof szRule,
+            "\nTo keep it away from this adapter, add the udev rule ATTRS{idVendor}==\"%04x\", "
+            "ATTRS{idProduct}==\"%04x\", ENV{ID_MM_DEVICE_IGNORE}=\"1\" (see man pelmar)",
+            unsigned(usVendor), unsigned(usProduct));
+        strReason += szRule;
+    } else {
+        strReason += "\nA udev rule keeps it away from the adapter (see man pelmar)";
+    }
+    return strReason;
+}
+
 // Why the device could not be opened, in words a user can act on; empty when there is nothing
 // useful to say.
 std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
@@ -97,6 +120,12 @@ std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
     // An empty name is not found either, but no adapter is missing.
     if (*pszDevice == '\0')
         return "No device is set: choose one under Settings";
+    if (rc == ERROR_SHARING_VIOLATION) {
+        char szHolder[64] = "";
+        if (DosQueryDeviceHolder(pszDevice, szHolder, sizeof szHolder) == NO_ERROR
+            && std::string_view(szHolder) == "ModemManager")
+            return ModemManagerReason(pszDevice);
+    }
     if (rc == ERROR_ACCESS_DENIED) {
         char szGroup[CCHGROUP] = "";
         BOOL fMember = TRUE;

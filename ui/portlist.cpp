@@ -30,6 +30,11 @@ PortEntry PortEntryOf(const PORTINFO& port)
         marks += port.szGroup[0] != '\0' ? "no permission: " + std::string(port.szGroup) + " group"
                                          : std::string("no permission");
     }
+    if (port.fl & PORT_MODEM_PROBE) {
+        if (!marks.empty())
+            marks += ", ";
+        marks += "ModemManager may probe this port";
+    }
     if (!marks.empty())
         entry.strText += " (" + marks + ")";
     return entry;

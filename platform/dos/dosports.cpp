@@ -2,6 +2,7 @@
 // tty in sysfs, UUCP lock files and other processes' open files. Nothing is opened but
 // directories and small text files.
 #include "platform/dos/dosports.h"
+#include "platform/dos/dosmodem.h"
 #include "platform/dos/dosportscan.h"
 
 #include "platform/dos/dossys.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 
@@ -112,6 +114,37 @@ std::string NameDescription(std::string name)
     return name;
 }
 
+// The USB device's directory above the tty in sysfs: the first one up that has an idVendor.
+fs::path UsbDeviceDir(const Roots& roots, const std::string& strTty)
+{
+    std::error_code ec;
+    fs::path dir = fs::canonical(roots.sys + "/class/tty/" + strTty + "/device", ec);
+    if (ec)
+        return {};
+    const fs::path sysRoot = fs::canonical(roots.sys, ec);
+    for (int i = 0; i < 5 && !dir.empty() && dir != sysRoot && dir != dir.root_path(); ++i) {
+        if (!ReadLine((dir / "idVendor").string()).empty())
+            return dir;
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
+// udev's database says ModemManager is to leave the tty alone (ID_MM_DEVICE_IGNORE, which the
+// usual rule sets, or ID_MM_PORT_IGNORE).
+bool ModemIgnored(const Roots& roots, const std::string& strTty)
+{
+    const std::string dev = ReadLine(roots.sys + "/class/tty/" + strTty + "/dev");
+    if (dev.empty())
+        return false;
+    std::ifstream in(roots.udev + "/c" + dev);
+    std::string line;
+    while (std::getline(in, line))
+        if (line == "E:ID_MM_DEVICE_IGNORE=1" || line == "E:ID_MM_PORT_IGNORE=1")
+            return true;
+    return false;
+}
+
 // The lock file's name: the node's path below the device root, each '/' an '_'.
 std::string LockName(const Roots& roots, const std::string& strNode)
 {
@@ -121,6 +154,12 @@ std::string LockName(const Roots& roots, const std::string& strNode)
         rel.erase(0, devRoot.size());
     std::replace(rel.begin(), rel.end(), '/', '_');
     return "LCK.." + rel;
+}
+
+bool IsOtherProcess(const std::string& name, const Identity& who)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)
+        && std::strtol(name.c_str(), nullptr, 10) != who.pid;
 }
 
 bool LockedByOther(const Roots& roots, const Identity& who, const std::string& strNode)
@@ -135,8 +174,7 @@ std::set<std::string> OpenedByOthers(const Roots& roots, const Identity& who)
 {
     std::set<std::string> nodes;
     for (const std::string& name : List(roots.proc)) {
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)
-            || std::strtol(name.c_str(), nullptr, 10) == who.pid)
+        if (!IsOtherProcess(name, who))
             continue;
         const std::string fdDir = roots.proc + "/" + name + "/fd";
         for (const std::string& fd : List(fdDir)) {
@@ -238,6 +276,11 @@ std::vector<Port> Scan(const Roots& roots, const Identity& who)
 
     if (ports.empty())
         return ports;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const std::string strTty = fs::path(nodes[i]).filename().string();
+        ports[i].fUsb = !UsbDeviceDir(roots, strTty).empty();
+        ports[i].fModemIgnored = ports[i].fUsb && ModemIgnored(roots, strTty);
+    }
     const std::set<std::string> opened = OpenedByOthers(roots, who);
     for (size_t i = 0; i < ports.size(); ++i) {
         ports[i].fInUse = opened.count(nodes[i]) || LockedByOther(roots, who, nodes[i]);
@@ -272,6 +315,40 @@ std::vector<Port> ScanComNames(const Roots& roots, const Identity& who, int cNam
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+bool UsbIds(const Roots& roots, const std::string& strTty, unsigned& uVendor, unsigned& uProduct)
+{
+    const fs::path dir = UsbDeviceDir(roots, strTty);
+    if (dir.empty())
+        return false;
+    const std::string vendor = ReadLine((dir / "idVendor").string());
+    const std::string product = ReadLine((dir / "idProduct").string());
+    char* pEnd = nullptr;
+    uVendor = unsigned(std::strtoul(vendor.c_str(), &pEnd, 16));
+    if (vendor.empty() || *pEnd != '\0' || uVendor > 0xFFFF)
+        return false;
+    uProduct = unsigned(std::strtoul(product.c_str(), &pEnd, 16));
+    return !product.empty() && *pEnd == '\0' && uProduct <= 0xFFFF;
+}
+
+std::vector<std::string> Holders(
+    const Roots& roots, const Identity& who, const std::string& strNode)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : List(roots.proc)) {
+        if (!IsOtherProcess(name, who))
+            continue;
+        const std::string fdDir = roots.proc + "/" + name + "/fd";
+        for (const std::string& fd : List(fdDir)) {
+            std::error_code ec;
+            if (fs::read_symlink(fdDir + "/" + fd, ec) == strNode && !ec) {
+                names.push_back(ReadLine(roots.proc + "/" + name + "/comm"));
+                break;
+            }
+        }
+    }
+    return names;
 }
 
 } // namespace dosports
@@ -310,6 +387,13 @@ APIRET DosEnumSerialPorts(PORTINFO* aPorts, ULONG cMax, PULONG pcPorts)
     if (!pcPorts || (cMax > 0 && !aPorts))
         return ERROR_INVALID_PARAMETER;
     const std::vector<dosports::Port> ports = dosports::Scan(dosports::Roots(), ThisProcess());
+    // The bus is asked once, and only when a USB adapter is there.
+    int iModemManager = -1;
+    const auto modemManager = [&] {
+        if (iModemManager < 0)
+            iModemManager = DosModemManagerRunning() ? 1 : 0;
+        return iModemManager == 1;
+    };
     ULONG c = 0;
     for (const dosports::Port& port : ports) {
         // A path that does not fit would name another device.
@@ -319,7 +403,10 @@ APIRET DosEnumSerialPorts(PORTINFO* aPorts, ULONG cMax, PULONG pcPorts)
             *pcPorts = c;
             return ERROR_BUFFER_OVERFLOW;
         }
-        Fill(aPorts[c++], port);
+        PORTINFO& info = aPorts[c++];
+        Fill(info, port);
+        if (port.fUsb && !port.fModemIgnored && modemManager())
+            info.fl |= PORT_MODEM_PROBE;
     }
     *pcPorts = c;
     return NO_ERROR;

@@ -8,6 +8,9 @@ inline constexpr ULONG PORT_IN_USE = 0x0001; // another program holds it (lock f
 inline constexpr ULONG PORT_NO_ACCESS = 0x0002; // this process may not read and write its node
 inline constexpr ULONG PORT_NOT_PRESENT = 0x0004; // a COM name with no UART behind it
 inline constexpr ULONG PORT_CONSOLE = 0x0008; // a COM name that is the system console
+// A USB adapter that ModemManager, which runs, may probe with AT commands when it appears (no
+// udev rule tells it to leave the adapter alone).
+inline constexpr ULONG PORT_MODEM_PROBE = 0x0100;
 
 #pragma pack(push, 1)
 struct PORTINFO {

@@ -19,6 +19,7 @@
 #include <QStyle>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 namespace pm {
@@ -30,10 +31,12 @@ QApplication* g_app = nullptr;
 std::atomic<bool> g_started { false };
 
 // Qt keeps pointers to argc and argv for the life of the application; the name becomes the
-// application's name, which the desktop shows.
-int g_argc = 1;
+// application's name, which the desktop shows. "-platform" passes the platforms chosen.
+int g_argc = 3;
 std::string g_argv0;
-char* g_argv[] = { nullptr, nullptr };
+std::string g_platformOption = "-platform";
+std::string g_platforms;
+char* g_argv[] = { nullptr, nullptr, nullptr, nullptr };
 
 // While the window thread waits on the device services (a network port connecting), the
 // windows stay alive as during the break.
@@ -66,12 +69,19 @@ HAB WinInitialize(ULONG)
     if (g_started.exchange(true))
         return 0;
     const DisplayProbe probe;
+    if (!probe.notice().empty())
+        std::fprintf(stderr, "%s: %s\n", ProgramFileName().c_str(), probe.notice().c_str());
     if (!probe.available()) {
         g_started = false;
         return 0;
     }
     g_argv0 = ProgramFileName();
+    g_platforms = probe.platforms();
+    g_argc = 3;
     g_argv[0] = g_argv0.data();
+    g_argv[1] = g_platformOption.data();
+    g_argv[2] = g_platforms.data();
+    g_argv[3] = nullptr;
     g_app = new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     WatchEndSignals();

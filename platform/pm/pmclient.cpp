@@ -112,6 +112,19 @@ void PmClientWidget::hideEvent(QHideEvent* event)
     PmWidget::hideEvent(event);
 }
 
+void PmClientWidget::changeEvent(QEvent* event)
+{
+    // A new palette (the desktop turned to a dark theme): the stored pixels are in the old
+    // colours, so all of them are made again.
+    if (event->type() == QEvent::PaletteChange) {
+        if (Window* w = Find(hwnd())) {
+            SetInvalid(*w, w->invalid | rect());
+            EraseBackground(hwnd(), rect());
+        }
+    }
+    PmWidget::changeEvent(event);
+}
+
 void PmClientWidget::mousePressEvent(QMouseEvent* event)
 {
     PostMouseEvent(hwnd(), this, event, MouseAction::Press);

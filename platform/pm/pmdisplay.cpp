@@ -1,11 +1,14 @@
 #include "platform/pm/pmdisplay.h"
 
+#include "platform/pm/pmplatform.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -129,30 +132,71 @@ int ProbeXDisplay()
     return ConnectLocalXServer(std::string(number));
 }
 
-bool WaylandSession()
+// A compositor listens on WAYLAND_DISPLAY, a socket name under XDG_RUNTIME_DIR or a path.
+bool WaylandCompositorAnswers()
 {
     // NOLINTBEGIN(concurrency-mt-unsafe): nothing changes the environment
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (const char* socket = std::getenv("WAYLAND_SOCKET"); socket && *socket)
+        return true; // handed over already connected
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     // NOLINTEND(concurrency-mt-unsafe)
-    return wayland && *wayland && session && std::string_view(session) == "wayland";
+    std::string path = display && *display ? display : "wayland-0";
+    if (path.front() != '/') {
+        if (!runtime || !*runtime)
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    const int fd = SysSocket(AF_UNIX, SOCK_STREAM);
+    if (fd < 0)
+        return false;
+    const bool answers = SysConnect(fd, addr, socklen_t(sizeof addr)) == 0;
+    SysClose(fd);
+    return answers;
+}
+
+std::string Env(const char* name)
+{
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 } // namespace
 
+PlatformFacts PlatformFacts::FromSystem(std::function<bool()> xServer)
+{
+    PlatformFacts facts;
+    facts.qpaPlatform = Env("QT_QPA_PLATFORM");
+    facts.sessionType = Env("XDG_SESSION_TYPE");
+    facts.waylandDisplay = !Env("WAYLAND_DISPLAY").empty();
+    facts.waylandPlugin = WaylandPluginInstalled;
+    facts.waylandCompositor = WaylandCompositorAnswers;
+    facts.xServer = std::move(xServer);
+    return facts;
+}
+
 DisplayProbe::DisplayProbe()
 {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    // "xcb", or a list of platforms to try that starts with it.
-    const bool xcb = platform && std::string_view(platform).substr(0, 3) == "xcb";
-    if (platform && *platform && !xcb) {
-        m_available = true; // offscreen, wayland, vnc, ...: nothing to ask beforehand
-        return;
-    }
-    const int x = ProbeXDisplay();
+    // The X server is asked only when the choice comes to it, and only once.
+    int x = -1;
+    bool asked = false;
+    const PlatformChoice choice = ChoosePlatform(PlatformFacts::FromSystem([&] {
+        if (!asked) {
+            x = ProbeXDisplay();
+            asked = true;
+        }
+        return x >= 0 || x == kRemote;
+    }));
     m_fd = x >= 0 ? x : -1;
-    m_available = x >= 0 || x == kRemote || (!xcb && WaylandSession());
+    m_available = choice.available;
+    m_platforms = choice.platforms;
+    m_notice = choice.notice;
 }
 
 DisplayProbe::~DisplayProbe()

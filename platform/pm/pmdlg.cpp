@@ -1,16 +1,20 @@
 // The dialog services: a dialog loaded from its template, run in a nested loop, dismissed and
 // destroyed; the default dialog procedure; the controls by id.
+#include "platform/pm/pmbutton.h"
 #include "platform/pm/pmcontrol.h"
 #include "platform/pm/pmdialog.h"
 #include "platform/pm/pmfont.h"
 #include "platform/pm/pmloop.h"
 #include "platform/pm/pmrestable.h"
+#include "platform/pm/pmstatic.h"
 #include "platform/pm/pmtable.h"
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +65,66 @@ QFont TemplateFont(const DLGTEMPLATERES& t)
 
 // A rectangle in dialog units in pixels. Each edge is rounded on its own, so that controls
 // that meet in dialog units meet in pixels too.
+bool IsClass(PCSZ pszClass, PCSZ pszWanted)
+{
+    return pszClass && std::strcmp(pszClass, pszWanted) == 0;
+}
+
+// A screen reader names a field by its label: the static text just before it in the template,
+// as it reads on the screen, without the mnemonic mark and a closing colon.
+void NameByLabel(HWND hwndLabel, HWND hwndControl)
+{
+    auto* label = qobject_cast<QLabel*>(WidgetOf(hwndLabel));
+    QWidget* control = WidgetOf(hwndControl);
+    if (!label || !control || !control->accessibleName().isEmpty())
+        return;
+    QString name = label->text();
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+    name.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    if (name.isEmpty())
+        return;
+    // The name for fields that take it; a combo box's name is its value, and the label comes
+    // with it through the buddy's "labelled by" relation.
+    control->setAccessibleName(name);
+    label->setBuddy(control);
+}
+
+bool IsLabel(const DLGITEMRES& item)
+{
+    return IsClass(item.pszClass, WC_STATIC) && (item.flStyle & 0x00FF) == SS_TEXT && item.pszText
+        && *item.pszText;
+}
+
+// Each field (not a static, not a button, which has its text) is named by the label that ends
+// left of it on its row, as a user reads the dialog: the nearest one whose top is the field's
+// top (a combo box's rectangle holds its list below the field).
+void NameFieldsByLabels(const DLGTEMPLATERES& t, const std::vector<HWND>& items)
+{
+    constexpr LONG kSlack = 3; // dialog units
+    for (ULONG i = 0; i < t.cItems; ++i) {
+        const DLGITEMRES& field = t.pItems[i];
+        if (IsClass(field.pszClass, WC_STATIC) || IsClass(field.pszClass, WC_BUTTON))
+            continue;
+        const LONG top = LONG(field.y) + field.cy;
+        LONG bestRight = -1;
+        ULONG best = t.cItems;
+        for (ULONG j = 0; j < t.cItems; ++j) {
+            const DLGITEMRES& label = t.pItems[j];
+            const LONG right = LONG(label.x) + label.cx;
+            if (IsLabel(label) && std::abs(LONG(label.y) + label.cy - top) <= kSlack
+                && label.x < field.x && right <= field.x + kSlack && right > bestRight) {
+                bestRight = right;
+                best = j;
+            }
+        }
+        if (best < t.cItems)
+            NameByLabel(items[best], items[i]);
+    }
+}
+
 CreateParams ToPixels(const DialogUnits& u, LONG x, LONG y, LONG cx, LONG cy)
 {
     const LONG left = LONG(std::lround(x * u.x));
@@ -103,16 +167,20 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
         return 0;
     SetDialogFrame(*Find(hwnd), t->flStyle, t->flCreateFlags);
     WinSubclassWindow(hwnd, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
+    std::vector<HWND> items;
     for (ULONG i = 0; i < t->cItems; ++i) {
         const DLGITEMRES& item = t->pItems[i];
         const CreateParams r = ToPixels(units, item.x, item.y, item.cx, item.cy);
         PresParamBlock itemParams(item.pParams);
-        if (!WinCreateWindow(hwnd, item.pszClass, item.pszText, item.flStyle, r.x, r.y, r.cx, r.cy,
-                hwnd, HWND_TOP, item.id, nullptr, itemParams.get())) {
+        const HWND hwndItem = WinCreateWindow(hwnd, item.pszClass, item.pszText, item.flStyle, r.x,
+            r.y, r.cx, r.cy, hwnd, HWND_TOP, item.id, nullptr, itemParams.get());
+        if (!hwndItem) {
             WinDestroyWindow(hwnd);
             return 0;
         }
+        items.push_back(hwndItem);
     }
+    NameFieldsByLabels(*t, items);
     // A control's WM_CREATE may have destroyed the dialog.
     if (!DialogOf(hwnd))
         return 0;

@@ -8,6 +8,9 @@
 #     a fresh root: its files, dependencies, desktop entry, manual pages and lintian's verdict,
 #     then the installed program started once under Xvfb, as a user who cannot write its
 #     directory, on the installed simulator. Skipped (exit 77) without dpkg-deb.
+#   install_test.sh metainfo SOURCE_DIR
+#     The AppStream metainfo as a build with a web address writes it: valid, with the README's
+#     pictures as its screenshots.
 #
 # Every wait is bounded; whatever the test starts, it ends.
 set -eu
@@ -90,12 +93,53 @@ $1/share/doc/pelmar/README.md
 $1/share/doc/pelmar/doc/contextmenu.png
 $1/share/doc/pelmar/doc/pelmar.png
 $1/share/doc/pelmar/doc/settings.png
+$1/share/doc/pelmar/examples/79-pelmar-modemmanager.rules
 $1/share/icons/hicolor/128x128/apps/pelmar.png
 $1/share/icons/hicolor/32x32/apps/pelmar.png
 $1/share/icons/hicolor/48x48/apps/pelmar.png
 $1/share/icons/hicolor/64x64/apps/pelmar.png
 $1/share/icons/hicolor/scalable/apps/pelmar.svg
+$1/share/metainfo/org.example.pelmar.metainfo.xml
 EOF
+}
+
+# appstreamcli's verdict on the metainfo $1: no finding at all outside the pedantic ones.
+validate_metainfo() {
+    command -v appstreamcli >/dev/null || { fail "appstreamcli is missing (scripts/setup.sh installs appstream)"; return; }
+    out=$(appstreamcli validate --no-net --strict "$1" 2>&1) || fail "appstreamcli validate: $out"
+}
+
+# The one-line element <$2> of the metainfo $1, each occurrence on a line of its own.
+xml_values() {
+    sed -n "s|^ *<$2\( [^>]*\)\{0,1\}>\(.*\)</$2>\$|\2|p" "$1"
+}
+
+# The value of the desktop entry's key $2 in file $1; lists one item a line.
+desktop_value() {
+    sed -n "s/^$2=//p" "$1" | tr ';' '\n' | sed '/^$/d'
+}
+
+# The metainfo below share dir $1 is valid and says what the desktop entry it launches says;
+# its binaries are installed in $2.
+expect_metainfo() {
+    metainfo="$1/metainfo/org.example.pelmar.metainfo.xml"
+    validate_metainfo "$metainfo"
+    [ "$(xml_values "$metainfo" id)" = org.example.pelmar ] || fail "metainfo id: $(xml_values "$metainfo" id)"
+    launchable=$(xml_values "$metainfo" launchable)
+    desktop="$1/applications/$launchable"
+    [ -f "$desktop" ] || { fail "the metainfo launches $launchable, which is not installed"; return; }
+    for pair in name:Name summary:Comment icon:Icon category:Categories keyword:Keywords; do
+        element=${pair%%:*}
+        key=${pair#*:}
+        [ "$(xml_values "$metainfo" "$element" | LC_ALL=C sort)" = "$(desktop_value "$desktop" "$key" | LC_ALL=C sort)" ] \
+            || fail "metainfo <$element> and desktop entry $key differ: $(xml_values "$metainfo" "$element" | tr '\n' '|') / $(desktop_value "$desktop" "$key" | tr '\n' '|')"
+    done
+    [ "$(desktop_value "$desktop" Exec | cut -d' ' -f1)" = pelmar ] || fail "the desktop entry starts no pelmar"
+    for binary in $(xml_values "$metainfo" binary); do
+        [ -x "$2/$binary" ] || fail "the metainfo provides $binary, which is not installed"
+    done
+    release=$(sed -n 's|^ *<release version="\([^"]*\)" date="\([^"]*\)"/>$|\1 \2|p' "$metainfo")
+    [ -n "$release" ] || fail "the metainfo lists no release"
 }
 
 test_tree() {
@@ -107,6 +151,7 @@ test_tree() {
         echo opt/pelmar/share/man/man1/pelmar-sim.1
     } | expect_files "$tmp/dest"
     expect_icons "$tmp/dest/opt/pelmar/share"
+    expect_metainfo "$tmp/dest/opt/pelmar/share" "$tmp/dest/opt/pelmar/bin"
     for program in pelmar pelmar-sim; do
         [ -x "$tmp/dest/opt/pelmar/bin/$program" ] || fail "$program is not executable"
     done
@@ -124,12 +169,21 @@ check_package() {
         echo usr/share/man/man1/pelmar-sim.1.gz
     } | expect_files "$root"
     expect_icons "$root/usr/share"
+    expect_metainfo "$root/usr/share" "$root/usr/bin"
+    # Its release is the changelog's newest entry: the package's version, on the same day.
+    entry=$(gzip -dc "$root/usr/share/doc/pelmar/changelog.Debian.gz")
+    version=$(echo "$entry" | sed -n '1s/^pelmar (\([^-)]*\).*/\1/p')
+    day=$(date -u -d "$(echo "$entry" | sed -n 's/^ -- .*>  //p' | head -1)" +%Y-%m-%d)
+    [ "$release" = "$version $day" ] || fail "metainfo release \"$release\", changelog \"$version $day\""
+    [ "$version-1" = "$(dpkg-deb -f "$package" Version)" ] || fail "changelog $version, package $(dpkg-deb -f "$package" Version)"
 
     [ "$(dpkg-deb -f "$package" Package)" = pelmar ] || fail "the package is not named pelmar"
     depends=$(dpkg-deb -f "$package" Depends)
     for needed in fonts-dejavu-core libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
         echo "$depends" | grep -Eq "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
     done
+    recommends=$(dpkg-deb -f "$package" Recommends)
+    echo "$recommends" | grep -Eq "(^|, )qt6-wayland( |,|$)" || fail "Recommends lacks qt6-wayland: $recommends"
     description=$(dpkg-deb -f "$package" Description)
     [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
 
@@ -244,7 +298,25 @@ run_installed() {
     fi
 }
 
+# A build given a web address lists the README's pictures there as its screenshots.
+test_metainfo() {
+    source=$build
+    web=https://pelmar.example.net/pages
+    cmake -DOUT="$tmp/m.xml" -DWEB="$web/" -DID=org.example.pelmar -DVERSION=0.8 \
+        -DDATE=2026-12-24 -P "$source/packaging/metainfo.cmake" || die "metainfo.cmake failed"
+    validate_metainfo "$tmp/m.xml"
+    [ "$(xml_values "$tmp/m.xml" url)" = "$web" ] || fail "home page: $(xml_values "$tmp/m.xml" url)"
+    images=$(xml_values "$tmp/m.xml" image)
+    [ "$(echo "$images" | wc -l)" = 3 ] || fail "screenshots: $images"
+    for image in $images; do
+        [ -f "$source/${image#"$web/"}" ] || fail "screenshot $image is no picture in the source tree"
+    done
+}
+
 case $mode in
+metainfo)
+    test_metainfo
+    ;;
 tree)
     test_tree
     ;;

@@ -4,14 +4,18 @@
 
 #include "app/appdata.h"
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dosmodem.h"
 #include "seams/dostest.h"
 #include "support/pm_fixture.h"
+#include "support/process.h"
 #include "support/pty.h"
 
 #include <gtest/gtest.h>
 
 #include "support/tempdir.h"
+#include "support/wait.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
@@ -334,6 +338,26 @@ TEST_F(Port, AFailedOpenSaysWhy)
     testsupport::PtyPair dialoutPty;
     ASSERT_EQ(::chown(dialoutPty.slavePath().c_str(), 0, 20), 0);
     ASSERT_EQ(::chmod(dialoutPty.slavePath().c_str(), 0660), 0);
+    // ModemManager probing a port holds it with the exclusive flag set.
+    testsupport::PtyPair probedPty;
+    // timeout ends it should the test die; it passes SIGTERM on.
+    const pid_t probing
+        = testsupport::Spawn({ "timeout", "300", PELMAR_FAKE_MODEMMANAGER, probedPty.slavePath() });
+    ASSERT_GT(probing, 0);
+    struct EndProbe {
+        pid_t pid;
+        ~EndProbe()
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } endProbe { probing };
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        char szHolder[64] = "";
+        return DosQueryDeviceHolder(probedPty.slavePath().c_str(), szHolder, sizeof szHolder)
+            == NO_ERROR
+            && std::string(szHolder) == "ModemManager";
+    })) << "the stand-in for ModemManager did not take the port";
     const std::string notInDialout = "Permission denied: your user is not in the group 'dialout' "
                                      "(sudo adduser $USER dialout, then log in again)";
     struct Row {
@@ -349,6 +373,10 @@ TEST_F(Port, AFailedOpenSaysWhy)
         { "a missing path", "/dev/serial/by-id/pelmar-missing", false,
             "No such device: is the adapter plugged in?" },
         { "a port in use", pty.slavePath(), false, "The device is in use by another program" },
+        { "a port ModemManager probes", probedPty.slavePath(), false,
+            "The device is in use by ModemManager, which probes new adapters for a modem: try "
+            "again in a few seconds\nA udev rule keeps it away from the adapter (see man "
+            "pelmar)" },
         { "a port of a group the user is not in", dialoutPty.slavePath(), true, notInDialout },
         { "a file of a group the user is not in", dialoutFile, true, notInDialout },
         { "a file only its owner may open", ownerFile, true, "Permission denied" },

@@ -47,3 +47,15 @@ TEST(PortEntry, DescribesThePortAndMarksWhatStandsInTheWay)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PortEntry, MarksAnAdapterModemManagerMayProbe)
+{
+    EXPECT_EQ(PortEntryOf(Port("/dev/ttyUSB0", "FTDI FT232R USB UART", PORT_MODEM_PROBE)).strText,
+        "FTDI FT232R USB UART \xC4 /dev/ttyUSB0 (ModemManager may probe this port)");
+    EXPECT_EQ(PortEntryOf(Port("/dev/ttyACM0", "", PORT_IN_USE | PORT_MODEM_PROBE)).strText,
+        "/dev/ttyACM0 (in use, ModemManager may probe this port)");
+}
+
+} // namespace

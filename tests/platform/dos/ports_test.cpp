@@ -244,3 +244,60 @@ TEST_F(Ports, AnEmptyTreeHasNoPortsAndTheMachinesOwnListFits)
 }
 
 } // namespace
+
+namespace {
+
+// Which ports ModemManager may probe: USB adapters, unless udev's database tells it to leave one
+// alone; the vendor and product ids for the rule that does, from the USB device in sysfs.
+TEST_F(Ports, UsbAdaptersAreMarkedForModemManagerUnlessUdevIgnoresThem)
+{
+    struct Adapter {
+        const char* tty;
+        const char* udev; // the tty's udev properties; nullptr for no entry
+        bool fIgnored;
+    };
+    const Adapter adapters[] = {
+        { "ttyUSB0", nullptr, false },
+        { "ttyUSB1", "E:ID_VENDOR_ID=0403\nE:ID_MM_DEVICE_IGNORE=1\n", true },
+        { "ttyACM0", "E:ID_MM_PORT_IGNORE=1\n", true },
+        { "ttyACM1", "E:ID_MM_DEVICE_IGNORE=0\n", false },
+    };
+    roots.udev = (tmp.path() / "udev").string();
+    fs::create_directories(roots.udev);
+    int minor = 0;
+    for (const Adapter& a : adapters) {
+        const std::string usb = "devices/usb1/1-" + std::to_string(++minor);
+        Node(a.tty);
+        UsbDevice(usb, "FTDI", "FT232R USB UART");
+        WriteFile(tmp.path() / "sys" / usb / "idVendor", "0403\n");
+        WriteFile(tmp.path() / "sys" / usb / "idProduct", "60" + std::to_string(minor) + "1\n");
+        SysTty(a.tty, usb + "/1-1:1.0/" + a.tty);
+        const std::string dev = "188:" + std::to_string(minor);
+        WriteFile(tmp.path() / "sys/class/tty" / a.tty / "dev", dev + "\n");
+        if (a.udev)
+            WriteFile(fs::path(roots.udev) / ("c" + dev), a.udev);
+    }
+    // A serial port on the main board is no USB adapter.
+    Node("ttyS0");
+    SysTty("ttyS0", "devices/platform/serial8250/tty/ttyS0", "4");
+
+    const std::vector<dosports::Port> ports = dosports::Scan(roots, who);
+    ASSERT_EQ(ports.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(adapters[i].tty);
+        EXPECT_TRUE(ports[i].fUsb);
+        EXPECT_EQ(ports[i].fModemIgnored, adapters[i].fIgnored);
+        unsigned uVendor = 0;
+        unsigned uProduct = 0;
+        ASSERT_TRUE(dosports::UsbIds(roots, adapters[i].tty, uVendor, uProduct));
+        EXPECT_EQ(uVendor, 0x0403u);
+        EXPECT_EQ(uProduct, 0x6011u + 0x10u * unsigned(i));
+    }
+    EXPECT_EQ(ports[4].path, Dev("ttyS0"));
+    EXPECT_FALSE(ports[4].fUsb);
+    unsigned uVendor = 0;
+    unsigned uProduct = 0;
+    EXPECT_FALSE(dosports::UsbIds(roots, "ttyS0", uVendor, uProduct));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "serial/linkstate.h"
 #include "serial/reconnect.h"
 #include "support/netpeer.h"
+#include "support/tempdir.h"
 #include "ui/commands.h"
 #include "ui/record.h"
 #include "ui/statusline.h"
@@ -295,7 +296,11 @@ TEST(StatusLineText, SaysWhatTheLinkCannotDo)
 // /dev/null takes every byte without a word: no station hears the init string or a command.
 TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
 {
-    SetDevice("/dev/null");
+    // A node of its own where it can be made: the system's /dev/null is taken exclusively by the
+    // open, and other tests open it too.
+    const testsupport::TempDir dir;
+    const std::string null = testsupport::NullDevice(dir.path());
+    SetDevice(null);
     SetInitString("XZzA1");
     EXPECT_EQ(StartLink(app.get()), 1u);
     EXPECT_TRUE(Shows("\xB3 not a serial port", 100ms)) << Text();
@@ -310,8 +315,8 @@ TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
     Type("V\r");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
-        "Transmission error with command: V\n"
-        "'/dev/null' is not a serial port: choose a serial device under Settings");
+        "Transmission error with command: V\n'" + null
+            + "' is not a serial port: choose a serial device under Settings");
     EXPECT_STREQ(szCommand, "");
 
     // A serial device again: connected.

@@ -68,10 +68,14 @@ std::string PathOfLength(const fs::path& base, size_t cch)
         const size_t cchPart = std::min<size_t>(200, cch - 2 - dir.size() - 1);
         if (cchPart == 0)
             break;
-        dir += "/" + std::string(cchPart, 'd');
+        // Appended piece by piece: g++ 12 at -O3 takes a sum of strings here for a -Wrestrict
+        // overlap.
+        dir += '/';
+        dir.append(cchPart, 'd');
     }
     fs::create_directories(dir);
-    return dir + "/f";
+    dir += "/f";
+    return dir;
 }
 
 TEST_F(FileDialog, AChosenPathIsTakenAtAnyLengthTheSystemOpens)

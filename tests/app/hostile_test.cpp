@@ -133,7 +133,9 @@ class HostileServerProgram : public ::testing::TestWithParam<std::tuple<Case, En
 
 TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
 {
-    const auto& [c, end] = GetParam();
+    // Named copies, not a structured binding: clang 14 lets no lambda capture a binding.
+    const auto& c = std::get<0>(GetParam());
+    const End end = std::get<1>(GetParam());
     HostileServer server(c.kind);
     testsupport::TempDir tmp { "pelmar-hostile" };
     std::ofstream(tmp.path() / "Pelmar.ini") << "[Pelmar]\nDevice = \"" << server.name() << "\"\n";

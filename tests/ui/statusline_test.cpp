@@ -303,7 +303,7 @@ TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
     ASSERT_EQ(boxes.size(), 1u) << "the start says it once";
     EXPECT_NE(boxes[0].text.find("is not a serial port"), std::string::npos) << boxes[0].text;
     testsupport::PumpFor(100ms);
-    EXPECT_STREQ(szCommand, "") << "the init string was typed to nowhere";
+    EXPECT_STREQ(CommandLine(), "") << "the init string was typed to nowhere";
     EXPECT_EQ(Row(0), "");
 
     boxes.clear();
@@ -312,7 +312,7 @@ TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
     EXPECT_EQ(boxes[0].text,
         "Transmission error with command: V\n"
         "'/dev/null' is not a serial port: choose a serial device under Settings");
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
 
     // A serial device again: connected.
     SetDevice(peer.slavePath());

@@ -34,6 +34,6 @@ void SubclassClientWindow(HWND hwndClient);
 // UM_BREAKOVER and UM_INITSTRING (an Esc pressed during a break is dropped, and so is a
 // repeated Esc; a half-typed line waits while the init string goes out, which is kept out of
 // command recall), and WM_MOUSEWHEEL (a notch of Ctrl+wheel is a text size step). Every other
-// message goes to the view's own procedure, whose result it returns. Does nothing and returns 0 while the
-// view has no record. Window thread; called by the window system only.
+// message goes to the view's own procedure, whose result it returns. Does nothing and returns 0
+// while the view has no record. Window thread; called by the window system only.
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,4 +1,5 @@
-// The one record of application state, shared by the window thread and the reader thread.
+// The one record of application state, shared by the window thread and the reader thread. A
+// field without a thread note is the window thread's alone.
 #pragma once
 
 #include "platform/os2def.h"
@@ -44,11 +45,18 @@ inline constexpr TID TID_NONE = 0;
 inline constexpr TID TID_FAILED = TID(-1);
 
 struct AppData {
-    HFILE hCom; // open serial device, 0 when none
+    // The open serial device, 0 when none. Read by the reader for every read; written by the
+    // window thread only while no reader runs (StartOpenedLink before it starts the reader,
+    // StopLink after the close and the reader's end), so it needs no lock.
+    HFILE hCom;
     HAB hab;
     HWND hwndFrame;
-    HWND hwndClient; // the terminal view, the frame's client
-    std::atomic<TID> tidReader; // the reader clears it as its last act
+    // The terminal view, the frame's client. Set at start-up before any link starts and not
+    // changed after; the reader reads it to post the log's changes and the init reply to it.
+    HWND hwndClient;
+    // The reader's id, TID_NONE when none runs. Atomic: the window thread stores it when it
+    // starts the reader and clears it in StopLink; the reader clears it as its last act.
+    std::atomic<TID> tidReader;
     PCSZ pszProgram; // argument 0, not owned
     PCSZ pszAppName; // "Pelmar", not owned
     PSZ pszDevice; // owned, exact-size copies

@@ -147,7 +147,7 @@ int RunPelmar(int argc, char** argv)
     CreateLogStore(pAppData);
     CreateTerminalView(hwndFrame, pAppData);
     pAppData->hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
-    pfnScrollProc = WinSubclassWindow(pAppData->hwndClient, ClientWindowProc);
+    SubclassClientWindow(pAppData->hwndClient);
     CreateStatusLine(pAppData);
     LoadRecall(pAppData);
     if (!PlaceMainFrame(pAppData))

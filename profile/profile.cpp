@@ -18,7 +18,6 @@ constexpr PCSZ KEY_LINESPEED = "LineSpeed";
 constexpr PCSZ KEY_LINECONTROL = "LineControl";
 constexpr PCSZ KEY_DCBPARAMETERS = "DcbParameters";
 constexpr PCSZ KEY_PRESENTATIONPARAMETERS = "PresentationParameters";
-constexpr PCSZ KEY_FONT = "Font";
 
 constexpr PCSZ DEFAULT_DEVICE = "COM2";
 constexpr PCSZ DEFAULT_INITSTRING = "XZzA1";

@@ -20,7 +20,8 @@ void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
 // the profile could not be opened or written back (already reported).
 ULONG SaveProfileString(PAPPDATA pAppData, PCSZ pszKey, PCSZ pszValue);
 
-inline constexpr PCSZ KEY_FONT_NAME = "Font";
+// One of the seven settings, written alone too when the text size changes.
+inline constexpr PCSZ KEY_FONT = "Font";
 inline constexpr PCSZ KEY_STATUSLINE = "StatusLine";
 inline constexpr PCSZ KEY_KEEPHISTORY = "KeepHistory";
 inline constexpr PCSZ KEY_HISTORY = "History";

@@ -32,10 +32,10 @@
 #include <cstring>
 #include <string>
 
-CHAR szCommand[COMMAND_SIZE];
-PFNWP pfnScrollProc = nullptr;
-
 namespace {
+
+CHAR szCommand[COMMAND_SIZE]; // see CommandLine
+PFNWP pfnScrollProc = nullptr; // the view's own procedure, see SubclassClientWindow
 
 constexpr UCHAR BS = 0x08;
 constexpr UCHAR CR = 0x0D;
@@ -425,6 +425,21 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
 }
 
 } // namespace
+
+PCSZ CommandLine()
+{
+    return szCommand;
+}
+
+void ClearCommandLine()
+{
+    szCommand[0] = '\0';
+}
+
+void SubclassClientWindow(HWND hwndClient)
+{
+    pfnScrollProc = WinSubclassWindow(hwndClient, ClientWindowProc);
+}
 
 ULONG CommandCapacity(ULONG fLfAfterCr)
 {

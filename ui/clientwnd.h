@@ -12,7 +12,10 @@
 // characters with LF after CR, 126 without. Only ClientWindowProc changes it; a link restart
 // leaves it alone. Window thread only.
 inline constexpr ULONG COMMAND_SIZE = 128;
-extern CHAR szCommand[COMMAND_SIZE];
+PCSZ CommandLine();
+
+// Drops the line being typed, unsent and not recalled. Window thread.
+void ClearCommandLine();
 
 // The characters a command line holds: 125 with LF after CR, 126 without.
 ULONG CommandCapacity(ULONG fLfAfterCr);
@@ -22,14 +25,15 @@ ULONG CommandCapacity(ULONG fLfAfterCr);
 // CR bytes act as those keys. Window thread.
 void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine);
 
-// The view's own window procedure as it was before start-up subclassed the view; every
-// message ClientWindowProc does not handle goes to it. Set once, at start-up.
-extern PFNWP pfnScrollProc;
+// Subclasses the terminal view hwndClient with ClientWindowProc, keeping the view's own window
+// procedure for every message ClientWindowProc does not handle. Once at start-up, after the view
+// is made. Window thread.
+void SubclassClientWindow(HWND hwndClient);
 
 // Handles WM_COMMAND and WM_CHAR, returning 0, and never passes them on; likewise the link's
 // UM_BREAKOVER and UM_INITSTRING (an Esc pressed during a break is dropped, and so is a
 // repeated Esc; a half-typed line waits while the init string goes out, which is kept out of
 // command recall), and WM_MOUSEWHEEL (a notch of Ctrl+wheel is a text size step). Every other
-// message goes to pfnScrollProc, whose result it returns. Does nothing and returns 0 while the
-// view has no record. Window thread; called by the window system only.
+// message goes to the view's own procedure, whose result it returns. Does nothing and returns 0
+// while the view has no record. Window thread; called by the window system only.
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -100,7 +100,7 @@ bool CheckSlice(PAPPDATA pAppData, Paste& paste)
 {
     const ULONG cchMax = CommandCapacity(pAppData->PresentationParameters.fLfAfterCr);
     if (paste.iNext == 0)
-        paste.cchLine = ULONG(std::strlen(szCommand));
+        paste.cchLine = ULONG(std::strlen(CommandLine()));
     const size_t iEnd = std::min(paste.text.size(), paste.iNext + CHECK_SLICE);
     while (paste.iNext < iEnd) {
         char32_t ch = 0;

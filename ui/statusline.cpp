@@ -15,7 +15,6 @@ namespace {
 constexpr PCSZ WATCH_CLASS = "PelmarStatusWatch";
 constexpr ULONG ID_POLL = 1;
 constexpr ULONG POLL_INTERVAL = 100; // milliseconds: ten polls a second at most
-constexpr BYTE MODEM_CTS = 0x10;
 // Code page 437's box-drawing bar and line stand in for a separator and a dash.
 constexpr std::string_view SEPARATOR = " \xB3 ";
 constexpr std::string_view DASH = "\xC4";
@@ -114,7 +113,7 @@ int QueryCts(PAPPDATA pAppData)
         return CTS_NOT_YET;
     if (rc != NO_ERROR || cbData < 1)
         return -1;
-    if (bModem & MODEM_CTS)
+    if (bModem & CTS_ON)
         return 1;
     // A network server reports CTS off for a device without modem lines (ser2net on a pty):
     // the station is busy only when data is held back.

@@ -45,5 +45,5 @@ void ChangeTextSize(PAPPDATA pAppData, int iSteps)
     pAppData->pszFont = CopyString(strNew.c_str());
     WinSetPresParam(pAppData->hwndClient, PP_FONTNAMESIZE, ULONG(strNew.size() + 1),
         const_cast<PSZ>(strNew.c_str()));
-    SaveProfileString(pAppData, KEY_FONT_NAME, pAppData->pszFont);
+    SaveProfileString(pAppData, KEY_FONT, pAppData->pszFont);
 }

@@ -11,23 +11,6 @@
 // The timer of the view that scrolls while the pointer is above or below it with button 1 down.
 inline constexpr ULONG ID_SELECTION_SCROLL = 0x5E1;
 
-enum class SelectUnit { Character, Word, Row };
-
-struct Selection {
-    bool fShown; // there is a selection (never an empty one)
-    bool fDragging; // button 1 went down over the view and is not yet up
-    LOGPOS posAnchor; // where it began: the end that stays while the pointer moves
-    LOGPOS posPointer; // the end that follows the pointer
-    SelectUnit unit; // what a drag extends by: the click that started it
-    LOGPOS posUnitFrom; // the word or row the double or triple click chose, which stays in
-    LOGPOS posUnitTo; // the selection whichever way the pointer goes
-    SHORT xPointer; // the pointer's latest position in window coordinates
-    SHORT yPointer;
-};
-
-// The view's selection. Process-wide, as there is one view.
-extern Selection selView;
-
 // The selection's ends in order; false when there is none.
 bool SelectionRange(LOGPOS* pposFrom, LOGPOS* pposTo);
 

@@ -13,9 +13,24 @@
 
 #include <algorithm>
 
-Selection selView;
-
 namespace {
+
+enum class SelectUnit { Character, Word, Row };
+
+struct Selection {
+    bool fShown; // there is a selection (never an empty one)
+    bool fDragging; // button 1 went down over the view and is not yet up
+    LOGPOS posAnchor; // where it began: the end that stays while the pointer moves
+    LOGPOS posPointer; // the end that follows the pointer
+    SelectUnit unit; // what a drag extends by: the click that started it
+    LOGPOS posUnitFrom; // the word or row the double or triple click chose, which stays in
+    LOGPOS posUnitTo; // the selection whichever way the pointer goes
+    SHORT xPointer; // the pointer's latest position in window coordinates
+    SHORT yPointer;
+};
+
+// The view's selection: there is one view.
+Selection selView;
 
 constexpr ULONG SCROLL_INTERVAL = 50; // milliseconds between auto-scroll steps
 

@@ -29,12 +29,6 @@ struct BitRates {
     ULONG ulHighest;
 };
 
-// Modem status bits of the driver's modem input request.
-inline constexpr BYTE MODEM_CTS = 0x10;
-inline constexpr BYTE MODEM_DSR = 0x20;
-inline constexpr BYTE MODEM_RI = 0x40;
-inline constexpr BYTE MODEM_DCD = 0x80;
-
 class Device {
 public:
     // Takes the two eventfds: wakeFd is signalled once by Close, settingsFd whenever the

@@ -354,8 +354,8 @@ APIRET TtyDevice::GetModemInput(BYTE& bStatus)
     int lines = 0;
     if (dossys::Ioctl(fd, TIOCMGET, &lines) != 0)
         return errno == ENOTTY || errno == EINVAL ? ERROR_BAD_COMMAND : ERROR_GEN_FAILURE;
-    bStatus = BYTE(((lines & TIOCM_CTS) ? MODEM_CTS : 0) | ((lines & TIOCM_DSR) ? MODEM_DSR : 0)
-        | ((lines & TIOCM_RI) ? MODEM_RI : 0) | ((lines & TIOCM_CD) ? MODEM_DCD : 0));
+    bStatus = BYTE(((lines & TIOCM_CTS) ? CTS_ON : 0) | ((lines & TIOCM_DSR) ? DSR_ON : 0)
+        | ((lines & TIOCM_RI) ? RI_ON : 0) | ((lines & TIOCM_CD) ? DCD_ON : 0));
     return NO_ERROR;
 }
 

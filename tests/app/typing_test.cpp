@@ -252,7 +252,7 @@ TEST_F(ProgramKeys, KeysAndAnAcceleratorTypedDuringABreakAreHandledInTheirOrder)
                 device = ach;
                 return device.size() >= 3 && device.substr(device.size() - 3) == "xyz";
             });
-            line = szCommand;
+            line = CommandLine();
             XDoTool({ "key", "Escape" });
         });
         // Typed while the window thread holds the break.

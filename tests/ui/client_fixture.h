@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         PmFixture::SetUp();
-        szCommand[0] = '\0';
+        ClearCommandLine();
         FRAMECDATA fcd { sizeof(FRAMECDATA), 0xCCFF, 0, 1 };
         hwndFrame = WinCreateWindow(
             HWND_DESKTOP, WC_FRAME, "Pelmar", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, &fcd, nullptr);
@@ -87,7 +87,7 @@ protected:
             barProcs[bar] = WinSubclassWindow(bar, BarSpy);
         }
         pfnView = WinSubclassWindow(hwndView, ViewSpy);
-        pfnScrollProc = WinSubclassWindow(hwndView, ClientWindowProc);
+        SubclassClientWindow(hwndView);
     }
 
     void TearDown() override
@@ -104,7 +104,6 @@ protected:
             FreeString(app->pszWindow);
         }
         app.reset();
-        pfnScrollProc = nullptr;
         PmFixture::TearDown();
     }
 

@@ -92,13 +92,13 @@ TEST_F(CommandKeys, EachKeySendsItsLineAsTypedWithTheHalfTypedLineSetAside)
         SCOPED_TRACE(c.name);
         ClearLog(hwndView);
         Pump();
-        szCommand[0] = '\0';
+        ClearCommandLine();
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         Type(c.halfTyped);
         FKey(c.key);
         EXPECT_EQ(Wire(), c.wire);
         // The line waits whole; its own Enter sends it.
-        EXPECT_EQ(szCommand, c.halfTyped);
+        EXPECT_EQ(CommandLine(), c.halfTyped);
         const bool fSent = !c.wire.empty();
         EXPECT_EQ(Row(0), c.row0);
         EXPECT_EQ(Row(1), fSent ? c.halfTyped : "") << "the half-typed line shown again";
@@ -121,7 +121,7 @@ TEST_F(CommandKeys, AKeysLineIsKeptInRecallAndRecordedAndEchoOffShowsNothing)
     EXPECT_NE(recorded.str().find("Halt"), std::string::npos) << recorded.str();
 
     Key(KC_VIRTUALKEY, 0, VK_F2);
-    EXPECT_STREQ(szCommand, "Halt");
+    EXPECT_STREQ(CommandLine(), "Halt");
 }
 
 TEST_F(CommandKeys, AHeldOrModifiedKeySendsNothing)
@@ -244,7 +244,7 @@ TEST_F(CommandKeys, ALineThatNoLongerFitsIsRefusedWithABox)
     EXPECT_EQ(Wire(), "");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("F12"), std::string::npos) << boxes[0].text;
-    EXPECT_STREQ(szCommand, "ab");
+    EXPECT_STREQ(CommandLine(), "ab");
 }
 
 } // namespace

@@ -45,8 +45,8 @@ TEST_F(CommandKeysOnX, EachKeySendsItsLineAndPauseStops)
         SCOPED_TRACE(c.key);
         // The letter after the key shows that the key has been handled.
         ASSERT_TRUE(testsupport::XDoTool({ "key", c.key, "x" }));
-        EXPECT_TRUE(testsupport::PumpUntil([] { return std::string(szCommand) == "x"; }, 10s))
-            << szCommand;
+        EXPECT_TRUE(testsupport::PumpUntil([] { return std::string(CommandLine()) == "x"; }, 10s))
+            << CommandLine();
         EXPECT_EQ(Wire(), c.wire);
         Key(KC_CHAR, 0x08);
     }

@@ -68,7 +68,7 @@ TEST_F(CommandEntry, CharactersEchoAndTheLineGoesOutOnEnter)
         EXPECT_EQ(Row(0), c.row0);
         EXPECT_EQ(Row(1), "");
         EXPECT_EQ(ViewGot(UM_DRAWLINES), c.echoes);
-        EXPECT_STREQ(szCommand, "");
+        EXPECT_STREQ(CommandLine(), "");
     }
     EXPECT_TRUE(alarms.empty());
     EXPECT_TRUE(boxes.empty());
@@ -100,7 +100,7 @@ TEST_F(CommandEntry, ALineHoldsWhatFitsWithItsLineEndAndTheRestIsRefusedWithTheA
         Type(line);
         Type("xyz");
         EXPECT_EQ(alarms, std::vector<ULONG>(3, WA_WARNING));
-        EXPECT_EQ(std::strlen(szCommand), c.capacity) << "refused characters are not stored";
+        EXPECT_EQ(std::strlen(CommandLine()), c.capacity) << "refused characters are not stored";
         EXPECT_EQ(Row(0), line) << "nor echoed";
         // Room again after a backspace.
         Type("\b!");
@@ -133,11 +133,11 @@ TEST_F(CommandEntry, AFullLineStillGoesOutWholeAfterLfAfterCrIsSwitchedOnInTheSe
     EXPECT_EQ(Wire(7, 2s), "XZzA1\r\n");
     EXPECT_EQ(Wire(), "");
     peer.send("]");
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return szCommand == line; }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return CommandLine() == line; }));
     Type("\r");
     EXPECT_EQ(Wire(line.size() + 2, 2s), line + "\r\n");
     EXPECT_TRUE(alarms.empty());
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -175,10 +175,10 @@ TEST_F(CommandEntry, TheInitStringGoesOutAloneAndActsOnItsControlBytes)
         EXPECT_EQ(Wire(c.wire.size(), 2s), c.wire);
         EXPECT_EQ(Wire(), "");
         EXPECT_EQ(alarms.size(), c.alarms);
-        EXPECT_STREQ(szCommand, "") << "the half-typed line waits for the station's answer";
+        EXPECT_STREQ(CommandLine(), "") << "the half-typed line waits for the station's answer";
         peer.send("]");
         EXPECT_TRUE(testsupport::PumpUntil([&] {
-            return szCommand == c.typed && Row(QueryLogCursor().ulRow).rfind(']', 0) == 0;
+            return CommandLine() == c.typed && Row(QueryLogCursor().ulRow).rfind(']', 0) == 0;
         })) << "the half-typed line is back after the prompt";
         std::string rows;
         // Appended in two steps: g++ 12 at -O3 takes the sum for a -Wrestrict overlap.

@@ -170,7 +170,7 @@ TEST_F(ContextMenu, ShiftF10AndTheMenuKeyOpenItAtTheCursorWithTheRightClicksItem
     // Plain F10 opens no menu: it is a command key, without a line at first, so nothing is typed
     // or sent. The letter after it shows that F10 has been taken.
     ASSERT_TRUE(XDoTool({ "key", "F10", "x" }));
-    EXPECT_TRUE(PumpUntil([] { return std::string(szCommand) == "x"; }, 10s)) << szCommand;
+    EXPECT_TRUE(PumpUntil([] { return std::string(CommandLine()) == "x"; }, 10s)) << CommandLine();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(peer.receive(1, 0ms), "");
 }
@@ -181,7 +181,7 @@ TEST_F(ContextMenu, TheMiddleButtonPastesPrimaryAndShiftInsertTheClipboard)
     ASSERT_TRUE(XDoTool(Then(At(0, 0), { "click", "--repeat", "2", "--delay", "60", "1" })));
     ASSERT_TRUE(PumpUntil([&] { return Primary() == "V"; }, 2s));
     ASSERT_TRUE(XDoTool(Then(At(3, 3), { "click", "2" })));
-    EXPECT_TRUE(PumpUntil([&] { return std::string(szCommand) == "V"; }, 2s)) << szCommand;
+    EXPECT_TRUE(PumpUntil([&] { return std::string(CommandLine()) == "V"; }, 2s)) << CommandLine();
     ASSERT_TRUE(XDoTool({ "key", "Return" }));
     EXPECT_EQ(Sent(2), "V\r");
 

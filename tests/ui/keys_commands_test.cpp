@@ -123,7 +123,7 @@ TEST_F(KeysAndCommands, OtherKeysReleasesAndMessagesWithoutAKeyDoNothing)
         Key(c.fs, c.ch, c.vk);
         EXPECT_TRUE(barChars.empty());
         EXPECT_TRUE(ViewInput().empty()) << "not passed on";
-        EXPECT_STREQ(szCommand, "");
+        EXPECT_STREQ(CommandLine(), "");
         EXPECT_EQ(ViewGot(UM_DRAWLINES), 0u) << "nothing echoed";
     }
     EXPECT_EQ(Data()->lVertPos, lRow);
@@ -136,7 +136,7 @@ TEST_F(KeysAndCommands, AKeyWithACharacterTakesTheCharacterPath)
     Key(KC_CHAR | KC_VIRTUALKEY, ' ', VK_SPACE);
     Key(KC_CHAR | KC_VIRTUALKEY, 'x', VK_LEFT);
     Key(KC_CHAR | KC_VIRTUALKEY, 0x08, VK_BACKSPACE);
-    EXPECT_STREQ(szCommand, " ");
+    EXPECT_STREQ(CommandLine(), " ");
     EXPECT_TRUE(barChars.empty());
     Key(KC_CHAR | KC_VIRTUALKEY, 0x0D, VK_ENTER);
     EXPECT_EQ(Wire(), " \r");
@@ -160,7 +160,7 @@ TEST_F(KeysAndCommands, EscSendsTheBreakAndMarksItWhenEchoIsOn)
         Key(KC_VIRTUALKEY, 0, VK_ESC);
         EXPECT_EQ(peer.waitForBreaks(++cBreaks, 5s), cBreaks) << "no break reached the peer";
         EXPECT_EQ(Row(0), c.row0) << "the mark has no line end";
-        EXPECT_STREQ(szCommand, "AB") << "the line is not touched";
+        EXPECT_STREQ(CommandLine(), "AB") << "the line is not touched";
         Type("\r");
         EXPECT_EQ(Wire(), "AB\r");
     }
@@ -188,7 +188,7 @@ TEST_F(KeysAndCommands, AHeldEscSendsOneBreakAndKeysTypedDuringItFollowIt)
         esc(KC_VIRTUALKEY); // released and pressed again, still during the break
         ch('B');
     });
-    QTimer::singleShot(1000ms, [&] { duringBreak = szCommand; });
+    QTimer::singleShot(1000ms, [&] { duringBreak = CommandLine(); });
     esc(KC_VIRTUALKEY);
     esc(KC_VIRTUALKEY | KC_PREVDOWN);
     esc(KC_VIRTUALKEY | KC_PREVDOWN);
@@ -198,7 +198,7 @@ TEST_F(KeysAndCommands, AHeldEscSendsOneBreakAndKeysTypedDuringItFollowIt)
     testsupport::PumpFor(300ms);
     EXPECT_EQ(peer.waitForBreaks(2, 500ms), 1)
         << "a repeat or a press during the break broke again";
-    EXPECT_STREQ(szCommand, "AB");
+    EXPECT_STREQ(CommandLine(), "AB");
     EXPECT_EQ(Row(0), "[break]AB");
 
     esc(KC_VIRTUALKEY); // a new press after the break
@@ -276,7 +276,7 @@ TEST_F(KeysAndCommands, AViewWithoutItsRecordHandlesNothing)
     Key(KC_CHAR, 'A');
     psd->pAppData = pAppData;
     EXPECT_TRUE(viewMsgs.empty());
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
     // With its record back, everything else reaches the view, its result unchanged.
     EXPECT_EQ(WinSendMsg(hwndView, WM_ERASEBACKGROUND, 0, 0), MRESULT(TRUE));
     EXPECT_EQ(ViewGot(WM_ERASEBACKGROUND), 1u);
@@ -321,13 +321,13 @@ TEST_F(KeysAndCommands, EscIsFollowedByTheInitStringAndTheHalfTypedLineAfterTheP
         EXPECT_EQ(peer.waitForBreaks(++cBreaks, 5s), cBreaks);
         EXPECT_EQ(Wire(c.wire.size(), 2s), c.wire);
         if (c.fInitAfterBreak) {
-            EXPECT_STREQ(szCommand, "") << "the line waits for the answer";
+            EXPECT_STREQ(CommandLine(), "") << "the line waits for the answer";
         }
         if (c.fAnswer)
             peer.send("]");
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(testsupport::PumpUntil([&] {
-            return std::string(szCommand) == "L 3"
+            return std::string(CommandLine()) == "L 3"
                 && Row(ULONG(c.rows.size() - 1)) == c.rows.back();
         }));
         std::printf("[ %s: the line was back after %lld ms ]\n", c.name,

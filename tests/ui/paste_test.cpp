@@ -76,7 +76,7 @@ TEST_F(Pasting, EachKindOfLineEndIsOneEnter)
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         PasteClipboard(c.text);
         EXPECT_EQ(Sent(c.wire.size(), 50ms), c.wire) << "and nothing more";
-        EXPECT_STREQ(szCommand, "");
+        EXPECT_STREQ(CommandLine(), "");
     }
     EXPECT_TRUE(alarms.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(Pasting, ALineTooLongOrACharacterWithoutAByteRefusesThePasteBeforeAnythin
         SCOPED_TRACE(c.name);
         boxes.clear();
         alarms.clear();
-        szCommand[0] = '\0';
+        ClearCommandLine();
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         Type(c.typed);
         PasteClipboard(c.text);
@@ -135,7 +135,7 @@ TEST_F(Pasting, ALineTooLongOrACharacterWithoutAByteRefusesThePasteBeforeAnythin
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, c.box);
-            EXPECT_EQ(std::string(szCommand), c.typed) << "the typed line is left as it was";
+            EXPECT_EQ(std::string(CommandLine()), c.typed) << "the typed line is left as it was";
         }
         EXPECT_EQ(alarms, std::vector<ULONG>(c.box.empty() ? 0 : 1, WA_ERROR))
             << "the box's alarm only, none for each character";
@@ -193,7 +193,7 @@ TEST_F(Pasting, EscStopsTheRestOfAPaste)
     WinPostMsg(hwndView, WM_CHAR, CharMp1(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_ESC));
     EXPECT_EQ(Sent(4, 300ms), "L 0\r") << "the rest was dropped";
     EXPECT_FALSE(::Pasting());
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
 }
 
 TEST_F(Pasting, AHundredLinesGoOutInOrderWhileTheStationFloodsAndTheWindowAnswers)

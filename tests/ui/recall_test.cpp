@@ -82,7 +82,7 @@ TEST_F(Recall, F2AndShiftF2WalkTheLinesSent)
             else
                 Type(std::string(1, k));
         }
-        EXPECT_EQ(std::string(szCommand), c.line);
+        EXPECT_EQ(std::string(CommandLine()), c.line);
         // Erased and typed through the echo: the log's row shows the line too (the erased
         // characters' places are blank).
         std::string row = Row(0);
@@ -102,9 +102,9 @@ TEST_F(Recall, ARecalledLineIsEditedAndSentAndBecomesTheNewest)
     Type("\bX\r");
     EXPECT_EQ(Wire(4, 1s), "LAX\r");
     F2();
-    EXPECT_STREQ(szCommand, "LAX");
+    EXPECT_STREQ(CommandLine(), "LAX");
     F2();
-    EXPECT_STREQ(szCommand, "LB2");
+    EXPECT_STREQ(CommandLine(), "LB2");
 }
 
 TEST_F(Recall, TheLinesAreKeptAcrossARestartUnlessSwitchedOff)
@@ -124,7 +124,7 @@ TEST_F(Recall, TheLinesAreKeptAcrossARestartUnlessSwitchedOff)
         EXPECT_EQ(ULONG(app->fKeepHistory), fKeep);
         LoadRecall(app.get());
         F2();
-        EXPECT_EQ(std::string(szCommand), fKeep ? "XB" : "");
+        EXPECT_EQ(std::string(CommandLine()), fKeep ? "XB" : "");
         Type("\b\b");
     }
 }
@@ -137,7 +137,7 @@ TEST_F(Recall, TheInitStringIsNotKept)
     Pump();
     EXPECT_EQ(Wire(6, 3s), "XZzA1\r");
     F2();
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
 }
 
 // Recall is for what the user typed: a paste's lines go to the station but not into recall.
@@ -148,9 +148,9 @@ TEST_F(Recall, PastedLinesAreNotKept)
     testsupport::PumpUntil([] { return !Pasting(); });
     EXPECT_EQ(Wire(6, 2s), "P1\rP2\r");
     F2();
-    EXPECT_STREQ(szCommand, "T1");
+    EXPECT_STREQ(CommandLine(), "T1");
     F2();
-    EXPECT_STREQ(szCommand, "T1") << "nothing older";
+    EXPECT_STREQ(CommandLine(), "T1") << "nothing older";
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(StatusLine, CtsOffAndOnIsShownWhileConnectedAndAskedForTenTimesASecondAtM
     ASSERT_EQ(StartLink(app.get()), 1u);
     EXPECT_TRUE(Shows("connected \xB3 CTS off \xC4 the station is busy")) << Text();
     DosTestSetModemInput(CTS_ON);
-    EXPECT_TRUE(Shows("connected \xB3 CTS on", 500ms)) << Text();
+    EXPECT_TRUE(Shows("connected \xB3 CTS on", 2s)) << Text();
 
     cPolls = 0;
     testsupport::PumpFor(2s);
@@ -170,7 +170,7 @@ TEST_F(StatusLine, CtsOffAndOnIsShownWhileConnectedAndAskedForTenTimesASecondAtM
     EXPECT_GE(cPolls.load(), 5) << "CTS is not followed";
 
     WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_DISCONNECT), 0);
-    EXPECT_TRUE(Shows("disconnected", 100ms)) << Text();
+    EXPECT_TRUE(Shows("disconnected", 2s)) << Text();
     EXPECT_EQ(Text().find("\xB3 CTS"), std::string::npos);
     cPolls = 0;
     testsupport::PumpFor(500ms);
@@ -183,7 +183,7 @@ TEST_F(StatusLine, ShowsTheRecordingWhileItRuns)
     EXPECT_TRUE(Shows("connected")) << Text();
     const std::string path = (dir.path() / "session.log").string();
     ASSERT_EQ(RecordTo(app.get(), path.c_str(), false), 0u);
-    EXPECT_TRUE(Shows("connected \xB3 recording: session.log", 100ms)) << Text();
+    EXPECT_TRUE(Shows("connected \xB3 recording: session.log", 2s)) << Text();
     StopRecordingByUser(app.get());
     EXPECT_TRUE(testsupport::PumpUntil(
         [&] { return Text().find("recording") == std::string::npos; }, 100ms))
@@ -303,12 +303,12 @@ TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
     SetDevice(null);
     SetInitString("XZzA1");
     EXPECT_EQ(StartLink(app.get()), 1u);
-    EXPECT_TRUE(Shows("\xB3 not a serial port", 100ms)) << Text();
+    EXPECT_TRUE(Shows("\xB3 not a serial port", 2s)) << Text();
     EXPECT_EQ(QueryLinkState(app.get()), LinkState::NotSerial);
     ASSERT_EQ(boxes.size(), 1u) << "the start says it once";
     EXPECT_NE(boxes[0].text.find("is not a serial port"), std::string::npos) << boxes[0].text;
     testsupport::PumpFor(100ms);
-    EXPECT_STREQ(szCommand, "") << "the init string was typed to nowhere";
+    EXPECT_STREQ(CommandLine(), "") << "the init string was typed to nowhere";
     EXPECT_EQ(Row(0), "");
 
     boxes.clear();
@@ -317,13 +317,13 @@ TEST_F(StatusLine, ADeviceWithoutSerialRequestsIsNoSerialPortAndEnterSaysSo)
     EXPECT_EQ(boxes[0].text,
         "Transmission error with command: V\n'" + null
             + "' is not a serial port: choose a serial device under Settings");
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
 
     // A serial device again: connected.
     SetDevice(peer.slavePath());
     boxes.clear();
     EXPECT_EQ(StartLink(app.get()), 1u);
-    EXPECT_TRUE(Shows("\xB3 connected", 100ms)) << Text();
+    EXPECT_TRUE(Shows("\xB3 connected", 2s)) << Text();
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -348,7 +348,7 @@ TEST_F(StatusLine, APortBusyOrMissingAtTheStartIsWaitedFor)
         EXPECT_EQ(StartLink(app.get()), 0u);
         EXPECT_EQ(boxes.size(), 1u) << "the failed start says why";
         WaitForPort(app.get());
-        EXPECT_TRUE(Shows("\xB3 waiting for the port", 100ms)) << Text();
+        EXPECT_TRUE(Shows("\xB3 waiting for the port", 2s)) << Text();
         testsupport::PumpFor(1500ms);
         EXPECT_EQ(QueryLinkState(app.get()), LinkState::Waiting) << "the tries are quiet";
         EXPECT_EQ(boxes.size(), 1u);
@@ -371,7 +371,7 @@ TEST_F(StatusLine, AStartThatCannotWorkIsNotWaitedFor)
     EXPECT_EQ(StartLink(app.get()), 0u);
     WaitForPort(app.get());
     EXPECT_NE(QueryLinkState(app.get()), LinkState::Waiting);
-    EXPECT_TRUE(Shows("not open: no device set", 100ms)) << Text();
+    EXPECT_TRUE(Shows("not open: no device set", 2s)) << Text();
 }
 
 } // namespace

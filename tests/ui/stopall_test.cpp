@@ -43,7 +43,7 @@ TEST_F(StopAll, PauseAndTheMenuRowSendPowerOffBesideAHalfTypedLine)
         SCOPED_TRACE(c.name);
         ClearLog(hwndView);
         Pump();
-        szCommand[0] = '\0';
+        ClearCommandLine();
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         Type(c.halfTyped);
         if (c.fMenu) {
@@ -54,7 +54,7 @@ TEST_F(StopAll, PauseAndTheMenuRowSendPowerOffBesideAHalfTypedLine)
             Key(KC_VIRTUALKEY | c.fs, 0, VK_PAUSE);
         }
         EXPECT_EQ(Wire(), c.wire);
-        EXPECT_EQ(szCommand, c.halfTyped) << "the half-typed line waits whole";
+        EXPECT_EQ(CommandLine(), c.halfTyped) << "the half-typed line waits whole";
         // The log shows it like a typed line; the half-typed line is shown again below.
         if (!c.wire.empty()) {
             EXPECT_EQ(Row(0), c.halfTyped + ".");

@@ -111,7 +111,7 @@ TEST_F(FailedWrite, ThePartOfALineThatWentOutIsErasedBeforeTheNextLine)
                 + "\r\nThe command was not sent: the port took only " + std::to_string(cchOut)
                 + " of its characters in time (has the station stopped reading, or is CTS "
                   "held?); they are erased at the station before the next command");
-        EXPECT_STREQ(szCommand, "");
+        EXPECT_STREQ(CommandLine(), "");
         if (c.fBreak) {
             Key(KC_VIRTUALKEY, 0, VK_ESC);
             Drain();
@@ -169,10 +169,10 @@ TEST_F(FailedWrite, AFailedWriteSaysWhyTheCommandWasNotSent)
         Type("V\r");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, std::string(TRANSMISSION_ERROR) + c.box);
-        EXPECT_STREQ(szCommand, "") << "no retry: the line is gone";
+        EXPECT_STREQ(CommandLine(), "") << "no retry: the line is gone";
         Type("Y");
-        EXPECT_STREQ(szCommand, "Y") << "the next line begins afresh";
-        szCommand[0] = '\0';
+        EXPECT_STREQ(CommandLine(), "Y") << "the next line begins afresh";
+        ClearCommandLine();
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(FailedWrite, APasteStopsAtItsFirstFailedLineWithOneBox)
     EXPECT_EQ(wire.substr(iLastEnd + 1), failed.substr(0, wire.size() - iLastEnd - 1))
         << "only the failed line's first part followed the last line sent";
     EXPECT_EQ(Wire(4096, 300ms), "") << "nothing after it";
-    EXPECT_STREQ(szCommand, "");
+    EXPECT_STREQ(CommandLine(), "");
 }
 
 } // namespace

@@ -47,6 +47,8 @@ using MRESULT = uintptr_t;
 
 inline constexpr MPARAM MPVOID = 0;
 
+// One line each, as a table of the packings: the formatter would spread them over four.
+// clang-format off
 inline constexpr MPARAM MPFROMSHORT(USHORT s) { return s; }
 inline constexpr MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPARAM(lo) | (MPARAM(hi) << 16); }
 inline constexpr MPARAM MPFROMLONG(ULONG l) { return l; }
@@ -74,6 +76,7 @@ inline constexpr ULONG LONGFROMMR(MRESULT mr) { return ULONG(mr & 0xFFFFFFFFu); 
 inline constexpr USHORT SHORT1FROMMR(MRESULT mr) { return USHORT(mr & 0xFFFF); }
 // NOLINTNEXTLINE(performance-no-int-to-ptr): as PVOIDFROMMP
 inline void* PVOIDFROMMR(MRESULT mr) { return reinterpret_cast<void*>(mr); }
+// clang-format on
 
 struct POINTL {
     LONG x;

@@ -38,6 +38,9 @@ int g_cStarting = 0;
 // Whether the reader tells hwndClient of the next ']' (AwaitInitReply).
 std::atomic<bool> g_fAwaitReply { false };
 
+// Breaks begun since the start (BreaksBegun).
+std::atomic<ULONG> g_cBreaks { 0 };
+
 // Whether the reader tells hwndClient of every ']' (WatchPrompts).
 std::atomic<bool> g_fWatchPrompts { false };
 
@@ -164,8 +167,14 @@ uint64_t PromptClockMs()
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+ULONG BreaksBegun()
+{
+    return g_cBreaks;
+}
+
 void NoteBreakBegun()
 {
+    ++g_cBreaks;
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     g_fReceivedSinceBreak = false;
 }

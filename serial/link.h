@@ -39,6 +39,10 @@ void WatchPrompts();
 // A monotonic millisecond count, the clock of UM_PROMPTS. Any thread.
 uint64_t PromptClockMs();
 
+// How many breaks have begun since the start: a break resets the station, whose replies to the
+// lines sent before it are lost. Any thread.
+ULONG BreaksBegun();
+
 // Called as a break begins: the station's text that the reader receives from now on may be cut
 // by the input flush that ends the break.
 void NoteBreakBegun();

@@ -15,8 +15,10 @@ inline constexpr ULONG ANSWER_BOUND = 2000; // milliseconds
 inline constexpr PCSZ NO_ANSWER = "[no answer]";
 
 // A command line's write has succeeded: its answer is awaited from now on, and the reader tells
-// hwndClient of every ']' from now on.
-void NoteCommandSent(PAPPDATA pAppData);
+// hwndClient of every ']' from now on. Without fMark an unanswered line is given up without
+// NO_ANSWER (the init string, which goes to whatever peer each link start finds). A break
+// gives up every line sent before it, unmarked: the station's reset loses their replies.
+void NoteCommandSent(PAPPDATA pAppData, bool fMark);
 
 // UM_PROMPTS: the oldest cPrompts commands are answered at msArrived; the last one's time goes
 // to the status line. Prompts beyond the commands outstanding change nothing.

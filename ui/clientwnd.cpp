@@ -132,7 +132,7 @@ void SendCommand(PAPPDATA pAppData)
     else
         RecordNotSent(achLine, ULONG(cchLine));
     if (rc == NO_ERROR) {
-        NoteCommandSent(pAppData);
+        NoteCommandSent(pAppData, !g_fInitString);
         return;
     }
     // A restored link that is lost again at once is the watch's to try again.

@@ -93,6 +93,41 @@ TEST_F(AnswerTime, ACommandWithoutAPromptWithinTwoSecondsIsMarkedOnce)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The break resets the station, which then answers nothing sent before it; the init string goes
+// to whatever peer a link start finds, and its wait ends without a word as it always did.
+TEST_F(AnswerTime, LinesGivenUpWithoutAMark)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        { "a command before a break",
+            [&] {
+                Command("V");
+                Key(KC_VIRTUALKEY, 0, VK_ESC);
+                EXPECT_TRUE(testsupport::PumpUntil([&] { return Row(1) == "[break]"; }, 3s))
+                    << Row(1);
+            } },
+        { "the init string",
+            [&] {
+                SetInitString("XZzA1");
+                PostInitString(app.get());
+                testsupport::PumpFor(100ms);
+                EXPECT_EQ(Wire(), "XZzA1\r");
+            } },
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog(hwndView);
+        c.send();
+        testsupport::PumpFor(2500ms);
+        EXPECT_EQ(NoAnswerRows(), 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(AnswerTime, APromptWithNothingOutstandingChangesNothing)
 {
     struct Case {

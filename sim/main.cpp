@@ -61,8 +61,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             errno = 0;
             const long value = std::strtol(optarg, &end, 10);
             if (errno != 0 || end == optarg || *end != '\0' || value < 0 || value > kMaxDelayMs) {
-                std::fprintf(stderr, "pelmar-sim: --delay wants milliseconds from 0 to %ld\n",
-                    kMaxDelayMs);
+                std::fprintf(
+                    stderr, "pelmar-sim: --delay wants milliseconds from 0 to %ld\n", kMaxDelayMs);
                 return 2;
             }
             options.delayMs = int(value);
@@ -144,7 +144,8 @@ int main(int argc, char** argv)
             options.link.empty() ? "" : ", link ", options.link.c_str());
 
     sim::Station station;
-    const int status = sim::Serve({ &pty, &station, &log, signalFd, parent, options.quiet, options.delayMs });
+    const int status
+        = sim::Serve({ &pty, &station, &log, signalFd, parent, options.quiet, options.delayMs });
 
     if (!options.link.empty())
         sim::RemoveLink(options.link, pty.slavePath);

@@ -39,8 +39,8 @@ void Note(const ServeContext& context, const std::string& text)
 
 // Handles one read from the master: a data packet goes through the station, a control packet
 // may be the end of a break. Returns false when the line has failed.
-bool ReadLine(const ServeContext& context, BreakDetector& breaks, std::string& pending,
-    Held& held, bool& dropping)
+bool ReadLine(const ServeContext& context, BreakDetector& breaks, std::string& pending, Held& held,
+    bool& dropping)
 {
     unsigned char buffer[4096];
     const ssize_t length = sys::Read(context.pty->master, buffer, sizeof buffer);

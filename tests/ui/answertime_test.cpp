@@ -37,7 +37,8 @@ protected:
     void Start()
     {
         ASSERT_EQ(StartLink(app.get()), 1u);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return Status().find("connected") != std::string::npos; }, 5s))
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return Status().find("connected") != std::string::npos; }, 5s))
             << Status();
     }
 
@@ -204,8 +205,8 @@ protected:
     }
     void StartSim(int msDelay)
     {
-        pid = testsupport::Spawn({ PELMAR_SIM_PROGRAM, "--link", link, "--quiet", "--delay",
-            std::to_string(msDelay) });
+        pid = testsupport::Spawn(
+            { PELMAR_SIM_PROGRAM, "--link", link, "--quiet", "--delay", std::to_string(msDelay) });
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(testsupport::PumpUntil([&] { return std::filesystem::exists(link); }, 5s));
         SetDevice(link);

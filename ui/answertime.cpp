@@ -66,7 +66,9 @@ void NoteAnswers(PAPPDATA pAppData, uint64_t msArrived, ULONG cPrompts)
         g_sent.pop_front();
     }
     // The reader may have read the reply before the write call returned.
-    ShowAnswerInStatusLine(long(msArrived > msSent ? msArrived - msSent : 0));
+    const ULONG msAnswer = msArrived > msSent ? ULONG(msArrived - msSent) : 0;
+    ShowAnswerInStatusLine(long(msAnswer));
+    RecordAnswerTime(msAnswer);
     ArmTimer(pAppData);
 }
 

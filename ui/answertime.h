@@ -21,7 +21,8 @@ inline constexpr PCSZ NO_ANSWER = "[no answer]";
 void NoteCommandSent(PAPPDATA pAppData, bool fMark);
 
 // UM_PROMPTS: the oldest cPrompts commands are answered at msArrived; the last one's time goes
-// to the status line. Prompts beyond the commands outstanding change nothing.
+// to the status line and, with time stamps, to the recording's line that ends in that prompt.
+// Prompts beyond the commands outstanding change nothing.
 void NoteAnswers(PAPPDATA pAppData, uint64_t msArrived, ULONG cPrompts);
 
 // ID_ANSWER: every command waiting ANSWER_BOUND or longer gets NO_ANSWER in the log and the

@@ -5,11 +5,13 @@
 #include "client_fixture.h"
 
 #include "support/process.h"
+#include "ui/record.h"
 #include "ui/statusline.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/wait.h>
 
@@ -188,6 +190,40 @@ TEST_F(AnswerTime, TwoCommandsInARowAreAnsweredInOrder)
     EXPECT_LT(msSecond, 1000) << "the second prompt was taken for the first command";
     testsupport::PumpFor(2500ms);
     EXPECT_EQ(NoAnswerRows(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// With time stamps the recording's line that ends in the prompt carries the answer time; the
+// recording without them keeps the station's text as it came.
+TEST_F(AnswerTime, TheRecordingWithTimeStampsCarriesItOnTheReplysLastLine)
+{
+    Start();
+    for (bool fTimeStamps : { true, false }) {
+        SCOPED_TRACE(fTimeStamps ? "time stamps" : "no time stamps");
+        const std::string path
+            = (dir.path() / (fTimeStamps ? "stamped.log" : "plain.log")).string();
+        ASSERT_EQ(RecordTo(app.get(), path.c_str(), fTimeStamps), 0u);
+        Command("Y");
+        testsupport::PumpFor(300ms);
+        const long msBefore = Shown();
+        peer.send("Power On\r]");
+        const long ms = WaitShown(msBefore);
+        Command("V");
+        testsupport::PumpFor(100ms);
+        peer.send("]");
+        const long msSecond = WaitShown(ms);
+        StopRecordingByUser(app.get());
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(fTimeStamps ? line.substr(line.find(' ') + 1) : line);
+        auto prompt = [&](long msAnswer) {
+            return fTimeStamps ? "] [answer " + std::to_string(msAnswer) + " ms]" : "]";
+        };
+        EXPECT_EQ(lines,
+            (std::vector<std::string> {
+                "[sent] Y", "Power On", prompt(ms), "[sent] V", prompt(msSecond) }));
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

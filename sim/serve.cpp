@@ -28,6 +28,9 @@ constexpr int kParentCheckMs = 500;
 
 using Clock = std::chrono::steady_clock;
 
+// Replies held back by --delay at most.
+constexpr size_t kMaxHeld = 4096;
+
 // Replies held back by --delay, each with the time it is due, oldest first.
 using Held = std::deque<std::pair<Clock::time_point, std::string>>;
 
@@ -63,7 +66,9 @@ bool ReadLine(const ServeContext& context, BreakDetector& breaks, std::string& p
     context.log->Received(data);
     const std::string reply = context.station->Receive(data);
     if (context.delayMs > 0 && !reply.empty()) {
-        held.emplace_back(Clock::now() + std::chrono::milliseconds(context.delayMs), reply);
+        // As bounded as the pending replies: a terminal that sends without end loses the rest.
+        if (held.size() < kMaxHeld)
+            held.emplace_back(Clock::now() + std::chrono::milliseconds(context.delayMs), reply);
         return true;
     }
     if (pending.size() + reply.size() > kMaxPending) {

@@ -12,6 +12,7 @@
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -36,6 +37,12 @@ int g_cStarting = 0;
 
 // Whether the reader tells hwndClient of the next ']' (AwaitInitReply).
 std::atomic<bool> g_fAwaitReply { false };
+
+// Breaks begun since the start (BreaksBegun).
+std::atomic<ULONG> g_cBreaks { 0 };
+
+// Whether the reader tells hwndClient of every ']' (WatchPrompts).
+std::atomic<bool> g_fWatchPrompts { false };
 
 // The input flush and the reader's appends, in one order: a read the flush may have cut is
 // known as such and dropped, and the mark lands where the cut is. Counted flushes let the reader
@@ -84,6 +91,7 @@ void MarkDiscarded(PAPPDATA pAppData)
 // Locking: takes the append lock, and the log lock under it.
 void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
 {
+    const uint64_t msArrived = g_fWatchPrompts ? PromptClockMs() : 0;
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     if (cFlushes != g_cFlushes && g_fFlushMarked)
         return;
@@ -92,6 +100,11 @@ void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
     RecordReceived(pb, cb);
     if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
         WinPostMsg(pAppData->hwndClient, UM_INITREPLY, 0, 0);
+    if (g_fWatchPrompts) {
+        const auto cPrompts = std::count(pb, pb + cb, BYTE(']'));
+        if (cPrompts > 0)
+            WinPostMsg(pAppData->hwndClient, UM_PROMPTS, MPARAM(msArrived), MPARAM(cPrompts));
+    }
 }
 
 // What the reader is started with. Its block size comes from the window thread, which may read
@@ -143,8 +156,25 @@ void AwaitInitReply(bool fAwait)
     g_fAwaitReply = fAwait;
 }
 
+void WatchPrompts()
+{
+    g_fWatchPrompts = true;
+}
+
+uint64_t PromptClockMs()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+ULONG BreaksBegun()
+{
+    return g_cBreaks;
+}
+
 void NoteBreakBegun()
 {
+    ++g_cBreaks;
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     g_fReceivedSinceBreak = false;
 }

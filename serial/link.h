@@ -3,6 +3,8 @@
 
 #include "app/appdata.h"
 
+#include <cstdint>
+
 // Posted to hwndClient around the init string's characters: mp1 TRUE before the first, FALSE
 // after its CR. The keyboard sets a half-typed line aside in between, so that the init string
 // goes out as a line of its own, and keeps it out of command recall. mp2 is TRUE with mp1 when
@@ -13,6 +15,10 @@ inline constexpr ULONG UM_INITSTRING = 0x1012;
 // Posted by the reader to hwndClient once the prompt ']' that ends the init string's reply has
 // arrived (AwaitInitReply).
 inline constexpr ULONG UM_INITREPLY = 0x1014;
+
+// Posted by the reader to hwndClient, once WatchPrompts was called, for each block that held
+// ']': mp1 the block's arrival on PromptClockMs, mp2 how many ']' it held.
+inline constexpr ULONG UM_PROMPTS = 0x1016;
 
 // What the log and the recording show where the input flush after a break may have cut the
 // station's text.
@@ -25,6 +31,17 @@ void PostInitString(PAPPDATA pAppData);
 // With fAwait, the next ']' the reader receives is told to hwndClient by posting UM_INITREPLY,
 // once; without, nothing is awaited any more. Window thread.
 void AwaitInitReply(bool fAwait);
+
+// From now on the reader posts UM_PROMPTS to hwndClient for every block that holds ']'. Until
+// the first call it posts none, so that a log of text only costs nothing more. Any thread.
+void WatchPrompts();
+
+// A monotonic millisecond count, the clock of UM_PROMPTS. Any thread.
+uint64_t PromptClockMs();
+
+// How many breaks have begun since the start: a break resets the station, whose replies to the
+// lines sent before it are lost. Any thread.
+ULONG BreaksBegun();
 
 // Called as a break begins: the station's text that the reader receives from now on may be cut
 // by the input flush that ends the break.

@@ -6,8 +6,10 @@
 #include "sim/station.h"
 #include "sim/sys.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <string>
@@ -21,15 +23,19 @@ struct Options {
     std::string link;
     std::string log;
     bool quiet = false;
+    int delayMs = 0;
 };
 
 constexpr const char* kUsage
-    = "usage: pelmar-sim [--link PATH] [--log FILE] [--quiet]\n"
+    = "usage: pelmar-sim [--link PATH] [--log FILE] [--delay MS] [--quiet]\n"
       "Plays the command station on a new pseudo-terminal and prints the terminal's path.\n"
       "  --link PATH  keep a symbolic link PATH to the terminal while running\n"
       "  --log FILE   write every byte received, with a time per chunk, to FILE\n"
+      "  --delay MS   send each reply MS milliseconds (0 to 60000) after its command\n"
       "  --quiet      no notes on stderr\n"
       "Ends on SIGTERM, SIGINT or SIGHUP, or when its parent process ends.\n";
+
+constexpr long kMaxDelayMs = 60000;
 
 // Returns 0 to run, or the exit status to end with at once.
 int ParseOptions(int argc, char** argv, Options& options)
@@ -37,6 +43,7 @@ int ParseOptions(int argc, char** argv, Options& options)
     static const option kLong[] = {
         { "link", required_argument, nullptr, 'l' },
         { "log", required_argument, nullptr, 'g' },
+        { "delay", required_argument, nullptr, 'd' },
         { "quiet", no_argument, nullptr, 'q' },
         { "help", no_argument, nullptr, 'h' },
         { nullptr, 0, nullptr, 0 },
@@ -49,6 +56,18 @@ int ParseOptions(int argc, char** argv, Options& options)
         case 'g':
             options.log = optarg;
             break;
+        case 'd': {
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(optarg, &end, 10);
+            if (errno != 0 || end == optarg || *end != '\0' || value < 0 || value > kMaxDelayMs) {
+                std::fprintf(
+                    stderr, "pelmar-sim: --delay wants milliseconds from 0 to %ld\n", kMaxDelayMs);
+                return 2;
+            }
+            options.delayMs = int(value);
+            break;
+        }
         case 'q':
             options.quiet = true;
             break;
@@ -125,7 +144,8 @@ int main(int argc, char** argv)
             options.link.empty() ? "" : ", link ", options.link.c_str());
 
     sim::Station station;
-    const int status = sim::Serve({ &pty, &station, &log, signalFd, parent, options.quiet });
+    const int status
+        = sim::Serve({ &pty, &station, &log, signalFd, parent, options.quiet, options.delayMs });
 
     if (!options.link.empty())
         sim::RemoveLink(options.link, pty.slavePath);

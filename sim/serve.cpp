@@ -3,13 +3,17 @@
 #include "sim/linesettings.h"
 #include "sim/sys.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
@@ -22,6 +26,14 @@ constexpr size_t kMaxPending = 64UL * 1024;
 // How often the loop looks at its parent, besides the death signal it asked for.
 constexpr int kParentCheckMs = 500;
 
+using Clock = std::chrono::steady_clock;
+
+// Replies held back by --delay at most.
+constexpr size_t kMaxHeld = 4096;
+
+// Replies held back by --delay, each with the time it is due, oldest first.
+using Held = std::deque<std::pair<Clock::time_point, std::string>>;
+
 void Note(const ServeContext& context, const std::string& text)
 {
     if (!context.quiet)
@@ -30,8 +42,8 @@ void Note(const ServeContext& context, const std::string& text)
 
 // Handles one read from the master: a data packet goes through the station, a control packet
 // may be the end of a break. Returns false when the line has failed.
-bool ReadLine(
-    const ServeContext& context, BreakDetector& breaks, std::string& pending, bool& dropping)
+bool ReadLine(const ServeContext& context, BreakDetector& breaks, std::string& pending, Held& held,
+    bool& dropping)
 {
     unsigned char buffer[4096];
     const ssize_t length = sys::Read(context.pty->master, buffer, sizeof buffer);
@@ -45,6 +57,7 @@ bool ReadLine(
             context.log->Event("break");
             // The reset empties the box's buffers; the terminal flushed its side already.
             pending.clear();
+            held.clear();
             Note(context, "break: interface reset, P50 and lead-in enabled again");
         }
         return true;
@@ -52,6 +65,12 @@ bool ReadLine(
     const std::string_view data(reinterpret_cast<const char*>(buffer + 1), size_t(length - 1));
     context.log->Received(data);
     const std::string reply = context.station->Receive(data);
+    if (context.delayMs > 0 && !reply.empty()) {
+        // As bounded as the pending replies: a terminal that sends without end loses the rest.
+        if (held.size() < kMaxHeld)
+            held.emplace_back(Clock::now() + std::chrono::milliseconds(context.delayMs), reply);
+        return true;
+    }
     if (pending.size() + reply.size() > kMaxPending) {
         if (!dropping)
             Note(context, "nobody reads the replies; dropping them until the line drains");
@@ -61,6 +80,22 @@ bool ReadLine(
     dropping = false;
     pending += reply;
     return true;
+}
+
+// Moves the held replies that are due to the pending ones; returns the poll time-out until the
+// next one is due, at most kParentCheckMs.
+int ReleaseHeld(Held& held, std::string& pending)
+{
+    const auto now = Clock::now();
+    while (!held.empty() && held.front().first <= now) {
+        if (pending.size() + held.front().second.size() <= kMaxPending)
+            pending += held.front().second;
+        held.pop_front();
+    }
+    if (held.empty())
+        return kParentCheckMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(held.front().first - now);
+    return int(std::clamp<long long>(left.count(), 1, kParentCheckMs));
 }
 
 // Writes as much of the pending replies as the master takes now.
@@ -79,14 +114,16 @@ int Serve(const ServeContext& context)
 {
     BreakDetector breaks;
     std::string pending;
+    Held held;
     bool dropping = false;
     std::string line = DescribeLine(context.pty->slave);
     for (;;) {
+        const int timeoutMs = ReleaseHeld(held, pending);
         pollfd fds[2] = {
             { context.pty->master, short(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0 },
             { context.signalFd, POLLIN, 0 },
         };
-        const int ready = sys::Retry([&] { return poll(fds, 2, kParentCheckMs); });
+        const int ready = sys::Retry([&] { return poll(fds, 2, timeoutMs); });
         if (ready < 0) {
             Note(context, std::string("poll: ") + std::strerror(errno));
             return 1;
@@ -102,7 +139,7 @@ int Serve(const ServeContext& context)
             return 0;
         }
         if (fds[0].revents & POLLIN) {
-            if (!ReadLine(context, breaks, pending, dropping)) {
+            if (!ReadLine(context, breaks, pending, held, dropping)) {
                 Note(context, std::string("read: ") + std::strerror(errno));
                 return 1;
             }

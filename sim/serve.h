@@ -17,6 +17,7 @@ struct ServeContext {
     int signalFd = -1; // readable when SIGTERM, SIGINT or SIGHUP has arrived
     pid_t parent = 0; // the loop ends when the process is no longer this one's child
     bool quiet = false; // no notes on stderr
+    int delayMs = 0; // each reply goes out this long after the bytes that called for it
 };
 
 // Serves the line until a stop signal arrives or the parent has gone. Returns the exit status:

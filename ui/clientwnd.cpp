@@ -8,6 +8,7 @@
 #include "serial/link.h"
 #include "serial/linkstate.h"
 #include "serial/port.h"
+#include "ui/answertime.h"
 #include "ui/cmdkeys.h"
 #include "ui/cmdkeysdialog.h"
 #include "ui/commands.h"
@@ -130,8 +131,10 @@ void SendCommand(PAPPDATA pAppData)
         RecordSent(achLine, ULONG(cchLine));
     else
         RecordNotSent(achLine, ULONG(cchLine));
-    if (rc == NO_ERROR)
+    if (rc == NO_ERROR) {
+        NoteCommandSent(pAppData, !g_fInitString);
         return;
+    }
     // A restored link that is lost again at once is the watch's to try again.
     if (g_fInitString && g_fInitAfterRestore) {
         AppendNotice(pAppData, INIT_NOT_SENT);
@@ -502,6 +505,9 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         EndInitWait(pAppData);
         PasteText(pAppData, CLIPBRD_PRIMARY);
         return 0;
+    case UM_PROMPTS:
+        NoteAnswers(pAppData, uint64_t(mp1), ULONG(mp2));
+        return 0;
     case UM_PASTE:
         EndInitWait(pAppData);
         PasteSlice(pAppData);
@@ -512,6 +518,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == ID_RECORD_FLUSH) {
             RecordTick(pAppData);
+            return 0;
+        }
+        if (SHORT1FROMMP(mp1) == ID_ANSWER) {
+            AnswerTimeUp(pAppData);
             return 0;
         }
         if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {

@@ -26,6 +26,7 @@ struct StatusWatch {
     bool fPollFailed = false; // the device does not report its modem lines: asked no more
     int iCts = -1;
     std::string strRecording; // told by the recording's commands, which stand above the line
+    long msAnswer = -1; // told by the answer times, which stand above the line too
     std::string strShown;
 };
 
@@ -95,7 +96,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts, LinkConnecting(), watch.strRecording };
+        watch.iCts, LinkConnecting(), watch.strRecording, watch.msAnswer };
 }
 
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
@@ -232,6 +233,8 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "recording: "
             + facts.strRecording.substr(iSlash == std::string::npos ? 0 : iSlash + 1);
     }
+    if (facts.msAnswer >= 0)
+        text += std::string(SEPARATOR) + "answer " + std::to_string(facts.msAnswer) + " ms";
     return text;
 }
 
@@ -282,6 +285,16 @@ void ShowRecordingInStatusLine(const std::string& strPath)
     if (!pWatch)
         return;
     pWatch->strRecording = strPath;
+    if (pWatch->pAppData)
+        Show(*pWatch);
+}
+
+void ShowAnswerInStatusLine(long msAnswer)
+{
+    StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr;
+    if (!pWatch)
+        return;
+    pWatch->msAnswer = msAnswer;
     if (pWatch->pAppData)
         Show(*pWatch);
 }

@@ -20,11 +20,12 @@ struct StatusFacts {
     int iCts; // -1 not reported, 0 off, 1 on; only shown while connected
     bool fConnecting = false; // an open is running: its result is not known yet
     std::string strRecording {}; // the file being recorded to, or empty
+    long msAnswer = -1; // the last answer time, -1 while no command was answered
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the
 // code page's vertical bar and dash), and "| recording: NAME" (the file's name without its
-// folder) while a recording runs.
+// folder) while a recording runs, then "| answer 42 ms" once a command was answered.
 std::string StatusLineText(const StatusFacts& facts);
 
 // Creates the status line as the frame's FID_STATUSLINE child, shown when fStatusLine is set,
@@ -40,6 +41,9 @@ void ShowStatusLine(PAPPDATA pAppData, BOOL fShow);
 
 // The file being recorded to, or empty when the recording has ended; the line shows it.
 void ShowRecordingInStatusLine(const std::string& strPath);
+
+// The last command's answer time in milliseconds; the line shows it from now on.
+void ShowAnswerInStatusLine(long msAnswer);
 
 // The status line's window, 0 before CreateStatusLine.
 HWND StatusLineWindow();

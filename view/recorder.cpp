@@ -450,6 +450,19 @@ void RecordEvent(PCSZ pszEvent)
     WriteOut(rec, lock);
 }
 
+void RecordAnswerTime(ULONG msAnswer)
+{
+    Recorder& rec = Rec();
+    std::unique_lock lock(rec.mutex);
+    if (!rec.fRunning || !rec.fTimeStamps)
+        return;
+    TakeReceived(rec, lock);
+    if (rec.iCol == 0 || rec.iCol != rec.strLine.size() || rec.strLine[rec.iCol - 1] != ']')
+        return;
+    TakeLine(rec);
+    rec.strOut += " [answer " + std::to_string(msAnswer) + " ms]";
+}
+
 APIRET FlushRecorder()
 {
     Recorder& rec = Rec();

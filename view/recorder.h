@@ -39,6 +39,11 @@ void RecordNotSent(PCCH pch, ULONG cch);
 // written at once (a pipe's or a device's by the recorder's thread). Any thread.
 void RecordEvent(PCSZ pszEvent);
 
+// With time stamps, the station's line being received carries the answer time of its last
+// character, a prompt: " [answer 42 ms]" goes after it. Nothing when the line holds more since,
+// or without time stamps. Window thread.
+void RecordAnswerTime(ULONG msAnswer);
+
 // Writes what waits, the line being received included (a pipe or a device: has the recorder's
 // thread write it). Returns 0, or the error of this or an earlier write (the recording has
 // stopped taking text then). Never waits for a pipe that takes nothing. Window thread.

@@ -328,3 +328,23 @@ TEST(SimParent, EndsWhenItsParentGoes)
 }
 
 } // namespace
+
+namespace {
+
+// A delay that is not a number of milliseconds in range is refused before anything starts.
+TEST(SimDelay, RefusesABadDelay)
+{
+    for (const char* value : { "-1", "60001", "300ms", "", "x" }) {
+        SCOPED_TRACE(value);
+        int out = -1;
+        const pid_t pid = StartSim({ "--delay", value, "--quiet" }, out);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ReadUntil(out, 1, '\n'), "") << "it started";
+        int status = 0;
+        ASSERT_TRUE(Exited(pid, status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        close(out);
+    }
+}
+
+} // namespace

@@ -354,13 +354,14 @@ TEST_F(Recording, APipeWhoseReaderStopsHoldsNeitherTheWindowNorStop)
 
     // What the reader got: the station's lines and the commands, in order, none twice; a
     // command sent while a line came ends that line early, so the lines are compared joined.
+    // The flood has no prompt: the commands' "[no answer]" marks are lines of their own too.
     std::istringstream in(reader.got());
     std::string stationText;
     int cSent = 0;
     for (std::string line; std::getline(in, line);) {
         if (line == "[sent] V")
             ++cSent;
-        else
+        else if (line != "[no answer]")
             stationText += line;
     }
     std::string expected;

@@ -86,6 +86,13 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
         { "recording while not open",
             { "COM9", s19200, l8N2, cts, LinkState::NotOpen, ERROR_PATH_NOT_FOUND, -1, false, "rec.log" },
             "COM9 \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device \xB3 recording: rec.log" },
+        { "an answer time after the recording",
+            { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, -1, false, "rec.log", 42 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 recording: rec.log "
+            "\xB3 answer 42 ms" },
+        { "an answer of no time at all",
+            { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, -1, false, "", 0 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 answer 0 ms" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;

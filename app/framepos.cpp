@@ -20,8 +20,8 @@ BOOL ParseFramePos(PCSZ pszText, SWP* pswp)
 {
     long v[4];
     char chExtra = 0;
-    if (!pszText || std::sscanf(pszText, "%ld %ld %ld %ld %c", &v[0], &v[1], &v[2], &v[3], &chExtra)
-            != 4)
+    if (!pszText
+        || std::sscanf(pszText, "%ld %ld %ld %ld %c", &v[0], &v[1], &v[2], &v[3], &chExtra) != 4)
         return FALSE;
     for (const long n : v)
         if (std::labs(n) > MAX_COORD)
@@ -62,7 +62,7 @@ void SaveFramePos(PAPPDATA pAppData)
     if (!fNoted || !WinQueryWindowPos(pAppData->hwndFrame, &swp) || SamePlace(swp, swpNoted))
         return;
     char szText[64];
-    std::snprintf(szText, sizeof szText, "%ld %ld %ld %ld", long(swp.x), long(swp.y),
-        long(swp.cx), long(swp.cy));
+    std::snprintf(szText, sizeof szText, "%ld %ld %ld %ld", long(swp.x), long(swp.y), long(swp.cx),
+        long(swp.cy));
     SaveProfileString(pAppData, KEY_WINDOW, szText);
 }

@@ -10,9 +10,9 @@
 // place and the init string after Esc's break.
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 
-// Writes the first three keys ("Window" is written only at exit) to the open profile, each only when it is there already or its value is
-// not the default, so that a profile of the seven settings alone stays so; with recall not
-// kept, "History" is written empty.
+// Writes the first three keys ("Window" is written only at exit) to the open profile, each only
+// when it is there already or its value is not the default, so that a profile of the seven settings
+// alone stays so; with recall not kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
 
 // Writes one string key of the program's own to the profile (nullptr removes it), leaving every

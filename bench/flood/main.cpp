@@ -489,8 +489,8 @@ struct Subject {
 void PrintRatios(const std::vector<SizeResult>& results, size_t cPrograms)
 {
     std::printf("\nside by side (medians; ratios are this build / the row's program)\n");
-    std::printf("  %-16s %-11s %8s %8s %7s %9s %9s %9s\n", "program", "log", "cat MiB/s",
-        "MiB/s", "x cat", "CPU/10MiB", "speed x", "CPU x");
+    std::printf("  %-16s %-11s %8s %8s %7s %9s %9s %9s\n", "program", "log", "cat MiB/s", "MiB/s",
+        "x cat", "CPU/10MiB", "speed x", "CPU x");
     for (size_t i = 0; i < results.size(); ++i) {
         const SizeResult& r = results[i];
         const SizeResult& mine = results[i - i % cPrograms + cPrograms - 1];
@@ -543,14 +543,15 @@ void Run(const Options& options)
                 run.floorMiBs = floor;
                 std::printf("%s, flood %d: floor %.0f MiB/s, Pelmar %.0f MiB/s (%.2f), CPU %.3f s, "
                             "worst answer %.1f ms of %d, peak %.1f MiB, growth %.1f MiB\n",
-                    s.name.c_str(), n, run.floorMiBs, run.pelmarMiBs, run.pelmarMiBs / run.floorMiBs,
-                    run.cpuSeconds, run.worstAnswerMs, run.samples, run.peakMiB, run.growthMiB);
+                    s.name.c_str(), n, run.floorMiBs, run.pelmarMiBs,
+                    run.pelmarMiBs / run.floorMiBs, run.cpuSeconds, run.worstAnswerMs, run.samples,
+                    run.peakMiB, run.growthMiB);
                 s.result.floods.push_back(run);
                 if (!options.recording)
                     continue;
                 // The same flood once more while Pelmar records it.
-                const std::string path = recordings + "/flood-" + std::to_string(size.ulLines)
-                    + "-" + std::to_string(n) + "-" + std::to_string(k) + ".log";
+                const std::string path = recordings + "/flood-" + std::to_string(size.ulLines) + "-"
+                    + std::to_string(n) + "-" + std::to_string(k) + ".log";
                 s.rig->startRecording(path);
                 const FloodRun recorded = s.rig->flood(lines, n);
                 s.rig->stopRecording();

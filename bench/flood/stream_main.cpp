@@ -547,8 +547,8 @@ void Print(const std::vector<Result>& results)
 }
 
 // Each build's medians over the rounds (min - max), and the last build's against each.
-void PrintRatios(
-    const std::vector<Result>& results, const std::vector<std::pair<std::string, std::string>>& pelmars)
+void PrintRatios(const std::vector<Result>& results,
+    const std::vector<std::pair<std::string, std::string>>& pelmars)
 {
     struct Row {
         std::string figure;
@@ -568,7 +568,8 @@ void PrintRatios(
                 continue;
             for (size_t i = 0; i < r.streams.size(); ++i) {
                 const Figures f = FiguresOf(r.streams[i].probe.ms);
-                add(std::string("stream ") + kRates[i].name + " CPU %", r.streams[i].cpuShare * 100);
+                add(std::string("stream ") + kRates[i].name + " CPU %",
+                    r.streams[i].cpuShare * 100);
                 add(std::string("stream ") + kRates[i].name + " median ms", f.median);
                 add(std::string("stream ") + kRates[i].name + " p99 ms", f.p99);
             }

@@ -160,9 +160,9 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     const DialogUnits units = UnitsOf(TemplateFont(*t));
     const CreateParams size = ToPixels(units, 0, 0, t->cx, t->cy);
     PresParamBlock params(t->pParams);
-    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, kDialogClass.pszName, t->pszTitle,
-        t->flStyle & ~WS_VISIBLE, 0, 0, size.cx, size.cy, hwndOwner, HWND_TOP, idDlg, nullptr,
-        params.get());
+    const HWND hwnd
+        = WinCreateWindow(HWND_DESKTOP, kDialogClass.pszName, t->pszTitle, t->flStyle & ~WS_VISIBLE,
+            0, 0, size.cx, size.cy, hwndOwner, HWND_TOP, idDlg, nullptr, params.get());
     if (!hwnd)
         return 0;
     SetDialogFrame(*Find(hwnd), t->flStyle, t->flCreateFlags);

@@ -1,8 +1,8 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
 // the client between them, and the accelerator table that turns its keys into commands.
 #include "platform/pm/cp437.h"
-#include "platform/pm/pmicon.h"
 #include "platform/pm/pmframeclass.h"
+#include "platform/pm/pmicon.h"
 #include "platform/pm/pmkeys.h"
 #include "platform/pm/pmrestable.h"
 #include "platform/pm/pmwidget.h"
@@ -245,8 +245,8 @@ bool TranslateAccelerator(QMSG* pqmsg)
     const ULONG idTable = frame ? FrameAccelTable(*frame) : 0;
     if (!idTable)
         return false;
-    const ACCELRES* a = MatchAccelerator(idTable, SHORT1FROMMP(pqmsg->mp1),
-        SHORT1FROMMP(pqmsg->mp2), SHORT2FROMMP(pqmsg->mp2));
+    const ACCELRES* a = MatchAccelerator(
+        idTable, SHORT1FROMMP(pqmsg->mp1), SHORT1FROMMP(pqmsg->mp2), SHORT2FROMMP(pqmsg->mp2));
     if (!a)
         return false;
     const HWND hwndClient = FrameClient(*frame);

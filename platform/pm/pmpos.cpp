@@ -63,8 +63,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG fl
     if (fl & SWP_MOVE) {
         // The place and size are the window's own, without the window manager's border.
         const QSize size = widget->size();
-        widget->setGeometry(int(x), DesktopTop() - int(y) - size.height(), size.width(),
-            size.height());
+        widget->setGeometry(
+            int(x), DesktopTop() - int(y) - size.height(), size.width(), size.height());
     }
     return TRUE;
 }

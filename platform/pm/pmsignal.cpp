@@ -51,8 +51,8 @@ void EndNestedLoops()
     for (HWND hwnd : running) {
         // The dialog's own cancel first, as Esc gives it; one that does not end on it is ended.
         WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        if (const DialogData* data = DialogOf(hwnd); data && data->run
-            && data->run->result == DID_ERROR)
+        if (const DialogData* data = DialogOf(hwnd);
+            data && data->run && data->run->result == DID_ERROR)
             WinDismissDlg(hwnd, DID_CANCEL);
     }
     // Qt's own dialogs (message boxes, the file dialog) run their own loops: they are rejected.
@@ -66,7 +66,6 @@ void EndNestedLoops()
             dialog && dialog->isVisible() && !layerDialogs.count(dialog))
             dialog->reject();
 }
-
 
 // What the signal's default action does, with the ports given up first, as the shutdown would.
 // Async-signal-safe.

@@ -100,7 +100,8 @@ bool Surface::scroll(const QRect& area, QPoint delta)
         const auto bytes = size_t(source.width()) * sizeof(QRgb);
         for (int i = 0; i < source.height(); ++i) {
             const int y = shift.y() > 0 ? source.bottom() - i : source.top() + i;
-            std::memmove(row(y + shift.y()) + source.left() + shift.x(), row(y) + source.left(), bytes);
+            std::memmove(
+                row(y + shift.y()) + source.left() + shift.x(), row(y) + source.left(), bytes);
         }
     }
     return exact;
@@ -121,10 +122,10 @@ QRect Surface::deviceRect(const QRect& r) const
         return QRect();
     const int left = device(inside.left());
     const int top = device(inside.top());
-    const int right = inside.right() + 1 >= m_size.width() ? m_image.width()
-                                                            : device(inside.right() + 1);
-    const int bottom = inside.bottom() + 1 >= m_size.height() ? m_image.height()
-                                                               : device(inside.bottom() + 1);
+    const int right
+        = inside.right() + 1 >= m_size.width() ? m_image.width() : device(inside.right() + 1);
+    const int bottom
+        = inside.bottom() + 1 >= m_size.height() ? m_image.height() : device(inside.bottom() + 1);
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -145,7 +146,8 @@ template <typename Draw> void Surface::Drawing::inRing(const QRect& target, Draw
     // Window rows from the ring's split on lie at the start of the image.
     const int height = m_surface.m_image.height();
     const int split = height - m_surface.m_top;
-    const QRect above = target & QRect(target.left(), target.top(), target.width(), split - target.top());
+    const QRect above
+        = target & QRect(target.left(), target.top(), target.width(), split - target.top());
     const QRect below = target & QRect(target.left(), split, target.width(), height);
     if (!above.isEmpty())
         draw(above, m_surface.m_top);
@@ -171,7 +173,8 @@ void Surface::Drawing::blend(QPoint at, const QImage& image, const QRect& src, c
     // Unscaled blits in device pixels, already cut to the target: the painter's fastest path,
     // and the same pixels at every ratio.
     inRing(target, [&](const QRect& part, int shift) {
-        m_painter.drawImage(part.translated(0, shift), image, part.translated(src.topLeft() - origin));
+        m_painter.drawImage(
+            part.translated(0, shift), image, part.translated(src.topLeft() - origin));
     });
 }
 

@@ -69,9 +69,8 @@ TEST_F(FramePos, PlaceAndSizeAreKeptAcrossARestart)
 // fresh start; the profile is not rewritten as the frame was not moved.
 TEST_F(FramePos, APlaceOffEveryScreenOrDamagedIsNotUsed)
 {
-    for (const char* pszStored :
-        { "9000 9000 520 410", "-3000 30 520 410", "40 30 0 410", "40 30 520", "40 30 520 410 x",
-            "forty 30 520 410" }) {
+    for (const char* pszStored : { "9000 9000 520 410", "-3000 30 520 410", "40 30 0 410",
+             "40 30 520", "40 30 520 410 x", "forty 30 520 410" }) {
         SCOPED_TRACE(pszStored);
         WriteProfile(std::string("Window = \"") + pszStored + "\"\n");
         const std::string before = ReadProfile();

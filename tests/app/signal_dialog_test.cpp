@@ -98,8 +98,8 @@ TEST(EndSignalInDialog, ClosesTheFileDialogAndEndsTheProgramThroughItsShutdown)
                 }
             });
             look->start(10);
-            WinPostMsg(WinWindowFromID(hwndFrame, FID_CLIENT), WM_COMMAND,
-                MPFROMSHORT(IDM_SAVELOG), MPFROM2SHORT(CMDSRC_MENU, 0));
+            WinPostMsg(WinWindowFromID(hwndFrame, FID_CLIENT), WM_COMMAND, MPFROMSHORT(IDM_SAVELOG),
+                MPFROM2SHORT(CMDSRC_MENU, 0));
         };
         const int rc = program.run((tmp.path() / "pelmar").string());
 

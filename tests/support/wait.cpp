@@ -5,7 +5,7 @@
 namespace testsupport {
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
-               const std::function<void()>& pump)
+    const std::function<void()>& pump)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

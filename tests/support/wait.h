@@ -9,7 +9,7 @@ namespace testsupport {
 // Polls pred every millisecond (running pump first, if given) until it is true or the time-out
 // passes. Returns the last value of pred.
 bool WaitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5),
-               const std::function<void()>& pump = {});
+    std::chrono::milliseconds timeout = std::chrono::seconds(5),
+    const std::function<void()>& pump = {});
 
 } // namespace testsupport

@@ -142,8 +142,8 @@ TEST_F(ContextMenu, ShiftF10AndTheMenuKeyOpenItAtTheCursorWithTheRightClicksItem
         ASSERT_NE(menu, nullptr) << "no menu opened";
         EXPECT_EQ(Items(menu), clicked);
         // Just below the cell where the next character goes: row 1, column 5.
-        const QPoint cell = view->mapToGlobal(
-            QPoint(int(5 * Data()->lCharWidth), int(2 * Data()->lLineHeight)));
+        const QPoint cell
+            = view->mapToGlobal(QPoint(int(5 * Data()->lCharWidth), int(2 * Data()->lLineHeight)));
         EXPECT_LE((menu->geometry().topLeft() - cell).manhattanLength(), 4)
             << "the menu opens below the cursor's cell";
         ASSERT_TRUE(Choose(menu, "C&lear Log"));

@@ -330,8 +330,8 @@ TEST_F(Recording, APipeWhoseReaderStopsHoldsNeitherTheWindowNorStop)
     std::cout << "longest wait for the window's answer while the pipe's reader stopped: "
               << msLongest << " ms (bound 1500 ms)\n";
     EXPECT_LT(msLongest, 1500) << "the window waited for the pipe";
-    EXPECT_TRUE(PumpUntil(
-        [&] { return reader.got().find("line 7999 ") != std::string::npos; }, 10s))
+    EXPECT_TRUE(
+        PumpUntil([&] { return reader.got().find("line 7999 ") != std::string::npos; }, 10s))
         << "the text the pipe could not take at first did not follow";
 
     // Stop while the reader stops again and the pipe is full: the rest is given up at once.
@@ -348,8 +348,8 @@ TEST_F(Recording, APipeWhoseReaderStopsHoldsNeitherTheWindowNorStop)
     EXPECT_LT(msStop, 1500) << "Stop waited for the pipe's reader";
     EXPECT_FALSE(::Recording());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-        "Recording to '" + fifo + "' stopped\nIts reader took nothing for too long");
+    EXPECT_EQ(
+        boxes[0].text, "Recording to '" + fifo + "' stopped\nIts reader took nothing for too long");
     EXPECT_TRUE(PumpUntil([&] { return reader.ended(); }, 10s)) << "the pipe was not closed";
 
     // What the reader got: the station's lines and the commands, in order, none twice; a

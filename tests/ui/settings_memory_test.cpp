@@ -56,10 +56,10 @@ TEST_F(SettingsMemory, OpeningAndCancellingItKeepsNothing)
     malloc_trim(0);
     const long heapGrowth = HeapInUse() - heapBefore;
     const long anonGrowth = AnonymousKiB() - anonBefore;
-    std::cout << "over " << OPENINGS << " openings: heap in use " << heapGrowth / 1024
-              << " KiB (" << heapGrowth / OPENINGS << " bytes each), anonymous memory "
-              << anonGrowth << " KiB, widgets " << QApplication::allWidgets().size() << " (were "
-              << widgetsBefore << ")\n";
+    std::cout << "over " << OPENINGS << " openings: heap in use " << heapGrowth / 1024 << " KiB ("
+              << heapGrowth / OPENINGS << " bytes each), anonymous memory " << anonGrowth
+              << " KiB, widgets " << QApplication::allWidgets().size() << " (were " << widgetsBefore
+              << ")\n";
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "widgets stayed";
     // The style's pixmap cache kept some 80 KB an opening (160-220 KB of anonymous memory);
     // 4 KB each is a bound that only a leak of that kind misses.

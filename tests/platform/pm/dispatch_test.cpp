@@ -81,8 +81,8 @@ TEST_F(DestroyInside, ShowingAWindowWhoseSizeOrFirstPaintDestroysIt)
 {
     for (const ULONG msg : { ULONG(WM_SIZE), ULONG(WM_PAINT) }) {
         SCOPED_TRACE(msg == WM_SIZE ? "WM_SIZE" : "WM_PAINT");
-        const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "Destroying", "", 0, 0, 0, 120, 80, 0,
-            HWND_TOP, 1, nullptr, nullptr);
+        const HWND hwnd = WinCreateWindow(
+            HWND_DESKTOP, "Destroying", "", 0, 0, 0, 120, 80, 0, HWND_TOP, 1, nullptr, nullptr);
         ASSERT_NE(hwnd, 0u);
         g_destroyOn = msg;
         g_victim = hwnd;

@@ -80,7 +80,8 @@ std::string PathOfLength(const fs::path& base, size_t cch)
 
 TEST_F(FileDialog, AChosenPathIsTakenAtAnyLengthTheSystemOpens)
 {
-    for (const size_t cch : { size_t(40), size_t(259), size_t(260), size_t(300), size_t(1000), size_t(3000) }) {
+    for (const size_t cch :
+        { size_t(40), size_t(259), size_t(260), size_t(300), size_t(1000), size_t(3000) }) {
         SCOPED_TRACE(cch);
         fs::remove_all(tmp.path() / "d");
         const std::string path = PathOfLength(tmp.path() / "d", cch);

@@ -90,7 +90,8 @@ protected:
         const qreal dpr = pixels.devicePixelRatio();
         const QPoint topLeft(qRound(r.x() * dpr), qRound(r.y() * dpr));
         const QPoint end(qRound((r.right() + 1) * dpr), qRound((r.bottom() + 1) * dpr));
-        QImage part = pixels.copy(QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())));
+        QImage part
+            = pixels.copy(QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())));
         part.setDevicePixelRatio(dpr);
         return part;
     }
@@ -160,7 +161,8 @@ TEST_P(Paint, FontMetricsFollowThePresentationParameter)
 TEST_P(Paint, EachByteIsOneGlyphCellOnTheGrid)
 {
     Show();
-    for (const char* font : { "10.System Monospaced", "9.System Monospaced", "14.System Monospaced" }) {
+    for (const char* font :
+        { "10.System Monospaced", "9.System Monospaced", "14.System Monospaced" }) {
         SCOPED_TRACE(font);
         ASSERT_TRUE(WinSetPresParam(
             hwnd, PP_FONTNAMESIZE, ULONG(std::strlen(font) + 1), const_cast<char*>(font)));

@@ -9,22 +9,10 @@
 
 namespace {
 
-// The key's whole value, or pszDefault when it is missing.
-std::string QueryText(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault)
-{
-    ULONG cbStored = 0;
-    if (PrfQueryProfileSize(hini, pszApp, pszKey, &cbStored) != TRUE)
-        return pszDefault;
-    std::string value(std::max<ULONG>(cbStored, 1) + 1, '\0');
-    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, value.data(), ULONG(value.size()));
-    value.resize(value.find('\0'));
-    return value;
-}
-
 // "0" is off; anything else stored, on.
 ULONG QueryFlag(HINI hini, PCSZ pszApp, PCSZ pszKey)
 {
-    return QueryText(hini, pszApp, pszKey, "1") == "0" ? 0 : 1;
+    return QueryProfileText(hini, pszApp, pszKey, "1") == "0" ? 0 : 1;
 }
 
 // A profile that never had the key and would get its default keeps the seven settings alone.
@@ -38,6 +26,17 @@ void WriteUnlessDefault(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszValue, PCSZ
 
 } // namespace
 
+std::string QueryProfileText(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault)
+{
+    ULONG cbStored = 0;
+    if (PrfQueryProfileSize(hini, pszApp, pszKey, &cbStored) != TRUE)
+        return pszDefault;
+    std::string value(std::max<ULONG>(cbStored, 1) + 1, '\0');
+    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, value.data(), ULONG(value.size()));
+    value.resize(value.find('\0'));
+    return value;
+}
+
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
 {
     PCSZ pszApp = pAppData->pszAppName;
@@ -45,9 +44,9 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
     pAppData->fKeepHistory = QueryFlag(hini, pszApp, KEY_KEEPHISTORY);
     pAppData->fInitAfterBreak = QueryFlag(hini, pszApp, KEY_INITAFTERBREAK);
     FreeString(pAppData->pszHistory);
-    pAppData->pszHistory = CopyString(QueryText(hini, pszApp, KEY_HISTORY, "").c_str());
+    pAppData->pszHistory = CopyString(QueryProfileText(hini, pszApp, KEY_HISTORY, "").c_str());
     FreeString(pAppData->pszWindow);
-    pAppData->pszWindow = CopyString(QueryText(hini, pszApp, KEY_WINDOW, "").c_str());
+    pAppData->pszWindow = CopyString(QueryProfileText(hini, pszApp, KEY_WINDOW, "").c_str());
 }
 
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData)

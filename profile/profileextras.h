@@ -5,6 +5,8 @@
 #include "app/appdata.h"
 #include "platform/prf/prf.h"
 
+#include <string>
+
 // Reads "StatusLine", "KeepHistory", "History", "Window" and "InitAfterBreak" from the open
 // profile; a missing key gives the status line shown, recall kept, no lines, no stored window
 // place and the init string after Esc's break.
@@ -14,6 +16,9 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 // when it is there already or its value is not the default, so that a profile of the seven settings
 // alone stays so; with recall not kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
+
+// The key's whole value however long it is, or pszDefault when it is missing.
+std::string QueryProfileText(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault);
 
 // Writes one string key of the program's own to the profile (nullptr removes it), leaving every
 // other key as it is (the settings in memory may not have been taken yet). Returns 0, or 2 when

@@ -17,18 +17,6 @@ std::array<std::string, COMMAND_KEYS> g_lines
     = { DEFAULT_LINES[0], DEFAULT_LINES[1], DEFAULT_LINES[2], DEFAULT_LINES[3], DEFAULT_LINES[4],
           DEFAULT_LINES[5], DEFAULT_LINES[6], DEFAULT_LINES[7] };
 
-// The key's whole value, or the default when it is missing.
-std::string QueryLine(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault)
-{
-    ULONG cbStored = 0;
-    if (PrfQueryProfileSize(hini, pszApp, pszKey, &cbStored) != TRUE)
-        return pszDefault;
-    std::string value(std::max<ULONG>(cbStored, 1) + 1, '\0');
-    PrfQueryProfileString(hini, pszApp, pszKey, pszDefault, value.data(), ULONG(value.size()));
-    value.resize(value.find('\0'));
-    return value;
-}
-
 } // namespace
 
 PCSZ CommandKeyName(int i)
@@ -55,7 +43,7 @@ void QueryCommandKeys(HINI hini, PCSZ pszApp)
 {
     for (int i = 0; i < COMMAND_KEYS; ++i)
         g_lines[size_t(i)]
-            = QueryLine(hini, pszApp, CommandKeyProfileKey(i).c_str(), DEFAULT_LINES[i]);
+            = QueryProfileText(hini, pszApp, CommandKeyProfileKey(i).c_str(), DEFAULT_LINES[i]);
 }
 
 bool TakeCommandKeyLine(int i, const std::string& strLine)

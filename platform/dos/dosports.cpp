@@ -79,9 +79,9 @@ std::vector<std::string> Matching(const std::vector<std::string>& names, std::st
     return found;
 }
 
-// Maker and model from the USB device above the tty in sysfs: the first directory up from the
-// tty's device that has a "product" file.
-std::string SysfsDescription(const Roots& roots, const std::string& strTty)
+// The first directory up from the tty's device in sysfs (at most five) that has pszFile with
+// something in it, or empty.
+fs::path DeviceDirWith(const Roots& roots, const std::string& strTty, const char* pszFile)
 {
     std::error_code ec;
     fs::path dir = fs::canonical(roots.sys + "/class/tty/" + strTty + "/device", ec);
@@ -89,14 +89,23 @@ std::string SysfsDescription(const Roots& roots, const std::string& strTty)
         return {};
     const fs::path sysRoot = fs::canonical(roots.sys, ec);
     for (int i = 0; i < 5 && !dir.empty() && dir != sysRoot && dir != dir.root_path(); ++i) {
-        const std::string product = ReadLine((dir / "product").string());
-        if (!product.empty()) {
-            const std::string maker = ReadLine((dir / "manufacturer").string());
-            return maker.empty() ? product : maker + " " + product;
-        }
+        if (!ReadLine((dir / pszFile).string()).empty())
+            return dir;
         dir = dir.parent_path();
     }
     return {};
+}
+
+// Maker and model from the USB device above the tty in sysfs: the first directory up from the
+// tty's device that has a "product" file.
+std::string SysfsDescription(const Roots& roots, const std::string& strTty)
+{
+    const fs::path dir = DeviceDirWith(roots, strTty, "product");
+    if (dir.empty())
+        return {};
+    const std::string product = ReadLine((dir / "product").string());
+    const std::string maker = ReadLine((dir / "manufacturer").string());
+    return maker.empty() ? product : maker + " " + product;
 }
 
 // What a udev stable name says when sysfs does not: usb-FTDI_FT232R_USB_UART_A50-if00-port0
@@ -117,17 +126,7 @@ std::string NameDescription(std::string name)
 // The USB device's directory above the tty in sysfs: the first one up that has an idVendor.
 fs::path UsbDeviceDir(const Roots& roots, const std::string& strTty)
 {
-    std::error_code ec;
-    fs::path dir = fs::canonical(roots.sys + "/class/tty/" + strTty + "/device", ec);
-    if (ec)
-        return {};
-    const fs::path sysRoot = fs::canonical(roots.sys, ec);
-    for (int i = 0; i < 5 && !dir.empty() && dir != sysRoot && dir != dir.root_path(); ++i) {
-        if (!ReadLine((dir / "idVendor").string()).empty())
-            return dir;
-        dir = dir.parent_path();
-    }
-    return {};
+    return DeviceDirWith(roots, strTty, "idVendor");
 }
 
 // udev's database says ModemManager is to leave the tty alone (ID_MM_DEVICE_IGNORE, which the

@@ -253,15 +253,25 @@ protected:
 
 TEST_F(AnswerTimeSim, TheSimulatorsDelayIsTheAnswerTime)
 {
+    int cSwallowed = 0;
     for (int msDelay : { 0, 300, 1200 }) {
         SCOPED_TRACE(msDelay);
         StartSim(msDelay);
         Start();
         const long msBefore = Shown();
-        // With its lead-in: the station starts in mixed mode, and no init string was sent.
-        Type("XY\r");
+        long ms = msBefore;
+        // With its lead-in: the station starts in mixed mode, and no init string was sent. On a
+        // loaded machine the simulator may take the start's break only after the line, and a
+        // break empties its input: such a line gets its mark, and is typed once more.
+        for (int iTry = 0; iTry < 3 && ms == msBefore; ++iTry) {
+            const int cMarks = NoAnswerRows();
+            Type("XY\r");
+            testsupport::PumpUntil(
+                [&] { return Shown() != msBefore || NoAnswerRows() > cMarks; }, 5s);
+            ms = Shown();
+            cSwallowed += ms == msBefore;
+        }
         // A frame's tolerance and then some: a slow machine may be late, never early.
-        const long ms = WaitShown(msBefore);
         std::printf("delay %d ms: answer %ld ms\n", msDelay, ms);
         EXPECT_GE(ms, msDelay) << Status();
         EXPECT_LE(ms, msDelay + 500) << Status();
@@ -271,7 +281,8 @@ TEST_F(AnswerTimeSim, TheSimulatorsDelayIsTheAnswerTime)
         testsupport::WaitForExit(pid, &status, 5s);
         pid = -1;
     }
-    EXPECT_EQ(NoAnswerRows(), 0);
+    std::printf("lines the simulator's break took: %d\n", cSwallowed);
+    EXPECT_EQ(NoAnswerRows(), cSwallowed);
     EXPECT_TRUE(boxes.empty());
 }
 

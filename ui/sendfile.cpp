@@ -32,6 +32,7 @@ struct Sending {
     ULONG cWithout = 0; // lines given up on without a prompt
     bool fAwaiting = false; // the line sent last waits for its prompt
     uint64_t msSent = 0; // when it was sent, on PromptClockMs
+    uint64_t msWritten = 0; // when its write had returned: its wait runs from here
 };
 
 bool g_fSending = false;
@@ -220,7 +221,7 @@ void SendFileNext(PAPPDATA pAppData)
     if (!g_fSending)
         return;
     ++g_sending.iNext;
-    // Started after the write, as the answer's own wait is: "[no answer]" comes first.
+    g_sending.msWritten = PromptClockMs();
     WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE, ANSWER_BOUND);
 }
 
@@ -239,6 +240,15 @@ void SendFileTimeUp(PAPPDATA pAppData)
     WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE);
     if (!g_fSending || !g_sending.fAwaiting)
         return;
+    // A window timer may run a little early; the wait is the answer's own.
+    const uint64_t msDue = g_sending.msWritten + ANSWER_BOUND;
+    const uint64_t msNow = PromptClockMs();
+    if (msNow < msDue) {
+        WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE, ULONG(msDue - msNow));
+        return;
+    }
+    // The line's "[no answer]" goes into the log before the next line.
+    AnswerTimeUp(pAppData);
     ++g_sending.cWithout;
     g_sending.fAwaiting = false;
     PostNext(pAppData);

@@ -139,10 +139,9 @@ void Finish(PAPPDATA pAppData, bool fComplete)
     WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE);
     const ULONG cLines = ULONG(g_sending.lines.size());
     const std::string strMark = fComplete
-        ? FormatReport("[file: %lu lines sent, %lu without answer]",
-              { cLines, g_sending.cWithout })
+        ? FormatReport("[file: %lu lines sent, %lu without answer]", { cLines, g_sending.cWithout })
         : FormatReport("[file stopped: %lu of %lu lines sent, %lu without answer]",
-              { LinesSent(), cLines, g_sending.cWithout });
+            { LinesSent(), cLines, g_sending.cWithout });
     g_fSending = false;
     g_sending = Sending {};
     ShowSendingInStatusLine(0, 0);

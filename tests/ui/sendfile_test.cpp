@@ -223,8 +223,8 @@ TEST_F(SendFile, EscPauseAndTheMenuRowStopIt)
         { "Pause", [&] { Key(KC_VIRTUALKEY, 0, VK_PAUSE); }, ".\r" },
         { "the menu row",
             [&] {
-                WinPostMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_SENDFILE),
-                    MPFROM2SHORT(CMDSRC_MENU, 0));
+                WinPostMsg(
+                    hwndView, WM_COMMAND, MPFROMSHORT(IDM_SENDFILE), MPFROM2SHORT(CMDSRC_MENU, 0));
                 Pump();
             },
             "" },

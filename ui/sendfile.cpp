@@ -39,6 +39,9 @@ bool g_fSending = false;
 Sending g_sending;
 bool g_fPosted = false;
 int g_cTyping = 0; // lines of the file being typed
+// Changes whenever a sending ends, so that a line whose failure box let another file begin
+// knows that its own has gone.
+ULONG g_ulGeneration = 0;
 
 // Reads the whole regular file; a device or a pipe could wait without end, and a file larger
 // than SENDFILE_MAX_BYTES is not one of commands. False with the box shown.
@@ -144,6 +147,7 @@ void Finish(PAPPDATA pAppData, bool fComplete)
             { LinesSent(), cLines, g_sending.cWithout });
     g_fSending = false;
     g_sending = Sending {};
+    ++g_ulGeneration;
     ShowSendingInStatusLine(0, 0);
     AppendNotice(pAppData, strMark.c_str());
     RecordEvent(strMark.c_str());
@@ -213,11 +217,12 @@ void SendFileNext(PAPPDATA pAppData)
     g_sending.fAwaiting = true;
     // The reader reports prompts from the first line on.
     WatchPrompts();
+    const ULONG ulGeneration = g_ulGeneration;
     ++g_cTyping;
     TypeCommandLine(pAppData, strLine.c_str());
     --g_cTyping;
     // A failed line has ended the sending.
-    if (!g_fSending)
+    if (ulGeneration != g_ulGeneration)
         return;
     ++g_sending.iNext;
     g_sending.msWritten = PromptClockMs();

@@ -17,6 +17,7 @@
 #include "ui/paste.h"
 #include "ui/recall.h"
 #include "ui/record.h"
+#include "ui/sendfile.h"
 #include "ui/settings.h"
 #include "ui/statusline.h"
 #include "ui/stopall.h"
@@ -119,7 +120,7 @@ void SendCommand(PAPPDATA pAppData)
     if (fLf)
         achLine[cb++] = CHAR(LF);
     achLine[cb] = '\0';
-    if (!g_fInitString && !PasteTyping())
+    if (!g_fInitString && !PasteTyping() && !SendFileTyping())
         RememberCommand(pAppData, szCommand);
     // Emptied before the write can fail: the message box runs a nested loop that goes on
     // dispatching typed and posted characters, which belong to the next line.
@@ -145,6 +146,9 @@ void SendCommand(PAPPDATA pAppData)
     // A paste ends at its first line that failed, with one box.
     if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
         strWhy += "\n" + strPaste;
+    // So does a file being sent.
+    if (const std::string strFile = StopFailedSendFile(pAppData); !strFile.empty())
+        strWhy += "\n" + strFile;
     // The line shown ends in its own line end; with LF after CR that is the line break already.
     ReportError(
         fLf ? "Transmission error with command: %s%s" : "Transmission error with command: %s\n%s",
@@ -166,7 +170,10 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
         if (QueryLinkState(pAppData) == LinkState::NotSerial) {
             const std::string strLine = szCommand;
             szCommand[0] = '\0';
-            ReportError((std::string("Transmission error with command: %s\n") + NOT_SERIAL).c_str(),
+            std::string strWhy = NOT_SERIAL;
+            if (const std::string strFile = StopFailedSendFile(pAppData); !strFile.empty())
+                strWhy += "\n" + strFile;
+            ReportError((std::string("Transmission error with command: %s\n") + strWhy).c_str(),
                 strLine.c_str(), pAppData->pszDevice ? pAppData->pszDevice : "");
             return;
         }
@@ -296,8 +303,9 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
         Recall(pAppData, !(SHORT1FROMMP(mp1) & KC_SHIFT));
         return;
     case VK_ESC:
-        // Esc also ends a paste: what it has not typed yet is dropped.
+        // Esc also ends a paste and a file being sent: what they have not typed yet is dropped.
         CancelPaste();
+        StopSendingFile(pAppData);
         Break(pAppData, mp1);
         return;
     case VK_PAUSE:
@@ -421,6 +429,12 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
     case IDM_COMMANDKEYS:
         CommandKeysDialog(pAppData);
         return;
+    case IDM_SENDFILE:
+        if (SendingFile())
+            StopSendingFile(pAppData);
+        else
+            SendFileDialog(pAppData);
+        return;
     default:
         TextCommand(pAppData, id);
         return;
@@ -507,10 +521,15 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_PROMPTS:
         NoteAnswers(pAppData, uint64_t(mp1), ULONG(mp2));
+        SendFilePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
         return 0;
     case UM_PASTE:
         EndInitWait(pAppData);
         PasteSlice(pAppData);
+        return 0;
+    case UM_SENDFILE:
+        EndInitWait(pAppData);
+        SendFileNext(pAppData);
         return 0;
     case UM_RECORDFAILED:
         RecordFailed(pAppData, APIRET(LONGFROMMP(mp1)));
@@ -522,6 +541,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         if (SHORT1FROMMP(mp1) == ID_ANSWER) {
             AnswerTimeUp(pAppData);
+            return 0;
+        }
+        if (SHORT1FROMMP(mp1) == ID_SENDFILE) {
+            SendFileTimeUp(pAppData);
             return 0;
         }
         if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {

@@ -23,3 +23,5 @@ inline constexpr USHORT IDM_DISCONNECT = 34;
 inline constexpr USHORT IDM_CONNECT = 35;
 inline constexpr USHORT IDM_COMMANDKEYS = 50; // "Command Keys...": the lines of F5 to F12
 inline constexpr USHORT IDM_STOPALL = 51; // "Stop All (power off)", as the Pause key
+// "Send File..." or, while one is sent, "Stop Sending File"
+inline constexpr USHORT IDM_SENDFILE = 52;

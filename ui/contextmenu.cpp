@@ -9,6 +9,7 @@
 #include "ui/paste.h"
 #include "ui/record.h"
 #include "ui/savelog.h"
+#include "ui/sendfile.h"
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewjump.h"
@@ -32,6 +33,8 @@ BOOL UpdateItems(PAPPDATA pAppData, HWND hwndMenu)
     const BOOL fThere = WinEnableMenuItem(hwndMenu, IDM_COPY, SelectionRange(&posFrom, &posTo));
     WinSetMenuItemText(
         hwndMenu, IDM_RECORD, Recording() ? "Stop ~Recording" : "~Record to File...");
+    WinSetMenuItemText(
+        hwndMenu, IDM_SENDFILE, SendingFile() ? "Stop Sending ~File" : "Send ~File...");
     WinCheckMenuItem(hwndMenu, IDM_STATUSLINE, pAppData->fStatusLine);
     const LinkState state = QueryLinkState(pAppData);
     WinEnableMenuItem(hwndMenu, IDM_DISCONNECT, state != LinkState::Disconnected);

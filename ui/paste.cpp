@@ -253,3 +253,15 @@ std::string StopFailedPaste()
     CancelPaste();
     return strText;
 }
+
+bool Utf8LineToCp437(const std::string& strLine, std::string* pstrBytes, char32_t* pch)
+{
+    pstrBytes->clear();
+    for (size_t i = 0; i < strLine.size();) {
+        const int b = NextByte(strLine, &i, pch);
+        if (b < 0)
+            return false;
+        pstrBytes->push_back(char(b));
+    }
+    return true;
+}

@@ -41,3 +41,8 @@ bool PasteTyping();
 // the line of the failure's box that says which line of the paste it was and how many lines were
 // not sent; empty when no paste runs.
 std::string StopFailedPaste();
+
+// The code page's bytes of a line of UTF-8 text (without its line end) into *pstrBytes, as a
+// paste types them. False at the first character without a byte (a NUL counts as one), which
+// goes to *pch.
+bool Utf8LineToCp437(const std::string& strLine, std::string* pstrBytes, char32_t* pch);

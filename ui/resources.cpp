@@ -36,6 +36,7 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
     { IDM_CONNECT, "Conn~ect" },
     { 0, nullptr },
     { IDM_COMMANDKEYS, "Command ~Keys..." },
+    { IDM_SENDFILE, "Send ~File..." },
     { IDM_STOPALL, "St~op All (power off)" },
 };
 

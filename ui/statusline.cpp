@@ -27,6 +27,8 @@ struct StatusWatch {
     int iCts = -1;
     std::string strRecording; // told by the recording's commands, which stand above the line
     long msAnswer = -1; // told by the answer times, which stand above the line too
+    ULONG iSendLine = 0; // told by the file's sender, likewise
+    ULONG cSendLines = 0;
     std::string strShown;
 };
 
@@ -96,7 +98,8 @@ StatusFacts FactsOf(const StatusWatch& watch)
     const PAPPDATA pAppData = watch.pAppData;
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
-        watch.iCts, LinkConnecting(), watch.strRecording, watch.msAnswer };
+        watch.iCts, LinkConnecting(), watch.strRecording, watch.msAnswer, watch.iSendLine,
+        watch.cSendLines };
 }
 
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before
@@ -233,6 +236,9 @@ std::string StatusLineText(const StatusFacts& facts)
         text += std::string(SEPARATOR) + "recording: "
             + facts.strRecording.substr(iSlash == std::string::npos ? 0 : iSlash + 1);
     }
+    if (facts.cSendLines > 0)
+        text += std::string(SEPARATOR) + "sending file: line " + std::to_string(facts.iSendLine)
+            + " of " + std::to_string(facts.cSendLines);
     if (facts.msAnswer >= 0)
         text += std::string(SEPARATOR) + "answer " + std::to_string(facts.msAnswer) + " ms";
     return text;
@@ -285,6 +291,17 @@ void ShowRecordingInStatusLine(const std::string& strPath)
     if (!pWatch)
         return;
     pWatch->strRecording = strPath;
+    if (pWatch->pAppData)
+        Show(*pWatch);
+}
+
+void ShowSendingInStatusLine(ULONG iLine, ULONG cLines)
+{
+    StatusWatch* pWatch = g_hwndWatch ? WatchOf(g_hwndWatch) : nullptr;
+    if (!pWatch)
+        return;
+    pWatch->iSendLine = iLine;
+    pWatch->cSendLines = cLines;
     if (pWatch->pAppData)
         Show(*pWatch);
 }

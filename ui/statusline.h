@@ -21,11 +21,14 @@ struct StatusFacts {
     bool fConnecting = false; // an open is running: its result is not known yet
     std::string strRecording {}; // the file being recorded to, or empty
     long msAnswer = -1; // the last answer time, -1 while no command was answered
+    ULONG iSendLine = 0; // the line of the file being sent that goes out now, from 1
+    ULONG cSendLines = 0; // the lines of the file being sent, 0 while none is
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the
 // code page's vertical bar and dash), and "| recording: NAME" (the file's name without its
-// folder) while a recording runs, then "| answer 42 ms" once a command was answered.
+// folder) while a recording runs, "| sending file: line 12 of 40" while a file is sent, then
+// "| answer 42 ms" once a command was answered.
 std::string StatusLineText(const StatusFacts& facts);
 
 // Creates the status line as the frame's FID_STATUSLINE child, shown when fStatusLine is set,
@@ -41,6 +44,9 @@ void ShowStatusLine(PAPPDATA pAppData, BOOL fShow);
 
 // The file being recorded to, or empty when the recording has ended; the line shows it.
 void ShowRecordingInStatusLine(const std::string& strPath);
+
+// The line of the file being sent that goes out now, of cLines; cLines 0 when none is sent.
+void ShowSendingInStatusLine(ULONG iLine, ULONG cLines);
 
 // The last command's answer time in milliseconds; the line shows it from now on.
 void ShowAnswerInStatusLine(long msAnswer);

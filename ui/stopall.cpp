@@ -2,6 +2,7 @@
 
 #include "ui/clientwnd.h"
 #include "ui/paste.h"
+#include "ui/sendfile.h"
 
 namespace {
 
@@ -14,5 +15,6 @@ void StopAll(PAPPDATA pAppData)
 {
     // What the paste would type after the stop could start the trains again.
     CancelPaste();
+    StopSendingFile(pAppData);
     TypeCommandLine(pAppData, POWER_OFF);
 }

@@ -6,11 +6,14 @@
 #include "ui/commands.h"
 #include "ui/record.h"
 #include "ui/resources.h"
+#include "ui/sendfile.h"
 #include "view/selection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+
+#include <fstream>
 
 using namespace clienttest;
 using namespace testsupport;
@@ -29,6 +32,7 @@ protected:
     void TearDown() override
     {
         StopRecordingByUser(app.get());
+        StopSendingFile(app.get());
         XViewFixture::TearDown();
     }
 
@@ -87,7 +91,8 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
             "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
             "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "St&op All (power off)" }));
+            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "Send &File...",
+            "St&op All (power off)" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
@@ -104,6 +109,16 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_EQ(Items(menu)[6], "Stop &Recording");
     ASSERT_TRUE(Choose(menu, "Stop &Recording"));
     EXPECT_FALSE(Recording());
+
+    const std::string cmds = (dir.path() / "cmds.txt").string();
+    std::ofstream(cmds) << "Y\nV\n";
+    ASSERT_TRUE(SendFileFrom(app.get(), cmds.c_str()));
+    EXPECT_EQ(Sent(2), "Y\r");
+    menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Items(menu)[17], "Stop Sending &File");
+    ASSERT_TRUE(Choose(menu, "Stop Sending &File"));
+    EXPECT_TRUE(PumpUntil([] { return !SendingFile(); }, 2s));
 
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);

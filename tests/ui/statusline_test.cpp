@@ -95,6 +95,11 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
         { "an answer of no time at all",
             { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, -1, false, "", 0 },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 answer 0 ms" },
+        { "a file being sent between the recording and the answer time",
+            { "COM2", s19200, l8N2, cts, LinkState::Connected, 0, -1, false, "rec.log", 42, 12,
+                40 },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 connected \xB3 recording: rec.log "
+            "\xB3 sending file: line 12 of 40 \xB3 answer 42 ms" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusLineText(c.facts), c.text) << c.name;

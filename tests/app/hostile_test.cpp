@@ -275,8 +275,8 @@ TEST(HostileServerStart, F3EndsTheWaitForTheServer)
     std::this_thread::sleep_for(300ms); // the window is up, well into the wait
     const auto t0 = Clock::now();
     int status = 0;
-    const pid_t xdotool = testsupport::Spawn(
-        { "xdotool", "key", "F3" }, { "DISPLAY=" + x.display() }, false);
+    const pid_t xdotool
+        = testsupport::Spawn({ "xdotool", "key", "F3" }, { "DISPLAY=" + x.display() }, false);
     ASSERT_GT(xdotool, 0);
     EXPECT_TRUE(testsupport::WaitForExit(xdotool, &status, 10s) && WIFEXITED(status)
         && WEXITSTATUS(status) == 0)

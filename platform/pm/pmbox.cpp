@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,7 +145,12 @@ ULONG WinMessageBox(
         fOkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, BoxParent(hwndOwner));
     KeepTitleWhole(box);
     box.setTextFormat(Qt::PlainText);
-    box.setText(BreakWideWords(FitScreen(box.text(), box.font()), box.font()));
+    const QString fitted = FitScreen(box.text(), box.font());
+    // What the box cannot show whole is there to read in full.
+    if (fitted != box.text())
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramFileName().c_str(),
+            box.windowTitle().toLocal8Bit().constData(), box.text().toLocal8Bit().constData());
+    box.setText(BreakWideWords(fitted, box.font()));
     box.setWindowModality(Qt::ApplicationModal);
     // No minimise or maximise: a window manager minimises a box's owner along with it, and a
     // box has nothing to show larger.

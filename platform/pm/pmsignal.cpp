@@ -154,6 +154,12 @@ private:
 
 } // namespace
 
+void EndProgram()
+{
+    if (WinPostMsg(0, WM_QUIT, 0, 0))
+        EndNestedLoops();
+}
+
 void WatchEndSignals()
 {
     dossys::IgnoreSignal(SIGPIPE);

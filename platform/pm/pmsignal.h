@@ -12,4 +12,8 @@ namespace pm {
 // The three handlers are taken back when the application object goes. Window thread.
 void WatchEndSignals();
 
+// Ends the program as an end signal does: WM_QUIT is posted, and boxes and dialogs open now, and
+// painting waits, end at once. Window thread.
+void EndProgram();
+
 } // namespace pm

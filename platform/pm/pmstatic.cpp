@@ -9,9 +9,15 @@
 #include "platform/pm/pmtable.h"
 #include "platform/pm/pmwidget.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QToolTip>
 
+#include <algorithm>
 #include <charconv>
 
 namespace pm {
@@ -28,6 +34,65 @@ Qt::Alignment AlignmentOf(ULONG fl)
     a |= (fl & DT_VCENTER) ? Qt::AlignVCenter : (fl & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
     return a;
 }
+
+// The tooltip's text: the whole text in rows as wide as half the screen, so that a long name
+// without spaces can be read; one that would not fit the screen's height even so is shortened
+// in the middle to what does.
+QString ToolTipRows(const QString& text, const QWidget& near)
+{
+    const QScreen* screen = near.screen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QFontMetrics fm(QToolTip::font());
+    const int cxRow = std::max(200, avail.width() / 2);
+    const int cRows = std::max(1, avail.height() * 3 / 4 / std::max(1, fm.lineSpacing()));
+    QString whole = text;
+    if (fm.horizontalAdvance(whole) > cxRow * cRows)
+        whole = fm.elidedText(whole, Qt::ElideMiddle, cxRow * cRows * 9 / 10);
+    QString rows;
+    int cx = 0;
+    for (const QChar ch : whole) {
+        const int cxChar = fm.horizontalAdvance(ch);
+        if (cx + cxChar > cxRow && cx > 0) {
+            rows += QLatin1Char('\n');
+            cx = 0;
+        }
+        rows += ch;
+        cx += cxChar;
+    }
+    return rows;
+}
+
+// A static text lets the mouse through to what lies under it, which gets the tooltip's request
+// in its place: a text that the control shows only in part shows whole as the tooltip there.
+class WholeTextTip : public QObject {
+public:
+    explicit WholeTextTip(QLabel* label)
+        : QObject(label)
+        , m_label(label)
+    {
+        if (QWidget* under = label->parentWidget())
+            under->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != m_label->parentWidget()
+            || !m_label->isVisible())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (!m_label->geometry().contains(help->pos()))
+            return false;
+        const QString text = m_label->text();
+        if (m_label->fontMetrics().horizontalAdvance(text) <= m_label->contentsRect().width())
+            return false;
+        QToolTip::showText(help->globalPos(), ToolTipRows(text, *m_label), m_label);
+        return true;
+    }
+
+private:
+    QLabel* m_label;
+};
 
 // "#1" names icon resource 1.
 const ICONRES* IconNamed(std::string_view text)
@@ -49,6 +114,8 @@ bool BuildStatic(Window& w, Window* parent, const CreateParams& params)
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(AlignmentOf(w.flStyle));
         label->setWordWrap(w.flStyle & DT_WORDBREAK);
+        if (!(w.flStyle & DT_WORDBREAK))
+            new WholeTextTip(label);
         widget = label;
         break;
     }

@@ -10,5 +10,7 @@
 // order, for the next WinGetMsg. Input that arrived meanwhile is put into the queue before the
 // call returns, so a message the caller posts afterwards comes behind it. Off the window
 // thread, or without a window system, it sleeps. When the program is to end (a signal), it
-// returns at once. Returns FALSE for a bad hab (after the sleep).
+// returns at once; F3 alone, the exit key, pressed meanwhile ends the program as a signal does
+// (WinPostMsg WM_QUIT, and the wait returns at once). Returns FALSE for a bad hab (after the
+// sleep).
 BOOL WinWaitPainting(HAB hab, ULONG ulMs);

@@ -9,6 +9,7 @@
 #include "support/process.h"
 #include "support/program_run.h"
 #include "support/tempdir.h"
+#include "support/xserver.h"
 #include "ui/statusline.h"
 #include "view/logbuffer.h"
 #include "view/scrolldata.h"
@@ -252,4 +253,46 @@ TEST(HostileServerStart, TheEndSignalEndsTheWaitForTheServer)
     ASSERT_TRUE(fEnded);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_LT(msEnd, 1500);
+}
+
+// F3 typed on a real X server while the start waits for a server that does not answer ends the
+// program before that wait (3 s) would have ended by itself.
+TEST(HostileServerStart, F3EndsTheWaitForTheServer)
+{
+    const testsupport::XServer x(testsupport::XServer::For::ChildProgramsOnly);
+    ASSERT_TRUE(x.running()) << x.why();
+    HostileServer server(HostileServer::Kind::Raw);
+    testsupport::TempDir tmp { "pelmar-hostile" };
+    std::filesystem::create_symlink(PELMAR_BINARY_DIR "/pelmar", tmp.path() / "pelmar");
+    std::ofstream(tmp.path() / "Pelmar.ini") << "[Pelmar]\nDevice = \"" << server.name() << "\"\n";
+    const pid_t pid = testsupport::Spawn({ (tmp.path() / "pelmar").string() },
+        { "DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:" });
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && server.connections() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    const auto tConnected = Clock::now();
+    ASSERT_EQ(server.connections(), 1) << "the program never connected";
+    std::this_thread::sleep_for(300ms); // the window is up, well into the wait
+    const auto t0 = Clock::now();
+    int status = 0;
+    const pid_t xdotool
+        = testsupport::Spawn({ "xdotool", "key", "F3" }, { "DISPLAY=" + x.display() }, false);
+    ASSERT_GT(xdotool, 0);
+    EXPECT_TRUE(testsupport::WaitForExit(xdotool, &status, 10s) && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0)
+        << "xdotool failed";
+    const bool fEnded = testsupport::WaitForExit(pid, &status, 10s);
+    const auto msEnd
+        = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    const auto msSinceConnect
+        = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tConnected).count();
+    if (!fEnded) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::cout << "ended " << msEnd << " ms after F3, " << msSinceConnect
+              << " ms after the connection (bound 2500; the wait is 3000)\n";
+    ASSERT_TRUE(fEnded);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(msSinceConnect, 2500) << "the wait ran its course: F3 did not end it";
 }

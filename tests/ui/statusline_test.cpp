@@ -5,6 +5,7 @@
 
 #include "platform/dos/dosdevice.h"
 #include "seams/dostest.h"
+#include "seams/pmqt.h"
 #include "seams/pmtest.h"
 #include "serial/linkstate.h"
 #include "serial/reconnect.h"
@@ -14,9 +15,14 @@
 #include "ui/record.h"
 #include "ui/statusline.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -275,6 +281,40 @@ TEST_F(StatusLine, AFailedOpenSaysWhy)
         "/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device", 100ms))
         << Text();
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The window shows the start of a long line; the tooltip over it shows the whole of it, the
+// device's full name included, in rows that fit the screen. A line that fits needs none.
+TEST_F(StatusLine, ALineTooLongForTheWindowShowsWholeAsItsTooltip)
+{
+    WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, 800, 300, SWP_SIZE | SWP_MOVE);
+    WinShowWindow(hwndFrame, TRUE);
+    auto* label = qobject_cast<QLabel*>(PmWidgetOfWindow(hwndStatus));
+    ASSERT_NE(label, nullptr);
+    const auto tipOver = [&]() {
+        QToolTip::hideText();
+        const QPoint at = label->geometry().topLeft() + QPoint(5, label->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, label->parentWidget()->mapToGlobal(at));
+        QApplication::sendEvent(label->parentWidget(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().remove(QLatin1Char('\n')) : QString();
+    };
+    SetDevice("/nonexistent/ttyS9");
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    EXPECT_TRUE(Shows("/nonexistent/ttyS9 \xB3")) << Text();
+    testsupport::PumpFor(50ms);
+    std::printf("status line %d px wide\n", label->width());
+    EXPECT_EQ(tipOver(), QString()) << "a line that fits needs no tooltip";
+
+    const std::string name = "/dev/serial/by-id/usb-" + std::string(400, 'x') + "-if00-port0";
+    SetDevice(name);
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    EXPECT_TRUE(Shows(name + " \xB3")) << Text();
+    testsupport::PumpFor(50ms);
+    const QString tip = tipOver();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(name) + QStringLiteral(" \u2502 ")))
+        << tip.left(80).toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("not open: no such device"))) << tip.toStdString();
+    QToolTip::hideText();
 }
 
 // What the link cannot do is said instead of a line that would mislead: raw TCP carries no line

@@ -189,8 +189,11 @@ TEST_F(Box, AWordWiderThanTheBoxWraps)
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 box->reject();
     });
+    testing::internal::CaptureStderr();
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Pelmar", 0,
         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find(text), std::string::npos)
+        << "a box shown whole repeats nothing";
     EXPECT_EQ(seen.text.toStdString(), text);
     EXPECT_GT(seen.cxText, 2 * seen.cxLabel) << "the path is wider than the box";
     EXPECT_LE(seen.cxLabel, 600) << "the box grew to the word's width";
@@ -223,8 +226,12 @@ TEST_F(Box, ATextTooLongForTheScreenIsShortenedInTheMiddle)
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 box->reject();
     });
+    testing::internal::CaptureStderr();
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Pelmar", 0,
         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(": Pelmar: " + text + "\n"), std::string::npos)
+        << "the whole text is not on standard error: " << err.substr(0, 80);
     std::cout << "box " << frame.width() << " x " << frame.height() << " px on a screen of "
               << avail.width() << " x " << avail.height() << "\n";
     EXPECT_LE(frame.height(), avail.height());

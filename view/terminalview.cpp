@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewaccess.h"
+#include "view/viewannounce.h"
 #include "view/viewops.h"
 
 #include "platform/pm/pmmouse.h"

@@ -1,4 +1,4 @@
-// The log view's accessible text and its announcements of new lines.
+// The log view's accessible face: its text, the caret and the selection.
 #include "view/viewaccess.h"
 
 #include "view/logbuffer.h"
@@ -11,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The row where the lines not announced yet begin; stale while no screen reader listened, so
-// that one that starts listening hears what arrives from then on, not the whole log.
-LONG lAnnouncedRow = 0;
-bool fAnnouncedStale = true;
 
 ULONG Offset(const LogAccess& log, PAPPDATA pAppData, LOGPOS posFirst, LOGPOS pos)
 {
@@ -64,37 +59,4 @@ void InitViewAccess(PSCROLLDATA psd)
 void ForgetViewAccess(PSCROLLDATA psd)
 {
     WinSetAccessibleText(psd->hwndView, nullptr, nullptr);
-}
-
-void ViewAccessScrolled(LONG cRows)
-{
-    lAnnouncedRow -= cRows;
-}
-
-void ViewAccessReset()
-{
-    fAnnouncedStale = true;
-}
-
-void AnnounceLinesLocked(const LogAccess& log, const ScrollData* psd)
-{
-    if (!WinAccessibilityActive()) {
-        fAnnouncedStale = true;
-        return;
-    }
-    const LONG lCursorRow = LONG(log->ulCurRow);
-    if (fAnnouncedStale) {
-        fAnnouncedStale = false;
-        lAnnouncedRow = lCursorRow;
-        return;
-    }
-    if (lCursorRow <= lAnnouncedRow)
-        return;
-    // A flood is not read out whole: a window's worth of its newest lines at most.
-    const LONG lFrom = std::max({ lAnnouncedRow, lCursorRow - std::max<LONG>(psd->lVisibleRows, 1),
-        LONG(0) });
-    lAnnouncedRow = lCursorRow;
-    const std::string text
-        = LogTextLocked(log, psd->pAppData, LOGPOS { lFrom, 0 }, LOGPOS { lCursorRow, 0 });
-    WinAnnounceText(psd->hwndView, text.c_str());
 }

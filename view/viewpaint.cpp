@@ -3,7 +3,7 @@
 
 #include "view/logbuffer.h"
 #include "view/selection.h"
-#include "view/viewaccess.h"
+#include "view/viewannounce.h"
 
 #include <algorithm>
 #include <cstddef>

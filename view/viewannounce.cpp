@@ -42,8 +42,8 @@ void AnnounceLinesLocked(const LogAccess& log, const ScrollData* psd)
     if (lCursorRow <= lAnnouncedRow)
         return;
     // A flood is not read out whole: a window's worth of its newest lines at most.
-    const LONG lFrom = std::max({ lAnnouncedRow, lCursorRow - std::max<LONG>(psd->lVisibleRows, 1),
-        LONG(0) });
+    const LONG lFrom
+        = std::max({ lAnnouncedRow, lCursorRow - std::max<LONG>(psd->lVisibleRows, 1), LONG(0) });
     lAnnouncedRow = lCursorRow;
     const std::string text
         = LogTextLocked(log, psd->pAppData, LOGPOS { lFrom, 0 }, LOGPOS { lCursorRow, 0 });

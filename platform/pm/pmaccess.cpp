@@ -190,7 +190,8 @@ BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PCSZ pszName)
     face.pfn = pfn;
     face.name = QString::fromUtf8(pszName ? pszName : "");
     // The widget's face may have been made before it had text to give.
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
     return TRUE;
 }
 

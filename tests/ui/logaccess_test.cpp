@@ -82,7 +82,9 @@ TEST_F(LogFace, AnnouncesNothingWhileNoScreenReaderListens)
     for (int i = 0; i < 50; ++i)
         Receive("line " + std::to_string(i) + "\r");
     EXPECT_TRUE(inserted.empty());
-    EXPECT_EQ(Face()->textInterface()->text(0, 7).toStdString(), Row(ULONG(static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER))->lVertPos)).substr(0, 7));
+    EXPECT_EQ(Face()->textInterface()->text(0, 7).toStdString(),
+        Row(ULONG(static_cast<const ScrollData*>(WinQueryWindowPtr(hwndView, QWL_USER))->lVertPos))
+            .substr(0, 7));
 }
 
 } // namespace

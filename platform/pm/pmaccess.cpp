@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 
 namespace pm {
 
@@ -22,7 +23,7 @@ struct Face {
     PFNACCESSTEXT pfn = nullptr;
     QString name;
     QString pending; // arrived, not announced yet
-    bool fTimer = false;
+    std::unique_ptr<QTimer> timer; // runs while something is pending
 };
 
 // Window thread only.
@@ -157,7 +158,6 @@ void Announce(HWND hwnd)
     if (it == Faces().end())
         return;
     Face& face = it->second;
-    face.fTimer = false;
     const QString pending = std::exchange(face.pending, QString());
     QWidget* widget = WidgetOf(hwnd);
     if (!widget || pending.isEmpty() || !QAccessible::isActive())
@@ -188,6 +188,12 @@ BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PCSZ pszName)
     (void)fInstalled;
     Face& face = Faces()[hwnd];
     face.pfn = pfn;
+    if (!face.timer) {
+        face.timer = std::make_unique<QTimer>();
+        face.timer->setSingleShot(true);
+        face.timer->setInterval(ANNOUNCE_DELAY_MS);
+        QObject::connect(face.timer.get(), &QTimer::timeout, [hwnd] { Announce(hwnd); });
+    }
     face.name = QString::fromUtf8(pszName ? pszName : "");
     // The widget's face may have been made before it had text to give.
     QAccessible::deleteAccessibleInterface(
@@ -210,8 +216,6 @@ void WinAnnounceText(HWND hwnd, PCSZ pszText)
         return;
     Face& face = it->second;
     face.pending += QString::fromUtf8(pszText);
-    if (!face.fTimer) {
-        face.fTimer = true;
-        QTimer::singleShot(ANNOUNCE_DELAY_MS, widget, [hwnd] { Announce(hwnd); });
-    }
+    if (!face.timer->isActive())
+        face.timer->start();
 }

@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/logtext.h"
 #include "view/selection.h"
+#include "view/viewannounce.h"
 
 #include "platform/pm/pmaccess.h"
 #include "platform/pm/pmwindow.h"
@@ -53,10 +54,10 @@ BOOL ViewText(HWND hwnd, PACCESSTEXT pat)
 
 void InitViewAccess(PSCROLLDATA psd)
 {
-    WinSetAccessibleText(psd->hwndView, ViewText, "Log");
+    WinSetAccessibleText(psd->hwndView, ViewText, ArrivedLines, "Log");
 }
 
 void ForgetViewAccess(PSCROLLDATA psd)
 {
-    WinSetAccessibleText(psd->hwndView, nullptr, nullptr);
+    WinSetAccessibleText(psd->hwndView, nullptr, nullptr, nullptr);
 }

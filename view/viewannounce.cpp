@@ -1,9 +1,11 @@
 // The lines that complete in the log, announced.
 #include "view/viewannounce.h"
 
+#include "view/logbuffer.h"
 #include "view/logtext.h"
 
 #include "platform/pm/pmaccess.h"
+#include "platform/pm/pmwindow.h"
 
 #include <algorithm>
 #include <string>
@@ -39,13 +41,23 @@ void AnnounceLinesLocked(const LogAccess& log, const ScrollData* psd)
         lAnnouncedRow = lCursorRow;
         return;
     }
+    if (lCursorRow > lAnnouncedRow)
+        WinTextArrived(psd->hwndView);
+}
+
+BOOL ArrivedLines(HWND hwnd, std::string* pstrText)
+{
+    const auto* psd = static_cast<const ScrollData*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    if (!psd || fAnnouncedStale)
+        return FALSE;
+    const LogAccess log = LockLog();
+    const LONG lCursorRow = LONG(log->ulCurRow);
     if (lCursorRow <= lAnnouncedRow)
-        return;
+        return FALSE;
     // A flood is not read out whole: a window's worth of its newest lines at most.
     const LONG lFrom
         = std::max({ lAnnouncedRow, lCursorRow - std::max<LONG>(psd->lVisibleRows, 1), LONG(0) });
     lAnnouncedRow = lCursorRow;
-    const std::string text
-        = LogTextLocked(log, psd->pAppData, LOGPOS { lFrom, 0 }, LOGPOS { lCursorRow, 0 });
-    WinAnnounceText(psd->hwndView, text.c_str());
+    *pstrText = LogTextLocked(log, psd->pAppData, LOGPOS { lFrom, 0 }, LOGPOS { lCursorRow, 0 });
+    return TRUE;
 }

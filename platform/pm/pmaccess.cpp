@@ -21,8 +21,8 @@ constexpr int ANNOUNCE_DELAY_MS = 16;
 
 struct Face {
     PFNACCESSTEXT pfn = nullptr;
+    PFNACCESSARRIVED pfnArrived = nullptr;
     QString name;
-    QString pending; // arrived, not announced yet
     std::unique_ptr<QTimer> timer; // runs while something is pending
 };
 
@@ -157,11 +157,12 @@ void Announce(HWND hwnd)
     const auto it = Faces().find(hwnd);
     if (it == Faces().end())
         return;
-    Face& face = it->second;
-    const QString pending = std::exchange(face.pending, QString());
+    std::string arrived;
     QWidget* widget = WidgetOf(hwnd);
-    if (!widget || pending.isEmpty() || !QAccessible::isActive())
+    if (!widget || !it->second.pfnArrived || !it->second.pfnArrived(hwnd, &arrived)
+        || arrived.empty() || !QAccessible::isActive())
         return;
+    const QString pending = QString::fromStdString(arrived);
     // The lines are where the text shows them; a flood longer than the window starts at 0.
     const QString all = QueryText(hwnd).text;
     const qsizetype at = all.lastIndexOf(pending);
@@ -175,7 +176,7 @@ void Announce(HWND hwnd)
 
 using namespace pm;
 
-BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PCSZ pszName)
+BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PFNACCESSARRIVED pfnArrived, PCSZ pszName)
 {
     auto* widget = qobject_cast<PmClientWidget*>(WidgetOf(hwnd));
     if (!pfn) {
@@ -188,6 +189,7 @@ BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PCSZ pszName)
     (void)fInstalled;
     Face& face = Faces()[hwnd];
     face.pfn = pfn;
+    face.pfnArrived = pfnArrived;
     if (!face.timer) {
         face.timer = std::make_unique<QTimer>();
         face.timer->setSingleShot(true);
@@ -206,16 +208,11 @@ BOOL WinAccessibilityActive()
     return QAccessible::isActive() ? TRUE : FALSE;
 }
 
-void WinAnnounceText(HWND hwnd, PCSZ pszText)
+void WinTextArrived(HWND hwnd)
 {
-    if (!QAccessible::isActive() || !pszText || !*pszText)
+    if (!QAccessible::isActive())
         return;
     const auto it = Faces().find(hwnd);
-    QWidget* widget = WidgetOf(hwnd);
-    if (it == Faces().end() || !widget)
-        return;
-    Face& face = it->second;
-    face.pending += QString::fromUtf8(pszText);
-    if (!face.timer->isActive())
-        face.timer->start();
+    if (it != Faces().end() && it->second.timer && !it->second.timer->isActive())
+        it->second.timer->start();
 }

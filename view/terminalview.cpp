@@ -3,6 +3,8 @@
 
 #include "view/logbuffer.h"
 #include "view/selection.h"
+#include "view/viewaccess.h"
+#include "view/viewannounce.h"
 #include "view/viewops.h"
 
 #include "platform/pm/pmmouse.h"
@@ -73,6 +75,7 @@ BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData)
         return TRUE;
     }
     psd->hwndView = hwndView;
+    InitViewAccess(psd);
     if (pAppData->pszFont)
         WinSetPresParam(hwndView, PP_FONTNAMESIZE, ULONG(std::strlen(pAppData->pszFont) + 1),
             pAppData->pszFont);
@@ -93,6 +96,7 @@ MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
+        ForgetViewAccess(psd);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         delete psd;
         return 0;
@@ -124,10 +128,12 @@ MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_CLEARLOG:
         ForgetSelection();
+        ViewAccessReset();
         ClearLog(hwnd);
         return 0;
     case UM_RESIZED:
         ForgetSelection();
+        ViewAccessReset();
         LogResized(psd);
         return 0;
     case WM_MOUSEMOVE:

@@ -3,6 +3,7 @@
 
 #include "view/logbuffer.h"
 #include "view/selection.h"
+#include "view/viewannounce.h"
 
 #include <algorithm>
 
@@ -79,6 +80,7 @@ bool Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
 {
     if (notices.lScrolled != 0) {
         SelectionScrolled(notices.lScrolled);
+        ViewAccessScrolled(notices.lScrolled);
         ShiftPicture(psd, notices.lScrolled);
     }
     // While the user selects, the text stays where it is.
@@ -122,6 +124,8 @@ void FollowNotices(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const bool fMoreWait = TakeWaiting(psd, notices);
         if (Follow(psd, notices, fMoreWait))
             rows.take(log, psd, notices.lFirst, notices.lLast);
+        if (!fMoreWait)
+            AnnounceLinesLocked(log, psd);
     }
     rows.redraw(psd);
 }

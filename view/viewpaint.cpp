@@ -3,6 +3,7 @@
 
 #include "view/logbuffer.h"
 #include "view/selection.h"
+#include "view/viewannounce.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,6 +58,7 @@ void PaintView(PSCROLLDATA psd)
     {
         const LogAccess log = LockLog();
         FollowWaitingNoticesLocked(log, psd, &followed);
+        AnnounceLinesLocked(log, psd);
         RECTL rcl {};
         hps = WinBeginPaint(psd->hwndView, 0, &rcl);
         const LONG lLineHeight = Divisor(psd->lLineHeight);

@@ -1,14 +1,17 @@
 #!/bin/sh
-# The settings dialog as a screen reader meets it: the built program on Xvfb with Qt's
-# accessibility on, on an AT-SPI bus of its own inside a private session bus, read through
-# pyatspi as Orca reads it: each field is labelled by the label beside it.
+# The program as a screen reader meets it: the built program on Xvfb with Qt's accessibility
+# on, on an AT-SPI bus of its own inside a private session bus, read through pyatspi as Orca
+# reads it. "settings": each field of the settings dialog is labelled by the label beside it.
+# "log": the log is a terminal named "Log" whose text holds the command line being typed, and
+# the line the station answers with arrives as a text-inserted event.
 #
-#   atspi_test.sh BUILD_DIR
+#   atspi_test.sh BUILD_DIR [settings|log]
 #
 # Every wait is bounded; whatever the test starts, it ends.
 set -eu
 
-build=$(cd "${1:?usage: atspi_test.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: atspi_test.sh BUILD_DIR [settings|log]}" && pwd)
+part=${2:-settings}
 if [ -z "${PELMAR_ATSPI_SESSION:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing (scripts/setup.sh installs dbus)" >&2; exit 1; }
     # dbus-daemon's note that it may not raise its descriptor limit is left out.
@@ -54,8 +57,18 @@ wait_for() {
     done
 }
 
+# The bus's socket goes under the runtime folder or the home: the test's own, so that two runs
+# side by side do not meet.
+mkdir -m 700 "$tmp/home" "$tmp/xdg"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/xdg"
 "$launcher" --launch-immediately >"$tmp/launcher.log" 2>&1 &
 pids="$! $pids"
+# The program and the reader abort when the bus is not there yet: wait for its address.
+a11y_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+wait_for 100 a11y_bus || { echo "FAIL: the accessibility bus did not start" >&2; exit 1; }
 "$build/sim/pelmar-sim" --link "$tmp/ttySIM" --log "$tmp/sim.log" >"$tmp/sim.out" 2>"$tmp/sim.err" &
 pids="$! $pids"
 wait_for 100 test -s "$tmp/sim.out" || { echo "FAIL: the simulator did not start" >&2; exit 1; }
@@ -75,6 +88,80 @@ pids="$! $pids"
 shown() { DISPLAY=$display xdotool search --onlyvisible --name '^Pelmar version' >/dev/null 2>&1; }
 wait_for 200 shown || { echo "FAIL: no window appeared: $(cat "$tmp/pelmar.log")" >&2; exit 1; }
 sleep 1
+
+if [ "$part" = log ]; then
+DISPLAY=$display "$python" - <<'PY'
+import subprocess, sys, time
+import pyatspi
+from gi.repository import GLib
+
+def walk(node, depth=0):
+    if node is None or depth > 12:
+        return
+    yield node
+    for child in node:
+        yield from walk(child, depth + 1)
+
+def find_log():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "pelmar":
+            continue
+        for node in walk(app):
+            if node.getRole() == pyatspi.ROLE_TERMINAL and node.name == "Log":
+                return node
+    return None
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+deadline = time.time() + 20
+log = None
+while log is None and time.time() < deadline:
+    log = find_log()
+    if log is None:
+        time.sleep(0.2)
+if log is None:
+    print("FAIL: no terminal named Log", file=sys.stderr)
+    sys.exit(1)
+print("log:", log.getRoleName(), repr(log.name))
+
+# The command line being typed is read as part of the log.
+subprocess.run(["xdotool", "type", "--delay", "50", "L 3"], check=True)
+deadline = time.time() + 10
+while "L 3" not in text_of(log) and time.time() < deadline:
+    time.sleep(0.1)
+print("log text while typing:", repr(text_of(log)[-40:]))
+if "L 3" not in text_of(log):
+    print("FAIL: the command line is not in the log's text", file=sys.stderr)
+    sys.exit(1)
+
+# The station's answer to a loco never commanded comes as an insertion.
+inserted = []
+def on_insert(event):
+    if event.source is not None and event.source.name == "Log":
+        inserted.append(event.any_data)
+        if "No Lok data!" in event.any_data:
+            pyatspi.Registry.stop()
+def press():
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    return False
+pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+GLib.timeout_add(300, press)
+GLib.timeout_add_seconds(20, lambda: pyatspi.Registry.stop() or False)
+pyatspi.Registry.start()
+print("inserted:", inserted)
+if not any("No Lok data!" in text for text in inserted):
+    print("FAIL: no insertion with the station's line", file=sys.stderr)
+    sys.exit(1)
+if "No Lok data!" not in text_of(log):
+    print("FAIL: the station's line is not in the log's text", file=sys.stderr)
+    sys.exit(1)
+PY
+echo "atspi_test log: passed"
+exit 0
+fi
+
 DISPLAY=$display xdotool key alt+s
 
 "$python" - <<'PY'
@@ -118,4 +205,4 @@ if missing:
     print("FAIL: no field labelled by", missing, file=sys.stderr)
     sys.exit(1)
 PY
-echo "atspi_test: passed"
+echo "atspi_test settings: passed"

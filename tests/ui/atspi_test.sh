@@ -29,10 +29,6 @@ python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "FAIL: pyatspi is missing (scripts/setup.sh installs python3-pyatspi)" >&2; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-atspi.XXXXXX")
-# The accessibility bus puts its socket under the runtime folder: one of its own, so that runs
-# side by side do not take each other's bus.
-mkdir -m 700 "$tmp/xdg"
-export XDG_RUNTIME_DIR="$tmp/xdg"
 pids=""
 # Ended in the reverse order of their start, the accessibility bus last.
 cleanup() {

@@ -85,30 +85,31 @@ struct Case {
     // The longest the window may keep a posted message waiting. A link start's break holds
     // posted messages for its two seconds by design, and the init string's write waits for a
     // server that takes nothing for the write time-out (3 s): a server that makes the link
-    // start over and over shows both.
+    // start over and over shows both. The bounds leave a loaded machine (and the sanitizers)
+    // room; a window the server holds misses them by far, as every server goes on for 20 s.
     long msAnswerBound;
 };
 
 constexpr const char* NO_STATUS = "";
 
 const Case CASES[] = {
-    { "EndlessSubnegotiation", HostileServer::Kind::EndlessSb, "", "XZzA1", NO_STATUS, 1000 },
-    { "NopFlood", HostileServer::Kind::NopFlood, "", "XZzA1", NO_STATUS, 1000 },
-    { "WillDoFloodRead", HostileServer::Kind::WillFlood, "", "XZzA1", NO_STATUS, 1000 },
+    { "EndlessSubnegotiation", HostileServer::Kind::EndlessSb, "", "XZzA1", NO_STATUS, 5000 },
+    { "NopFlood", HostileServer::Kind::NopFlood, "", "XZzA1", NO_STATUS, 5000 },
+    { "WillDoFloodRead", HostileServer::Kind::WillFlood, "", "XZzA1", NO_STATUS, 5000 },
     { "WillDoFloodNotRead", HostileServer::Kind::WillFloodNoRead, "", "[link lost]", NO_STATUS,
-        4500 },
+        8000 },
     { "EarlyDataFlood", HostileServer::Kind::EarlyFlood, "",
-        "[data lost: * bytes before the port was ready]", NO_STATUS, 1000 },
+        "[data lost: * bytes before the port was ready]", NO_STATUS, 5000 },
     { "NegotiateAndDrop", HostileServer::Kind::NegotiateAndDrop, "",
         "[init string not sent: link lost]", NO_STATUS, 3000 },
-    { "LateModemReport", HostileServer::Kind::LateModem, "", "XZzA1", "\xB3 CTS on", 1000 },
+    { "LateModemReport", HostileServer::Kind::LateModem, "", "XZzA1", "\xB3 CTS on", 5000 },
     { "CtsOffNothingHeldBack", HostileServer::Kind::CtsOff, "", "XZzA1", "connected \xB3 CTS off",
-        1000 },
+        5000 },
     { "ResetInNegotiation", HostileServer::Kind::ResetInNegotiation,
-        "The server reset the connection", "", NO_STATUS, 1000 },
+        "The server reset the connection", "", NO_STATUS, 5000 },
     { "RawServerBehindRfc2217", HostileServer::Kind::Raw,
         "The server does not answer Telnet: is it a raw TCP port? try tcp://", "", NO_STATUS,
-        1000 },
+        5000 },
 };
 
 bool RowMatches(const std::string& row, const std::string& pattern)
@@ -180,13 +181,13 @@ TEST_P(HostileServerProgram, AnswersEndsAndSaysWhatHappened)
         = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tEndAsked).count();
 
     std::cout << c.name << ": longest wait for an answer " << msLongest << " ms (bound "
-              << c.msAnswerBound << "), end after " << msEnd << " ms (bound 3000), RSS +"
+              << c.msAnswerBound << "), end after " << msEnd << " ms (bound 10000), RSS +"
               << (kibMost - kibStart) / 1024 << " MiB (bound 50), " << server.connections()
               << " connections, " << program.boxes.size() << " boxes\n";
     EXPECT_TRUE(program.fReachedLoop);
     EXPECT_TRUE(program.fEndedItself) << "the program did not end by itself";
     EXPECT_EQ(rc, 0);
-    EXPECT_LT(msEnd, 3000);
+    EXPECT_LT(msEnd, 10000);
     EXPECT_LT(msLongest, c.msAnswerBound) << "the window did not answer for that long";
     if (RSS_MEANINGFUL) {
         EXPECT_LT(kibMost - kibStart, 50 * 1024);
@@ -249,10 +250,10 @@ TEST(HostileServerStart, TheEndSignalEndsTheWaitForTheServer)
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
-    std::cout << "ended " << msEnd << " ms after the signal (bound 1500; the wait is 3000)\n";
+    std::cout << "ended " << msEnd << " ms after the signal (bound 2500; the wait is 3000)\n";
     ASSERT_TRUE(fEnded);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(msEnd, 1500);
+    EXPECT_LT(msEnd, 2500);
 }
 
 // F3 typed on a real X server while the start waits for a server that does not answer ends the

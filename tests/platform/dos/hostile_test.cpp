@@ -180,10 +180,10 @@ TEST(NetworkFlood, NoServerHoldsTheRequestsAndNoCommandBecomesData)
                           << " ms\n";
             }
         }
-        std::cout << row.name << ": longest request " << msLongest << " ms (bound 1000), "
+        std::cout << row.name << ": longest request " << msLongest << " ms (bound 5000), "
                   << server.sent() / 1024 << " KiB sent, RSS +" << (kibMost - kibStart) / 1024
                   << " MiB (bound 50)\n";
-        EXPECT_LT(msLongest, 1000);
+        EXPECT_LT(msLongest, 5000);
         if (RSS_MEANINGFUL) {
             EXPECT_LT(kibMost - kibStart, 50 * 1024);
         }

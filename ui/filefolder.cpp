@@ -12,19 +12,15 @@ std::string g_strFolder; // with its trailing '/', empty before the first choice
 
 } // namespace
 
-void ProposeFile(FILEDLG& fild, PCSZ pszName)
+bool ChooseFile(HWND hwndOwner, FILEDLG& fild, PCSZ pszName)
 {
     std::string strPath = g_strFolder + pszName;
     if (strPath.size() >= sizeof fild.szFullFile)
         strPath = pszName;
     std::memcpy(fild.szFullFile, strPath.c_str(), strPath.size() + 1);
-}
-
-void RememberFolder(const FILEDLG& fild)
-{
-    if (fild.lReturn != DID_OK)
-        return;
-    const char* pszSlash = std::strrchr(fild.szFullFile, '/');
-    if (pszSlash)
+    if (!WinFileDlg(HWND_DESKTOP, hwndOwner, &fild) || fild.lReturn != DID_OK)
+        return false;
+    if (const char* pszSlash = std::strrchr(fild.szFullFile, '/'))
         g_strFolder.assign(fild.szFullFile, size_t(pszSlash - fild.szFullFile + 1));
+    return true;
 }

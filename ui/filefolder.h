@@ -4,9 +4,7 @@
 
 #include "platform/pm/pmfiledlg.h"
 
-// Proposes pszName in the folder last used (the current folder before any choice) as the
-// dialog's szFullFile.
-void ProposeFile(FILEDLG& fild, PCSZ pszName);
-
-// Keeps the folder of the path chosen in the dialog, when one was chosen.
-void RememberFolder(const FILEDLG& fild);
+// Runs the file dialog that fild describes over hwndOwner, proposing pszName in the folder last
+// used (the current folder before any choice), and keeps the chosen path's folder. Returns
+// whether a file was chosen (its path in fild.szFullFile).
+bool ChooseFile(HWND hwndOwner, FILEDLG& fild, PCSZ pszName);

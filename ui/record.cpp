@@ -66,10 +66,8 @@ void RecordToFile(PAPPDATA pAppData)
     fild.fl = FDS_SAVEAS_DIALOG | FDS_NOOVERWRITEPROMPT;
     fild.pszTitle = "Record to File";
     fild.papszITypeList = FILE_TYPES;
-    ProposeFile(fild, "pelmar-recording.log");
-    if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
+    if (!ChooseFile(pAppData->hwndClient, fild, "pelmar-recording.log"))
         return;
-    RememberFolder(fild);
     RecordTo(pAppData, fild.szFullFile, fild.ulIType == TYPE_TIME_STAMPS);
 }
 

@@ -110,10 +110,8 @@ void SaveLogAs(PAPPDATA pAppData)
     fild.fl = FDS_SAVEAS_DIALOG;
     fild.pszTitle = "Save Log As";
     fild.papszITypeList = FILE_TYPES;
-    ProposeFile(fild, "pelmar.log");
-    if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
+    if (!ChooseFile(pAppData->hwndClient, fild, "pelmar.log"))
         return;
-    RememberFolder(fild);
     SaveLogTo(pAppData, fild.szFullFile);
 }
 

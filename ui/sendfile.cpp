@@ -162,10 +162,8 @@ void SendFileDialog(PAPPDATA pAppData)
     fild.fl = FDS_OPEN_DIALOG;
     fild.pszTitle = "Send File";
     fild.papszITypeList = FILE_TYPES;
-    ProposeFile(fild, "");
-    if (!WinFileDlg(HWND_DESKTOP, pAppData->hwndClient, &fild) || fild.lReturn != DID_OK)
+    if (!ChooseFile(pAppData->hwndClient, fild, ""))
         return;
-    RememberFolder(fild);
     SendFileFrom(pAppData, fild.szFullFile);
 }
 

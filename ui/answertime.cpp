@@ -86,3 +86,9 @@ void AnswerTimeUp(PAPPDATA pAppData)
     }
     ArmTimer(pAppData);
 }
+
+void ForgetCommandsSent(PAPPDATA pAppData)
+{
+    g_sent.clear();
+    ArmTimer(pAppData);
+}

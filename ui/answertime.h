@@ -28,3 +28,6 @@ void NoteAnswers(PAPPDATA pAppData, uint64_t msArrived, ULONG cPrompts);
 // ID_ANSWER: every command waiting ANSWER_BOUND or longer gets NO_ANSWER in the log and the
 // recording, and is waited for no more.
 void AnswerTimeUp(PAPPDATA pAppData);
+
+// The link is closed by the user: no reply to the lines sent can come, and none is waited for.
+void ForgetCommandsSent(PAPPDATA pAppData);

@@ -414,6 +414,7 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
         return;
     case IDM_DISCONNECT:
         DisconnectLink(pAppData);
+        ForgetCommandsSent(pAppData);
         AppendNotice(pAppData, DISCONNECTED_MARK);
         RecordEvent(DISCONNECTED_MARK);
         return;

@@ -5,6 +5,7 @@
 #include "client_fixture.h"
 
 #include "support/process.h"
+#include "ui/commands.h"
 #include "ui/record.h"
 #include "ui/statusline.h"
 
@@ -96,8 +97,9 @@ TEST_F(AnswerTime, ACommandWithoutAPromptWithinTwoSecondsIsMarkedOnce)
     EXPECT_TRUE(boxes.empty());
 }
 
-// The break resets the station, which then answers nothing sent before it; the init string goes
-// to whatever peer a link start finds, and its wait ends without a word as it always did.
+// The break resets the station, which then answers nothing sent before it, nor does a link the
+// user closed; the init string goes to whatever peer a link start finds, and its wait ends
+// without a word as it always did.
 TEST_F(AnswerTime, LinesGivenUpWithoutAMark)
 {
     struct Case {
@@ -118,6 +120,15 @@ TEST_F(AnswerTime, LinesGivenUpWithoutAMark)
                 PostInitString(app.get());
                 testsupport::PumpFor(100ms);
                 EXPECT_EQ(Wire(), "XZzA1\r");
+            } },
+        // Last: the link stays closed.
+        { "a command before Disconnect",
+            [&] {
+                Command("V");
+                WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_DISCONNECT), 0);
+                ASSERT_TRUE(testsupport::PumpUntil(
+                    [&] { return Status().find("disconnected") != std::string::npos; }, 3s))
+                    << Status();
             } },
     };
     Start();

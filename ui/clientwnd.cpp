@@ -523,6 +523,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_PROMPTS:
         NoteAnswers(pAppData, uint64_t(mp1), ULONG(mp2));
         SendFilePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
+        PastePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
         return 0;
     case UM_PASTE:
         EndInitWait(pAppData);
@@ -546,6 +547,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         if (SHORT1FROMMP(mp1) == ID_SENDFILE) {
             SendFileTimeUp(pAppData);
+            return 0;
+        }
+        if (SHORT1FROMMP(mp1) == ID_PASTE) {
+            PasteTimeUp(pAppData);
             return 0;
         }
         if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {

@@ -128,7 +128,8 @@ TEST_F(Pasting, ALineTooLongOrACharacterWithoutAByteRefusesThePasteBeforeAnythin
         app->PresentationParameters.fLfAfterCr = c.fLfAfterCr;
         Type(c.typed);
         PasteClipboard(c.text);
-        PumpUntil([] { return !::Pasting(); }, 2s);
+        // No reader tells of prompts here: a paste of two lines waits out the first one's limit.
+        PumpUntil([] { return !::Pasting(); }, 5s);
         EXPECT_EQ(Wire(4096, 50ms), c.wire);
         if (c.box.empty()) {
             EXPECT_TRUE(boxes.empty());

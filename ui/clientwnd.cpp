@@ -508,7 +508,8 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // first; releases do not.
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP))
             EndInitWait(pAppData);
-        Keyboard(pAppData, mp1, mp2);
+        if (!HoldKeyBehindBreak(pAppData, mp1, mp2))
+            Keyboard(pAppData, mp1, mp2);
         return 0;
     case UM_INITREPLY:
         EndInitWait(pAppData);
@@ -559,6 +560,8 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         return pfnScrollProc(hwnd, msg, mp1, mp2);
     case UM_BREAKOVER:
+        // Still counted: an Esc among the keys typed during the break breaks no more.
+        ReleaseKeysHeldBehindBreak(pAppData);
         if (pAppData->cBreakOversQueued > 0)
             --pAppData->cBreakOversQueued;
         return 0;

@@ -171,6 +171,8 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
             const std::string strLine = szCommand;
             szCommand[0] = '\0';
             std::string strWhy = NOT_SERIAL;
+            if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
+                strWhy += "\n" + strPaste;
             if (const std::string strFile = StopFailedSendFile(pAppData); !strFile.empty())
                 strWhy += "\n" + strFile;
             ReportError((std::string("Transmission error with command: %s\n") + strWhy).c_str(),

@@ -8,6 +8,7 @@
 #include "serial/link.h"
 #include "support/answerwatch.h"
 #include "support/process.h"
+#include "support/tempdir.h"
 #include "ui/commands.h"
 #include "ui/paste.h"
 
@@ -431,6 +432,27 @@ TEST_F(Pasting, TheSimulatorPacesAPasteToItsEnd)
     kill(pid, SIGTERM);
     int status = 0;
     testsupport::WaitForExit(pid, &status, 5s);
+}
+
+// A device that takes every byte without a word (/dev/null) is no station: the paste ends at its
+// first line with one box, as at a failed write.
+TEST_F(Pasting, APasteToADeviceThatIsNoSerialPortStopsWithOneBox)
+{
+    const std::string null = testsupport::NullDevice(dir.path());
+    StopLink(app.get());
+    SetDevice(null);
+    EXPECT_EQ(StartLink(app.get()), 1u);
+    PumpFor(100ms);
+    boxes.clear();
+    PasteUtf8(app.get(), "Y\nV\nL 3\n");
+    PumpUntil([] { return !::Pasting(); }, 10s);
+    PumpFor(300ms);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        "Transmission error with command: Y\n'" + null
+            + "' is not a serial port: choose a serial device under Settings\n"
+              "The paste stopped at its line 1 of 3: 3 lines were not sent");
+    EXPECT_FALSE(::Pasting());
 }
 
 } // namespace

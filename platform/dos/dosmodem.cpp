@@ -103,13 +103,13 @@ void AddModemPorts(const QVariantMap& properties, std::vector<std::string>& port
 std::vector<std::string> ModemPorts(const QDBusConnection& bus)
 {
     QDBusMessage ask = QDBusMessage::createMethodCall(QString::fromLatin1(MODEM_MANAGER),
-        QString::fromLatin1(MODEM_MANAGER_PATH), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-        QStringLiteral("GetManagedObjects"));
+        QString::fromLatin1(MODEM_MANAGER_PATH),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
     ask.setAutoStartService(false);
     const QDBusMessage reply = bus.call(ask, QDBus::Block, ANSWER_MS);
     std::vector<std::string> ports;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a{oa{sa{sv}}}")
-        || reply.arguments().size() != 1)
+    if (reply.type() != QDBusMessage::ReplyMessage
+        || reply.signature() != QLatin1String("a{oa{sa{sv}}}") || reply.arguments().size() != 1)
         return ports;
     const auto objects = qvariant_cast<QDBusArgument>(reply.arguments().at(0));
     objects.beginMap();

@@ -73,12 +73,12 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
         { "in use", { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1 },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by another program" },
         { "in use by ModemManager: one of its modems has the port",
-            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false,
-                "", -1, 0, 0, MMHOLD_MODEM },
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false, "",
+                -1, 0, 0, MMHOLD_MODEM },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by ModemManager" },
         { "in use by ModemManager: its process seen",
-            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false,
-                "", -1, 0, 0, MMHOLD_PROCESS },
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false, "",
+                -1, 0, 0, MMHOLD_PROCESS },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by ModemManager" },
         { "in use, a USB adapter ModemManager may probe",
             { "/dev/ttyUSB0", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1,
@@ -313,8 +313,8 @@ TEST_F(StatusLine, APortInUseByModemManagerNamesIt)
     ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
     testsupport::ModemBus bus;
     ASSERT_TRUE(bus.StartBus()) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
-    ASSERT_TRUE(bus.StartModemManager(
-        PELMAR_FAKE_MODEMMANAGER_SERVICE, { peer.slavePath().substr(std::string("/dev/").size()) }));
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE,
+        { peer.slavePath().substr(std::string("/dev/").size()) }));
     const std::string prefix = peer.slavePath() + " \xB3 19200 8N2, RTS/CTS \xB3 not open: ";
 
     EXPECT_EQ(StartLink(app.get()), 0u);

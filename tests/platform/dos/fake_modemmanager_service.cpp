@@ -102,8 +102,7 @@ int main(int argc, char** argv)
         ports << QString::fromLocal8Bit(argv[i]);
     ObjectManager manager(ports);
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), "fake");
-    if (!bus.isConnected()
-        || !bus.registerVirtualObject("/org/freedesktop/ModemManager1", &manager)
+    if (!bus.isConnected() || !bus.registerVirtualObject("/org/freedesktop/ModemManager1", &manager)
         || !bus.registerService("org.freedesktop.ModemManager1"))
         return 1;
     std::puts("ready");

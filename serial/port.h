@@ -12,7 +12,7 @@ inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 // after reporting "Couldn't open '%s'" with a second line that says why (a missing adapter,
 // a group the user is not in, another program holding the port, ModemManager named where it
 // holds it or may). Does not store the handle. A device in use asks ModemManager over the
-// system bus, each asking waited for 250 ms at most.
+// system bus, its answers waited for 250 ms in all.
 HFILE OpenPort(PAPPDATA pAppData);
 
 // Opens pszDevice for reading and writing, exclusively, without a word to the user and without

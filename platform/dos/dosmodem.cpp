@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -100,13 +101,13 @@ void AddModemPorts(const QVariantMap& properties, std::vector<std::string>& port
 
 // The ports of the modems ModemManager has found, asked of its object manager without starting
 // it. A port it only probes belongs to no modem yet.
-std::vector<std::string> ModemPorts(const QDBusConnection& bus)
+std::vector<std::string> ModemPorts(const QDBusConnection& bus, int msAnswer)
 {
     QDBusMessage ask = QDBusMessage::createMethodCall(QString::fromLatin1(MODEM_MANAGER),
         QString::fromLatin1(MODEM_MANAGER_PATH),
         QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
     ask.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, ANSWER_MS);
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, msAnswer);
     std::vector<std::string> ports;
     if (reply.type() != QDBusMessage::ReplyMessage
         || reply.signature() != QLatin1String("a{oa{sa{sv}}}") || reply.arguments().size() != 1)
@@ -219,9 +220,15 @@ APIRET DosQueryModemManagerHold(PCSZ pszDevice, PULONG pulHold)
     bool fRunning = false;
     std::vector<std::string> ports;
     AskSystemBus([&](const QDBusConnection& bus) {
+        // Both askings share the one bound.
+        const auto start = std::chrono::steady_clock::now();
         fRunning = NameOwned(bus);
-        if (fRunning)
-            ports = ModemPorts(bus);
+        const auto msLeft = ANSWER_MS
+            - std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start)
+                  .count();
+        if (fRunning && msLeft > 0)
+            ports = ModemPorts(bus, int(msLeft));
     });
     if (!fRunning)
         return NO_ERROR;

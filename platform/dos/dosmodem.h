@@ -28,7 +28,7 @@ inline constexpr ULONG MMHOLD_PERHAPS = 3; // ModemManager runs and may probe th
 // Whether ModemManager is what holds a device (named as for DosOpen) that another program has
 // open, for a message. The process is seen where its open files are readable (the same user);
 // ModemManager, which runs as root, is asked over the system bus for the ports of the modems it
-// has found (never started by the asking), each asking waited for 250 ms at most. While it
+// has found (never started by the asking), its answers waited for 250 ms in all. While it
 // still probes an adapter it has no modem to name: the rule of DosEnumSerialPorts's
 // PORT_MODEM_PROBE then makes MMHOLD_PERHAPS. Returns 0, ERROR_INVALID_PARAMETER. Any thread.
 APIRET DosQueryModemManagerHold(PCSZ pszDevice, PULONG pulHold);

@@ -2,7 +2,7 @@
 // at the address given, says "ready" on standard output, and keeps it until it is ended. Its
 // object manager answers GetManagedObjects with a modem for each further argument, a port name
 // ("ttyUSB0"), that is the modem's primary port and its only one, beside a modem of its own on
-// ttyUSB9 and wwan0.
+// ttyUSB9 and wwan0; after --silent it never answers, as a ModemManager that hangs.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -58,7 +59,8 @@ QVariantMap Modem(const QString& primary, const ModemPorts& ports)
 
 class ObjectManager : public QDBusVirtualObject {
 public:
-    explicit ObjectManager(const QStringList& ports)
+    ObjectManager(const QStringList& ports, bool fSilent)
+        : m_fSilent(fSilent)
     {
         m_objects.insert(QDBusObjectPath("/org/freedesktop/ModemManager1/Modem/0"),
             { { "org.freedesktop.ModemManager1.Modem",
@@ -77,6 +79,8 @@ public:
         if (message.interface() != "org.freedesktop.DBus.ObjectManager"
             || message.member() != "GetManagedObjects")
             return false;
+        if (m_fSilent)
+            return true; // taken, never answered
         QDBusMessage reply = message.createReply();
         reply << QVariant::fromValue(m_objects);
         return connection.send(reply);
@@ -84,6 +88,7 @@ public:
 
 private:
     Objects m_objects;
+    bool m_fSilent;
 };
 
 } // namespace
@@ -98,9 +103,14 @@ int main(int argc, char** argv)
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<Objects>();
     QStringList ports;
-    for (int i = 2; i < argc; ++i)
-        ports << QString::fromLocal8Bit(argv[i]);
-    ObjectManager manager(ports);
+    bool fSilent = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--silent")
+            fSilent = true;
+        else
+            ports << QString::fromLocal8Bit(argv[i]);
+    }
+    ObjectManager manager(ports, fSilent);
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), "fake");
     if (!bus.isConnected() || !bus.registerVirtualObject("/org/freedesktop/ModemManager1", &manager)
         || !bus.registerService("org.freedesktop.ModemManager1"))

@@ -49,7 +49,8 @@ TEST(ModemManager, RunningWhenItsNameHasAnOwnerOnTheSystemBus)
     EXPECT_TRUE(Asked("its owner gone", false));
 }
 
-// A pty is no USB adapter, so nothing but a modem's port names ModemManager for it.
+// A pty is no USB adapter, so nothing but a modem's port names ModemManager for it; a
+// ModemManager that does not answer names nothing.
 TEST(ModemManager, HoldsAPortThatOneOfItsModemsNames)
 {
     testsupport::PtyPair held;
@@ -82,6 +83,12 @@ TEST(ModemManager, HoldsAPortThatOneOfItsModemsNames)
     EXPECT_EQ(hold(held.slavePath()), MMHOLD_MODEM);
     EXPECT_EQ(hold(other.slavePath()), MMHOLD_NONE) << "a port of no modem";
     EXPECT_EQ(hold("/dev/pelmar-missing"), MMHOLD_NONE);
+    // One that hangs holds the caller, the window thread, for the bound only.
+    bus.EndModemManager();
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE, { "--silent", name }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_NONE) << "a ModemManager that does not answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "waited for longer than 250 ms";
     ULONG ulHold = 0;
     EXPECT_EQ(DosQueryModemManagerHold(nullptr, &ulHold), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(DosQueryModemManagerHold(held.slavePath().c_str(), nullptr), ERROR_INVALID_PARAMETER);

@@ -3,7 +3,8 @@
 # gives each RDP client a seat with a keyboard (the headless back end has no seat, and weston
 # offers no virtual keyboard for wtype). An RDP client on Xvfb is that keyboard: xdotool types
 # into it, the client sends the keys to weston, weston to the program's window. What the keys
-# do is seen where it lands: on the simulated station's line, and in the program's end.
+# do is seen where it lands: on the simulated station's line, and in the program's end. Pause is
+# left out: typed into the RDP client, it never reached the program.
 #
 #   wayland_keys_test.sh BUILD_DIR
 #
@@ -124,6 +125,17 @@ wait_for 50 has '"V\r"' 2 || fail "F2 and Enter did not send the line again"
 key Escape
 wait_for 50 has '[break]' 2 || fail "Esc sent no break"
 wait_for 50 has '"XZzA1\r"' 2 || fail "no init string after the break"
+# Shift+F10 opens the context menu, a popup that its keys choose in: Disconnect, then Connect,
+# whose start sends the break and the init string once more.
+key shift+F10
+sleep 1
+key d
+sleep 1
+key shift+F10
+sleep 1
+key e
+wait_for 50 has '[break]' 3 || fail "Disconnect and Connect from the context menu: no new start"
+wait_for 50 has '"XZzA1\r"' 3 || fail "no init string after Connect"
 # F1 opens the Help dialog, which takes the keys typed while it is open; Enter closes it.
 key F1
 sleep 1

@@ -31,6 +31,9 @@ run: build
 screenshots: build
 	@echo "== Taking the pictures in doc/"
 	@scripts/run.sh $(BUILD) --pictures doc
+	@echo "== The window under a dark desktop theme (GTK's Adwaita dark, through Qt's GTK theme)"
+	@QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark scripts/run.sh $(BUILD) --pictures $(BUILD)/run/dark
+	@cp $(BUILD)/run/dark/pelmar.png doc/pelmar-dark.png
 
 test: build
 	@echo "== Running the tests"

@@ -6,6 +6,9 @@
 # as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Most tests wait on timers, peers and servers far more than they compute: on a small machine
+# four at a time keep its cores busy where one per core would leave them idle.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && echo 4 || echo $$n)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 # `make bench BASELINE="/path/a/pelmar-probed /path/b/pelmar-probed"`: the flood and stream
@@ -37,7 +40,7 @@ screenshots: build
 
 test: build
 	@echo "== Running the tests"
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 # clang-tidy (.clang-tidy) over the program's, the layer's and the simulator's sources as the
 # build compiles them; any finding fails.

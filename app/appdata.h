@@ -66,7 +66,7 @@ struct AppData {
     LINECONTROL LineControl;
     DCBPARAMETERS DcbParameters;
     PRESENTATIONPARAMETERS PresentationParameters;
-    // Breaks whose UM_BREAKOVER is still queued (serial/port.h): an Esc handled meanwhile was
+    // Breaks whose UM_BREAKOVER is still queued (serial/link.h): an Esc handled meanwhile was
     // pressed during a break. Window thread only.
     ULONG cBreakOversQueued;
     // Whether the last link start opened a serial device and set its line up without a failure:

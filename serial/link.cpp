@@ -6,9 +6,9 @@
 #include "platform/dos/dossem.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
-#include "serial/linkstate.h"
+#include "serial/lineout.h"
+#include "serial/linkfacts.h"
 #include "serial/port.h"
-#include "serial/reconnect.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
@@ -53,14 +53,6 @@ std::atomic<ULONG> g_cFlushes { 0 };
 // last flush was marked.
 bool g_fReceivedSinceBreak = false;
 bool g_fFlushMarked = false;
-
-class StartingScope {
-public:
-    StartingScope() { ++g_cStarting; }
-    ~StartingScope() { --g_cStarting; }
-    StartingScope(const StartingScope&) = delete;
-    StartingScope& operator=(const StartingScope&) = delete;
-};
 
 // A file or /dev/null answers a read with 0 bytes at once; the reader waits out the rest of the
 // read time-out instead of asking again about a thousand times a second.
@@ -134,6 +126,16 @@ void StopLink(PAPPDATA pAppData)
     NotifyLinkChanged();
 }
 
+LinkStartScope::LinkStartScope()
+{
+    ++g_cStarting;
+}
+
+LinkStartScope::~LinkStartScope()
+{
+    --g_cStarting;
+}
+
 bool LinkStarting()
 {
     return g_cStarting > 0;
@@ -192,32 +194,46 @@ void FlushLinkInput(PAPPDATA pAppData)
         MarkDiscarded(pAppData);
 }
 
-ULONG StartLink(PAPPDATA pAppData)
+bool SendBreak(PAPPDATA pAppData)
 {
-    const StartingScope starting;
-    // A start the user asked for takes the place of trying a lost device again.
-    ResetLinkWatch(pAppData);
-    ClearDisconnected();
-    // Also after a reader that ended by itself: its handle is still open, and the exclusive open
-    // below would fail on it for good.
-    if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
-        StopLink(pAppData);
-    // A try of the watch's still opening would hold the device, or the server's one connection.
-    AwaitLinkTry(pAppData);
-
-    // "connecting..." while the open runs (a network port's takes up to 3 s), never the last
-    // open's error; OpenPort's result ends it.
-    NoteConnecting(true);
-    NotifyLinkChanged();
-    HFILE hf = OpenPort(pAppData);
-    if (hf == HFILE_INVALID)
-        return 0;
-    return StartOpenedLink(pAppData, hf);
+    NoteBreakBegun();
+    USHORT usComError = 0;
+    ULONG cbData = sizeof usComError;
+    // The waits keep the window painting; what is typed meanwhile is handled after the break.
+    const HAB hab = pAppData->hab;
+    WinWaitPainting(hab, 200);
+    // A raw TCP port carries bytes only; the log says so, once for each link, instead of a
+    // break that never came. Handles are never issued twice.
+    static HFILE s_hfNoted = 0;
+    const bool fSent = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0,
+                           nullptr, &usComError, sizeof usComError, &cbData)
+        != ERROR_NOT_SUPPORTED;
+    if (!fSent && s_hfNoted != pAppData->hCom) {
+        s_hfNoted = pAppData->hCom;
+        AppendNotice(pAppData, BREAK_NOT_SENT_MARK);
+    }
+    WinWaitPainting(hab, 1000);
+    if (fSent)
+        DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,
+            &usComError, sizeof usComError, &cbData);
+    WinWaitPainting(hab, 600);
+    // The break has emptied the station's input, a line cut off by a failed write included.
+    if (fSent)
+        ForgetPartLine();
+    // Output first, so that nothing queued before the break goes out after the input flush.
+    DosDevIOCtl(
+        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
+    FlushLinkInput(pAppData);
+    WinWaitPainting(hab, 1);
+    // Behind every key that came during the break: the Esc presses among them are dropped.
+    if (pAppData->hwndClient != 0 && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
+        ++pAppData->cBreakOversQueued;
+    return fSent;
 }
 
 ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf)
 {
-    const StartingScope starting;
+    const LinkStartScope starting;
     pAppData->hCom = hf;
     pAppData->fLineSet = FALSE;
     NoteSerialDevice(true);

@@ -54,16 +54,9 @@ void NoteBreakBegun();
 // Locking: takes the reader's append lock, and the log lock under it.
 void FlushLinkInput(PAPPDATA pAppData);
 
-// Stops a running reader, opens the device, starts a new reader and, for a character device,
-// configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
-// device was opened and a reader started, else 0 (already reported); fLineSet tells whether it
-// was a serial device whose line was set up without a failure. Window thread.
-// Locking: as StopLink; the reader it starts takes the log lock for each block it appends.
-ULONG StartLink(PAPPDATA pAppData);
-
-// The rest of StartLink once the device is open: stores hf in hCom, starts the reader and, for
-// a character device, configures the line, sends a break and posts the init string. The link
-// must be stopped. Returns as StartLink does; hf is left open even when no reader starts.
+// The rest of StartLink (serial/linkstate.h) once the device is open: stores hf in hCom, starts the
+// reader and, for a character device, configures the line, sends a break and posts the init string.
+// The link must be stopped. Returns as StartLink does; hf is left open even when no reader starts.
 // Window thread. Locking: as StartLink.
 ULONG StartOpenedLink(PAPPDATA pAppData, HFILE hf);
 
@@ -74,3 +67,22 @@ void StopLink(PAPPDATA pAppData);
 // Whether a StartLink or StartOpenedLink is under way further up the window thread's stack (a
 // message box of a failed step dispatches messages while it waits). Window thread.
 bool LinkStarting();
+
+// Posted by SendBreak to hwndClient when the break is over, behind the keys typed during it;
+// cBreakOversQueued counts those not yet handled.
+inline constexpr ULONG UM_BREAKOVER = 0x1011;
+
+// Holds a 1000 ms break between a 200 ms pause and a 600 ms pause, then flushes output and input
+// (FlushLinkInput, which marks a cut in the station's text). The window keeps painting during
+// the pauses; input and posted messages wait until the caller is back in its message loop. Ends
+// by posting UM_BREAKOVER. Returns false when the device cannot carry a break (raw TCP).
+bool SendBreak(PAPPDATA pAppData);
+
+// Held by a start for as long as it runs, so that LinkStarting tells it. Window thread.
+class LinkStartScope {
+public:
+    LinkStartScope();
+    ~LinkStartScope();
+    LinkStartScope(const LinkStartScope&) = delete;
+    LinkStartScope& operator=(const LinkStartScope&) = delete;
+};

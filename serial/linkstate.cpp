@@ -1,83 +1,51 @@
-// The link's state as the status line shows it, and telling it of changes.
+// The link as the user drives it, and its state as the status line shows it.
 #include "serial/linkstate.h"
 
-#include "platform/dos/doserror.h"
-#include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/port.h"
 #include "serial/reconnect.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<HWND> g_hwndListener { 0 };
-APIRET g_rcLastOpen = NO_ERROR;
-bool g_fDisconnected = false;
-bool g_fConnecting = false;
-bool g_fNotSerial = false;
-
-} // namespace
 
 LinkState QueryLinkState(PAPPDATA pAppData)
 {
     if (LinkRetrying())
         return LinkWaitingForPort() ? LinkState::Waiting : LinkState::Retrying;
     if (pAppData->hCom != 0 && pAppData->tidReader != TID_NONE)
-        return g_fNotSerial ? LinkState::NotSerial : LinkState::Connected;
-    return g_fDisconnected ? LinkState::Disconnected : LinkState::NotOpen;
-}
-
-APIRET LastOpenError()
-{
-    return g_rcLastOpen;
-}
-
-void NoteOpenResult(APIRET rc)
-{
-    g_rcLastOpen = rc;
-}
-
-void NoteConnecting(bool fConnecting)
-{
-    g_fConnecting = fConnecting;
+        return LinkNotSerial() ? LinkState::NotSerial : LinkState::Connected;
+    return LinkDisconnected() ? LinkState::Disconnected : LinkState::NotOpen;
 }
 
 bool LinkConnecting()
 {
-    return g_fConnecting || NetworkTryRunning();
-}
-
-void SetLinkListener(HWND hwnd)
-{
-    g_hwndListener = hwnd;
-}
-
-void NotifyLinkChanged()
-{
-    if (const HWND hwnd = g_hwndListener; hwnd != 0)
-        WinSendMsg(hwnd, UM_LINKCHANGED, 0, 0);
-}
-
-void PostLinkChanged()
-{
-    if (const HWND hwnd = g_hwndListener; hwnd != 0)
-        WinPostMsg(hwnd, UM_LINKCHANGED, 0, 0);
+    return StartConnecting() || NetworkTryRunning();
 }
 
 void DisconnectLink(PAPPDATA pAppData)
 {
     ResetLinkWatch(pAppData);
     StopLink(pAppData);
-    g_fDisconnected = true;
+    NoteDisconnected();
     NotifyLinkChanged();
 }
 
-void ClearDisconnected()
+ULONG StartLink(PAPPDATA pAppData)
 {
-    g_fDisconnected = false;
-}
+    const LinkStartScope starting;
+    // A start the user asked for takes the place of trying a lost device again.
+    ResetLinkWatch(pAppData);
+    ClearDisconnected();
+    // Also after a reader that ended by itself: its handle is still open, and the exclusive open
+    // below would fail on it for good.
+    if (pAppData->tidReader != TID_NONE || pAppData->hCom != 0)
+        StopLink(pAppData);
+    // A try of the watch's still opening would hold the device, or the server's one connection.
+    AwaitLinkTry(pAppData);
 
-void NoteSerialDevice(bool fSerial)
-{
-    g_fNotSerial = !fSerial;
+    // "connecting..." while the open runs (a network port's takes up to 3 s), never the last
+    // open's error; OpenPort's result ends it.
+    NoteConnecting(true);
+    NotifyLinkChanged();
+    HFILE hf = OpenPort(pAppData);
+    if (hf == HFILE_INVALID)
+        return 0;
+    return StartOpenedLink(pAppData, hf);
 }

@@ -1,9 +1,11 @@
-// What the link is doing, for the status line: connected, trying a lost device again, stopped
-// by the user, or not open and why. Changes are told to one listening window by a posted
-// message, so that it can show them at once without polling.
+// The link as the user drives it: started, stopped, and what it is doing for the status line
+// (connected, trying a lost device again, stopped by the user, or not open and why). Changes
+// are told to one listening window by a posted message, so that it can show them at once
+// without polling (serial/linkfacts.h). The top floor of serial/.
 #pragma once
 
 #include "app/appdata.h"
+#include "serial/linkfacts.h"
 
 enum class LinkState {
     Connected, // the device is open and a reader runs
@@ -14,43 +16,20 @@ enum class LinkState {
     Waiting, // the port was busy or missing at start and is tried again once a second
 };
 
-// Sent or posted to the listener (WM_USER + 0x30) after every change of the link's state.
-inline constexpr ULONG UM_LINKCHANGED = 0x1030;
-
 // The link's state now. Window thread.
 LinkState QueryLinkState(PAPPDATA pAppData);
-
-// The error number of the last open of the device that failed, 0 after one that worked.
-// Window thread.
-APIRET LastOpenError();
-
-// Records the result of an open of the device. Window thread.
-void NoteOpenResult(APIRET rc);
-
-// Marks a start's open of the device as running, or over. Window thread.
-void NoteConnecting(bool fConnecting);
 
 // Whether an open of the device is running: a start's, or a try of a lost network port's; the
 // status line then says "connecting..." rather than the last open's error. Window thread.
 bool LinkConnecting();
 
-// The window that is told of changes, 0 for none. Window thread.
-void SetLinkListener(HWND hwnd);
-
-// Tells the listener at once that the link's state may have changed, so that it shows before
-// a slow step that follows (a break). Window thread.
-void NotifyLinkChanged();
-
-// The same from any thread, by a posted message.
-void PostLinkChanged();
-
 // Stops the link and closes the device until the next start, and ends any trying of a lost
 // device; the state is then Disconnected. Window thread.
 void DisconnectLink(PAPPDATA pAppData);
 
-// Clears the Disconnected mark; called by every start. Window thread.
-void ClearDisconnected();
-
-// Records whether the device the link has opened knows serial requests; a start that opens a
-// device sets it. Window thread.
-void NoteSerialDevice(bool fSerial);
+// Stops a running reader, opens the device, starts a new reader and, for a character device,
+// configures the line, sends a break and posts the init string to hwndClient. Returns 1 when the
+// device was opened and a reader started, else 0 (already reported); fLineSet tells whether it
+// was a serial device whose line was set up without a failure. Window thread.
+// Locking: as StopLink; the reader it starts takes the log lock for each block it appends.
+ULONG StartLink(PAPPDATA pAppData);

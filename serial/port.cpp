@@ -7,9 +7,7 @@
 #include "platform/dos/dosmodem.h"
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
-#include "serial/lineout.h"
-#include "serial/link.h"
-#include "serial/linkstate.h"
+#include "serial/linkfacts.h"
 #include "view/logbuffer.h"
 
 #include <cstdio>
@@ -26,7 +24,6 @@ constexpr BYTE BUFFERING_OFF = 0x08;
 constexpr BYTE BUFFERING_ON = 0x10;
 constexpr BYTE TX_LOAD_16 = 0x80;
 constexpr ULONG CCHGROUP = 64;
-constexpr std::string_view BREAK_NOT_SENT = BREAK_NOT_SENT_MARK;
 
 // Bits 5-6 of fbTimeout: the receive trigger level; anything but 1, 4 or 8 is fourteen.
 BYTE RxTriggerBits(ULONG ulRxTrigger)
@@ -315,43 +312,6 @@ bool IsRawTcpName(PCSZ pszDevice)
         if (pszDevice[i] == '\0' || (pszDevice[i] | 0x20) != SCHEME[i])
             return false;
     return true;
-}
-
-bool SendBreak(PAPPDATA pAppData)
-{
-    NoteBreakBegun();
-    USHORT usComError = 0;
-    ULONG cbData = sizeof usComError;
-    // The waits keep the window painting; what is typed meanwhile is handled after the break.
-    const HAB hab = pAppData->hab;
-    WinWaitPainting(hab, 200);
-    // A raw TCP port carries bytes only; the log says so, once for each link, instead of a
-    // break that never came. Handles are never issued twice.
-    static HFILE s_hfNoted = 0;
-    const bool fSent = DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKON, nullptr, 0,
-                           nullptr, &usComError, sizeof usComError, &cbData)
-        != ERROR_NOT_SUPPORTED;
-    if (!fSent && s_hfNoted != pAppData->hCom) {
-        s_hfNoted = pAppData->hCom;
-        AppendNotice(pAppData, BREAK_NOT_SENT);
-    }
-    WinWaitPainting(hab, 1000);
-    if (fSent)
-        DosDevIOCtl(pAppData->hCom, IOCTL_ASYNC, ASYNC_SETBREAKOFF, nullptr, 0, nullptr,
-            &usComError, sizeof usComError, &cbData);
-    WinWaitPainting(hab, 600);
-    // The break has emptied the station's input, a line cut off by a failed write included.
-    if (fSent)
-        ForgetPartLine();
-    // Output first, so that nothing queued before the break goes out after the input flush.
-    DosDevIOCtl(
-        pAppData->hCom, IOCTL_GENERAL, DEV_FLUSHOUTPUT, nullptr, 0, nullptr, nullptr, 0, nullptr);
-    FlushLinkInput(pAppData);
-    WinWaitPainting(hab, 1);
-    // Behind every key that came during the break: the Esc presses among them are dropped.
-    if (pAppData->hwndClient != 0 && WinPostMsg(pAppData->hwndClient, UM_BREAKOVER, 0, 0))
-        ++pAppData->cBreakOversQueued;
-    return fSent;
 }
 
 ULONG QueryMaxSpeed(PAPPDATA pAppData)

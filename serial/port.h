@@ -42,16 +42,6 @@ ULONG ConfigurePort(PAPPDATA pAppData);
 // Sets the bit rate from the LineSpeed block. Returns 0 or the error number.
 ULONG SetLineSpeed(PAPPDATA pAppData);
 
-// Posted by SendBreak to hwndClient when the break is over, behind the keys typed during it;
-// cBreakOversQueued counts those not yet handled.
-inline constexpr ULONG UM_BREAKOVER = 0x1011;
-
-// Holds a 1000 ms break between a 200 ms pause and a 600 ms pause, then flushes output and input
-// (FlushLinkInput, which marks a cut in the station's text). The window keeps painting during
-// the pauses; input and posted messages wait until the caller is back in its message loop. Ends
-// by posting UM_BREAKOVER. Returns false when the device cannot carry a break (raw TCP).
-bool SendBreak(PAPPDATA pAppData);
-
 // Whether pszDevice names a raw TCP port ("tcp://HOST:PORT", any case): bytes only, neither a
 // break nor line settings reach the station's port.
 bool IsRawTcpName(PCSZ pszDevice);

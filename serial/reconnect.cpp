@@ -11,7 +11,7 @@
 #include "platform/pm/pmwait.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
-#include "serial/linkstate.h"
+#include "serial/linkfacts.h"
 #include "serial/port.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
@@ -54,12 +54,6 @@ struct LinkWatch {
     bool fTryWanted = false; // false once a start, a stop or another name has overtaken it
     ULONG ulTries = 0; // numbers the tries, so that a late UM_TRYDONE is known as such
 };
-
-// The window the reader posts to; 0 while there is none.
-std::atomic<HWND> g_hwndWatch { 0 };
-
-// While OnTryDone starts the link it found again. Window thread.
-bool g_fRestoring = false;
 
 LinkWatch* WatchOf(HWND hwnd)
 {
@@ -182,9 +176,9 @@ void OnTryDone(HWND hwnd, LinkWatch& watch, ULONG ulNumber)
     // A port that was never there has nothing to be restored.
     const bool fWaited = watch.fWaiting;
     StopRetrying(hwnd, watch);
-    g_fRestoring = true;
+    NoteRestoring(true);
     const ULONG ulStarted = StartOpenedLink(pAppData, pTry->hf);
-    g_fRestoring = false;
+    NoteRestoring(false);
     if (ulStarted && !fWaited) {
         AppendNotice(pAppData, "[link restored]");
         RecordEvent("[link restored]");
@@ -198,8 +192,8 @@ MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinSetWindowPtr(hwnd, QWL_USER, new LinkWatch);
         return 0;
     case WM_DESTROY: {
-        HWND hwndExpected = hwnd;
-        g_hwndWatch.compare_exchange_strong(hwndExpected, 0);
+        if (LinkWatchWindow() == hwnd)
+            SetLinkWatchWindow(0);
         // The program's end: the try's thread must not outlive the layer it calls.
         if (LinkWatch* pWatch = WatchOf(hwnd); pWatch && pWatch->pTry)
             ThrowAway(*TakeTry(*pWatch));
@@ -228,7 +222,7 @@ MRESULT LinkWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 void ResetLinkWatch(PAPPDATA pAppData)
 {
-    HWND hwnd = g_hwndWatch;
+    HWND hwnd = LinkWatchWindow();
     if (hwnd == 0 || !WinIsWindow(pAppData->hab, hwnd)) {
         if (!WinRegisterClass(pAppData->hab, WATCH_CLASS, LinkWatchProc, 0, sizeof(PVOID)))
             return;
@@ -236,21 +230,16 @@ void ResetLinkWatch(PAPPDATA pAppData)
             HWND_OBJECT, WATCH_CLASS, "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
         if (hwnd == 0)
             return; // the link runs without a watch
-        g_hwndWatch = hwnd;
+        SetLinkWatchWindow(hwnd);
     }
     LinkWatch* pWatch = WatchOf(hwnd);
     pWatch->pAppData = pAppData;
     StopRetrying(hwnd, *pWatch);
 }
 
-void ReportLinkLost(HFILE hf)
-{
-    WinPostMsg(g_hwndWatch, UM_LINKLOST, MPFROMLONG(hf), 0);
-}
-
 void AwaitLinkTry(PAPPDATA pAppData)
 {
-    const HWND hwnd = g_hwndWatch;
+    const HWND hwnd = LinkWatchWindow();
     LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     if (!pWatch || !pWatch->pTry)
         return;
@@ -267,14 +256,9 @@ void AwaitLinkTry(PAPPDATA pAppData)
 
 bool NetworkTryRunning()
 {
-    const HWND hwnd = g_hwndWatch;
+    const HWND hwnd = LinkWatchWindow();
     const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     return pWatch && pWatch->pTry && IsNetworkPort(pWatch->pTry->strDevice);
-}
-
-bool LinkRestoring()
-{
-    return g_fRestoring;
 }
 
 void WaitForPort(PAPPDATA pAppData)
@@ -289,7 +273,7 @@ void WaitForPort(PAPPDATA pAppData)
     default:
         return; // a name that cannot work, a network failure, a denied permission
     }
-    const HWND hwnd = g_hwndWatch;
+    const HWND hwnd = LinkWatchWindow();
     LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     if (!pWatch || DeviceName(pAppData).empty() || pAppData->hCom != 0)
         return;
@@ -303,14 +287,14 @@ void WaitForPort(PAPPDATA pAppData)
 
 bool LinkWaitingForPort()
 {
-    const HWND hwnd = g_hwndWatch;
+    const HWND hwnd = LinkWatchWindow();
     const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     return pWatch && pWatch->fRetrying && pWatch->fWaiting;
 }
 
 bool LinkRetrying()
 {
-    const HWND hwnd = g_hwndWatch;
+    const HWND hwnd = LinkWatchWindow();
     const LinkWatch* pWatch = hwnd != 0 ? WatchOf(hwnd) : nullptr;
     return pWatch && pWatch->fRetrying;
 }

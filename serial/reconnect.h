@@ -8,13 +8,9 @@
 
 #include "app/appdata.h"
 
-// Posted by the reader to the watch's own window (WM_USER + 0x10, apart from the view's
-// messages): mp1 is the handle whose reads failed.
-inline constexpr ULONG UM_LINKLOST = 0x1010;
-
 // Makes sure the watch's window exists, and ends any trying: the start that called it takes
 // its place. A try whose open is still running is given up: what it opens is closed when it
-// ends. Called by StartLink and DisconnectLink. Window thread.
+// ends. Called by StartLink and DisconnectLink (serial/linkstate.h). Window thread.
 void ResetLinkWatch(PAPPDATA pAppData);
 
 // Waits until a try whose open is still running has ended (at most the open's bound, 3 s for a
@@ -23,18 +19,12 @@ void ResetLinkWatch(PAPPDATA pAppData);
 // is none. Called by StartLink before its open. Window thread.
 void AwaitLinkTry(PAPPDATA pAppData);
 
-// Tells the watch that the reads of hf failed because the device went away. Reader thread.
-// Locking: none; the watch appends "[link lost]" to the log later, on the window thread.
-void ReportLinkLost(HFILE hf);
-
 // Whether a lost device is being tried again. Window thread.
 bool LinkRetrying();
 
 // Whether a try of a lost network port is opening now (a connect takes up to 3 s; a local
 // device's open is over at once and is not counted). Window thread.
 bool NetworkTryRunning();
-// Whether the watch is starting the link it has found again (StartOpenedLink under its try).
-bool LinkRestoring();
 
 // After a start whose open failed because the port was busy or missing: tries its name again
 // once a second, as a lost device is, until it opens and the link starts, or a start, a stop

@@ -6,6 +6,7 @@
 #include "profile/profile.h"
 #include "profile/profileextras.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "ui/clientwnd.h"
 #include "ui/dialogs.h"

@@ -4,6 +4,7 @@
 #include "app/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "support/netpeer.h"
 #include "support/pm_fixture.h"

@@ -8,6 +8,7 @@
 #include "platform/dos/dosthread.h"
 #include "platform/pm/pmwin.h"
 #include "seams/dostest.h"
+#include "serial/linkstate.h"
 #include "serial/port.h"
 #include "support/tempdir.h"
 #include "view/logbuffer.h"

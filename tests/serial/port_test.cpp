@@ -6,6 +6,7 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosmodem.h"
 #include "seams/dostest.h"
+#include "serial/link.h"
 #include "support/pm_fixture.h"
 #include "support/process.h"
 #include "support/pty.h"

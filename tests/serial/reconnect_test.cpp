@@ -5,6 +5,7 @@
 #include "link_fixture.h"
 #include "platform/pm/pmtimer.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

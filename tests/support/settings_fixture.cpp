@@ -5,6 +5,7 @@
 #include "seams/dostest.h"
 #include "seams/pmqt.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "ui/resources.h"
 #include "ui/settings.h"
 #include "view/logbuffer.h"

@@ -3,6 +3,7 @@
 // that a link start sends beside a half-typed line (failed writes: wire_test.cpp).
 #include "client_fixture.h"
 
+#include "serial/linkstate.h"
 #include "support/dialog_script.h"
 #include "support/settings_fixture.h"
 #include "ui/commands.h"

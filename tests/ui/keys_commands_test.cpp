@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "seams/pmqt.h"
+#include "serial/linkstate.h"
 #include "support/dialog_script.h"
 #include "ui/commands.h"
 #include "ui/dialogs.h"

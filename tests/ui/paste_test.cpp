@@ -6,6 +6,7 @@
 #include "platform/pm/pmclip.h"
 #include "seams/pmtest.h"
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "support/answerwatch.h"
 #include "support/process.h"
 #include "support/tempdir.h"

@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "profile/profile.h"
+#include "serial/linkstate.h"
 #include "ui/paste.h"
 #include "ui/recall.h"
 

@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 
 #include "serial/link.h"
+#include "serial/linkstate.h"
 #include "support/answerwatch.h"
 #include "ui/commands.h"
 #include "ui/record.h"

@@ -212,7 +212,7 @@ FindBarState QueryFindBar()
 std::string FindBarText(const FindBarState& state)
 {
     // Code page 437's middle dot and vertical bar.
-    std::string strText = LABEL + state.strPattern + "  ";
+    std::string strText = LABEL + state.strPattern + "   ";
     if (!state.strWord.empty())
         strText += state.strWord + "  ";
     strText += "\xB3 Alt+C ";

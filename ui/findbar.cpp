@@ -63,8 +63,8 @@ void Paint(HWND hwnd)
     const auto* psd = g_pAppData ? ViewData(g_pAppData) : nullptr;
     const LONG cx = psd ? LONG(psd->usClientWidth) + 64 : 4096;
     // A line between the log's scroll bar and the bar: both have the log's background.
-    const RECTL rclLine = { 0, PADDING * 2 + fm.lMaxBaselineExt - 1, cx,
-        PADDING * 2 + fm.lMaxBaselineExt };
+    const RECTL rclLine
+        = { 0, PADDING * 2 + fm.lMaxBaselineExt - 1, cx, PADDING * 2 + fm.lMaxBaselineExt };
     WinFillRect(hps, &rclLine, CLR_NEUTRAL);
     const std::string strText = FindBarText(g_state);
     const POINTL ptl = { fm.lAveCharWidth / 2, PADDING + fm.lMaxDescender };
@@ -72,8 +72,8 @@ void Paint(HWND hwnd)
     // The cell where the next character goes, as a block.
     const LONG xCaret
         = ptl.x + LONG(std::strlen(LABEL) + g_state.strPattern.size()) * fm.lAveCharWidth;
-    const RECTL rclCaret = { xCaret, PADDING, xCaret + fm.lAveCharWidth,
-        PADDING + fm.lMaxBaselineExt };
+    const RECTL rclCaret
+        = { xCaret, PADDING, xCaret + fm.lAveCharWidth, PADDING + fm.lMaxBaselineExt };
     WinFillRect(hps, &rclCaret, CLR_NEUTRAL);
     WinEndPaint(hps);
 }

@@ -18,10 +18,7 @@ struct LogCopy {
     std::string strText;
     std::vector<size_t> aiRowStart;
 
-    size_t OffsetOf(LOGPOS pos) const
-    {
-        return aiRowStart[size_t(pos.lRow)] + size_t(pos.lCol);
-    }
+    size_t OffsetOf(LOGPOS pos) const { return aiRowStart[size_t(pos.lRow)] + size_t(pos.lCol); }
     LOGPOS PosOf(size_t iOffset) const
     {
         const auto it = std::upper_bound(aiRowStart.begin(), aiRowStart.end(), iOffset);

@@ -175,8 +175,8 @@ void NoteFoundCellsLocked(const LogAccess& log, const ScrollData* psd, LONG lRow
     const ULONG cchRow = QueryLogTextLocked(log, ULONG(lRow), 0, achRow, sizeof achRow);
     std::string strText = strBefore + std::string(achRow, cchRow);
     bool fWrapped = cchRow >= ulWidth;
-    for (ULONG ul = ULONG(lRow) + 1; fWrapped && ul < ulLines && strText.size() < strBefore.size()
-         + cchRow + cchContext;
+    for (ULONG ul = ULONG(lRow) + 1;
+         fWrapped && ul < ulLines && strText.size() < strBefore.size() + cchRow + cchContext;
          ++ul) {
         const ULONG cch = QueryLogTextLocked(log, ul, 0, achRow, sizeof achRow);
         const size_t cchTake
@@ -190,7 +190,8 @@ void NoteFoundCellsLocked(const LogAccess& log, const ScrollData* psd, LONG lRow
         if (!MatchesAt(strText, i))
             continue;
         const LONG lFrom = std::max<LONG>(LONG(i) - lBefore, 0);
-        const LONG lTo = std::min<LONG>(LONG(i + g_marks.strPattern.size()) - lBefore, LONG(cchRow));
+        const LONG lTo
+            = std::min<LONG>(LONG(i + g_marks.strPattern.size()) - lBefore, LONG(cchRow));
         if (lTo <= lFrom)
             continue;
         if (!marks.cells.empty() && lFrom <= marks.cells.back().second)

@@ -155,7 +155,8 @@ TEST_F(FindBar, EachSearchGoesToItsMatch)
 
 TEST_F(FindBar, FoldsTheAccentedLettersOfTheCodePage)
 {
-    Receive("Weiche \x8E" "nderung\r"); // Ä
+    Receive("Weiche \x8E"
+            "nderung\r"); // Ä
     Open();
     BarType("\x84nd"); // ä
     EXPECT_EQ(Match(), "0:7");

@@ -42,8 +42,8 @@ protected:
             QPoint(int((lCol - psd->lHorzPos) * psd->lCharWidth),
                 int((lRow - psd->lVertPos) * psd->lLineHeight)));
         return QGuiApplication::primaryScreen()
-            ->grabWindow(0, origin.x(), origin.y(), int(cCols * psd->lCharWidth),
-                int(psd->lLineHeight))
+            ->grabWindow(
+                0, origin.x(), origin.y(), int(cCols * psd->lCharWidth), int(psd->lLineHeight))
             .toImage();
     }
     // The share of dark pixels, 0 ... 1.
@@ -92,8 +92,8 @@ TEST_F(FindBarOnX, TypedKeysSearchMarkStepAndClose)
     const double dInverted = Dark(Cells(1, 28, 2));
     const double dWrapped = Dark(Cells(2, 0, 2));
     const double dOther = Dark(Cells(0, 0, 4));
-    std::cout << "dark share: current " << dInverted << " and " << dWrapped << ", other "
-              << dOther << "\n";
+    std::cout << "dark share: current " << dInverted << " and " << dWrapped << ", other " << dOther
+              << "\n";
     EXPECT_GT(dInverted, 0.6);
     EXPECT_GT(dWrapped, 0.6);
     EXPECT_LT(dOther, 0.4);

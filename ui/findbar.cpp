@@ -5,6 +5,7 @@
 #include "platform/pm/pmwin.h"
 #include "view/scrolldata.h"
 #include "view/viewfind.h"
+#include "view/viewmarks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +153,8 @@ MRESULT FindBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         if (hwnd == g_hwndBar) {
             g_hwndBar = 0;
             g_state = FindBarState {};
+            // The view may be gone already: its marks are dropped without a redraw.
+            SetMarkPattern(std::string(), false);
         }
         return 0;
     default:

@@ -13,9 +13,9 @@
 
 namespace {
 
-// The marks of one row in sight: the cells of the matches that meet it, [from, to) columns.
+// The marks of one row noted: the cells of the matches that meet it, [from, to) columns.
 struct RowMarks {
-    LONG lRow;
+    LONG lRow = -1;
     std::vector<std::pair<LONG, LONG>> cells;
 };
 
@@ -26,7 +26,8 @@ struct MarkState {
     LOGPOS posCurrent {};
     ULONG cchCurrent = 0;
     bool fHold = false;
-    std::vector<RowMarks> marks; // rows noted for drawing
+    std::vector<RowMarks> marks; // rows noted for drawing, by their place in the window
+    std::string strWindow; // a row with what wraps into it and out of it, kept with its room
 };
 
 MarkState g_marks;
@@ -153,39 +154,47 @@ void NoteFoundCellsLocked(const LogAccess& log, const ScrollData* psd, LONG lRow
 {
     if (g_marks.strPattern.empty())
         return;
-    // Only rows in sight are kept; a row noted again replaces its marks.
-    std::erase_if(g_marks.marks, [&](const RowMarks& marks) {
-        return marks.lRow == lRow || marks.lRow < psd->lVertPos
-            || marks.lRow > psd->lVertPos + psd->lVisibleRows;
-    });
+    if (lRow < 0)
+        return;
+    // Slots kept with their room, as a flood notes rows for every frame: twice the rows in
+    // sight, so that the rows noted before the view moves by a window or less keep theirs.
+    const size_t cSlots = 2 * size_t(std::max<LONG>(psd->lVisibleRows, 0) + 1);
+    if (g_marks.marks.size() < cSlots)
+        g_marks.marks.resize(cSlots);
+    RowMarks& marks = g_marks.marks[size_t(lRow) % g_marks.marks.size()];
+    marks.lRow = lRow;
+    marks.cells.clear();
     const ULONG ulLines = psd->pAppData->PresentationParameters.ulLines;
     const ULONG ulWidth = psd->pAppData->PresentationParameters.ulWidth;
     const size_t cchContext = g_marks.strPattern.size() - 1;
     CHAR achRow[LOG_WIDTH_MAX + 1];
     // A match that meets the row starts at most cchContext cells before it, in the rows before
     // it that wrapped into it, and ends at most as far after it, in the rows it wrapped into.
-    std::string strBefore;
-    for (LONG l = lRow - 1; l >= 0 && strBefore.size() < cchContext; --l) {
-        const ULONG cch = QueryLogTextLocked(log, ULONG(l), 0, achRow, sizeof achRow);
-        if (cch < ulWidth)
-            break;
-        const size_t cchTake = std::min<size_t>(cch, cchContext - strBefore.size());
-        strBefore.insert(0, achRow + cch - cchTake, cchTake);
+    LONG lFirst = lRow;
+    size_t cchBefore = 0;
+    while (lFirst > 0 && cchBefore < cchContext
+        && QueryLogTextLocked(log, ULONG(lFirst - 1), 0, achRow, sizeof achRow) >= ulWidth) {
+        --lFirst;
+        cchBefore += ulWidth;
     }
+    cchBefore = std::min(cchBefore, cchContext);
+    std::string& strText = g_marks.strWindow;
+    strText.clear();
+    for (LONG l = lFirst; l < lRow; ++l) {
+        const ULONG cch = QueryLogTextLocked(log, ULONG(l), 0, achRow, sizeof achRow);
+        strText.append(achRow, cch);
+    }
+    strText.erase(0, strText.size() - cchBefore);
     const ULONG cchRow = QueryLogTextLocked(log, ULONG(lRow), 0, achRow, sizeof achRow);
-    std::string strText = strBefore + std::string(achRow, cchRow);
+    strText.append(achRow, cchRow);
+    const size_t cchEnd = cchBefore + cchRow + cchContext;
     bool fWrapped = cchRow >= ulWidth;
-    for (ULONG ul = ULONG(lRow) + 1;
-         fWrapped && ul < ulLines && strText.size() < strBefore.size() + cchRow + cchContext;
-         ++ul) {
+    for (ULONG ul = ULONG(lRow) + 1; fWrapped && ul < ulLines && strText.size() < cchEnd; ++ul) {
         const ULONG cch = QueryLogTextLocked(log, ul, 0, achRow, sizeof achRow);
-        const size_t cchTake
-            = std::min<size_t>(cch, strBefore.size() + cchRow + cchContext - strText.size());
-        strText.append(achRow, cchTake);
+        strText.append(achRow, std::min<size_t>(cch, cchEnd - strText.size()));
         fWrapped = cch >= ulWidth;
     }
-    RowMarks marks { lRow, {} };
-    const LONG lBefore = LONG(strBefore.size());
+    const LONG lBefore = LONG(cchBefore);
     for (size_t i = 0; i + g_marks.strPattern.size() <= strText.size(); ++i) {
         if (!MatchesAt(strText, i))
             continue;
@@ -199,8 +208,6 @@ void NoteFoundCellsLocked(const LogAccess& log, const ScrollData* psd, LONG lRow
         else
             marks.cells.emplace_back(lFrom, lTo);
     }
-    if (!marks.cells.empty())
-        g_marks.marks.push_back(std::move(marks));
 }
 
 void DrawFoundCells(
@@ -213,10 +220,11 @@ void DrawFoundCells(
     const auto xOf = [psd](LONG lCol) { return (lCol - psd->lHorzPos) * psd->lCharWidth; };
     // The other matches are underlined, thicker in a larger font.
     const LONG cyLine = std::max<LONG>(2, psd->lLineHeight / 8);
-    for (const RowMarks& marks : g_marks.marks) {
-        if (marks.lRow != lRow)
-            continue;
-        for (const auto& [lFrom, lTo] : marks.cells) {
+    const RowMarks* pMarks = lRow >= 0 && !g_marks.marks.empty()
+        ? &g_marks.marks[size_t(lRow) % g_marks.marks.size()]
+        : nullptr;
+    if (pMarks && pMarks->lRow == lRow) {
+        for (const auto& [lFrom, lTo] : pMarks->cells) {
             const LONG lFirst = std::max(lFrom, psd->lHorzPos);
             const LONG lEnd = std::min(lTo, lVisibleEnd);
             if (lEnd <= lFirst)

@@ -172,8 +172,12 @@ void NoteFoundCellsLocked(const LogAccess& log, const ScrollData* psd, LONG lRow
     // it that wrapped into it, and ends at most as far after it, in the rows it wrapped into.
     LONG lFirst = lRow;
     size_t cchBefore = 0;
-    while (lFirst > 0 && cchBefore < cchContext
-        && QueryLogTextLocked(log, ULONG(lFirst - 1), 0, achRow, sizeof achRow) >= ulWidth) {
+    // A row is full when it holds a character in its last column: one byte is enough to tell.
+    const auto full = [&](LONG l) {
+        CHAR achLast[2];
+        return QueryLogTextLocked(log, ULONG(l), ulWidth - 1, achLast, sizeof achLast) > 0;
+    };
+    while (lFirst > 0 && cchBefore < cchContext && full(lFirst - 1)) {
         --lFirst;
         cchBefore += ulWidth;
     }

@@ -57,7 +57,7 @@ constexpr DLGPARAMRES HELP_NAME[] = {
 
 // 159 x 295 dialog units: the name, then one row per key, the key's name right-aligned on the
 // left and what it does on the right; the keys added since the first list follow F3, the command
-// keys and the stop last.
+// keys, the stop and find last.
 constexpr SHORT KEY_X = 4;
 constexpr SHORT KEY_CX = 48;
 constexpr SHORT WHAT_X = 58;
@@ -108,7 +108,7 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(17), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Menu", TEXT_RIGHT, KEY_X, RowY(18), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(18), WHAT_CX, ROW_CY },
-    // The command keys and the emergency stop, below the keys of old.
+    // The command keys, the emergency stop and find, below the keys of old.
     { WC_STATIC, IDC_NONE, "F5 - F12", TEXT_RIGHT, KEY_X, RowY(19), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Send the key's command", TEXT_LEFT, WHAT_X, RowY(19), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Pause", TEXT_RIGHT, KEY_X, RowY(20), KEY_CX, ROW_CY },

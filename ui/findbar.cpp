@@ -7,7 +7,7 @@
 #include "view/viewfind.h"
 #include "view/viewmarks.h"
 
-#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -61,11 +61,10 @@ void Paint(HWND hwnd)
     GpiErase(hps);
     FONTMETRICS fm {};
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
-    const auto* psd = g_pAppData ? ViewData(g_pAppData) : nullptr;
-    const LONG cx = psd ? LONG(psd->usClientWidth) + 64 : 4096;
-    // A line between the log's scroll bar and the bar: both have the log's background.
+    // A line along the top edge sets the bar off from the log's scroll bar; the canvas clips it
+    // to the bar's width.
     const RECTL rclLine
-        = { 0, PADDING * 2 + fm.lMaxBaselineExt - 1, cx, PADDING * 2 + fm.lMaxBaselineExt };
+        = { 0, PADDING * 2 + fm.lMaxBaselineExt - 1, SHRT_MAX, PADDING * 2 + fm.lMaxBaselineExt };
     WinFillRect(hps, &rclLine, CLR_NEUTRAL);
     const std::string strText = FindBarText(g_state);
     const POINTL ptl = { fm.lAveCharWidth / 2, PADDING + fm.lMaxDescender };

@@ -26,7 +26,7 @@ struct MarkState {
     LOGPOS posCurrent {};
     ULONG cchCurrent = 0;
     bool fHold = false;
-    std::vector<RowMarks> marks; // rows noted for drawing, by their place in the window
+    std::vector<RowMarks> marks; // rows noted for drawing, each in the slot of its number
     std::string strWindow; // a row with what wraps into it and out of it, kept with its room
 };
 

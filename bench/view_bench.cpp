@@ -1,10 +1,12 @@
 // A station that dumps text into a visible terminal view: 10 MB of CR-terminated lines of 20 to
 // 90 characters, appended by a reader thread in the reader's block size (four lines' width),
 // while the window thread runs the message loop and the view follows the text, until the view
-// has handled the notice of the last block. Reported: throughput, the process's CPU seconds
+// has handled the notice of the last block, without and with a search's pattern set (the find
+// bar open and idle: the rows drawn are marked). Reported: throughput, the process's CPU seconds
 // (both threads), and how often the screen was given new pixels.
 #include "view/logbuffer.h"
 #include "view/terminalview.h"
+#include "view/viewmarks.h"
 
 #include "platform/pm/pmwin.h"
 #include "seams/pmtest.h"
@@ -80,6 +82,8 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
         Terminal terminal(ULONG(state.range(0)), ULONG(state.range(1)));
         const size_t cbBlock = terminal.app.PresentationParameters.ulWidth * 4;
         fLastSeen = false;
+        // A pattern that turns up now and then in the text, as a search left open would.
+        SetMarkPattern(state.range(2) ? "ab" : "", false);
         const int framesBefore = PmQueryScreenUpdates(terminal.app.hwndClient);
         state.ResumeTiming();
 
@@ -101,6 +105,7 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
 
         state.PauseTiming();
         frames += PmQueryScreenUpdates(terminal.app.hwndClient) - framesBefore;
+        SetMarkPattern("", false);
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
@@ -110,9 +115,11 @@ void BM_DumpIntoVisibleView(benchmark::State& state)
 }
 
 BENCHMARK(BM_DumpIntoVisibleView)
-    ->ArgNames({ "lines", "width" })
-    ->Args({ 500, 100 })
-    ->Args({ 9999, 999 })
+    ->ArgNames({ "lines", "width", "find" })
+    ->Args({ 500, 100, 0 })
+    ->Args({ 500, 100, 1 })
+    ->Args({ 9999, 999, 0 })
+    ->Args({ 9999, 999, 1 })
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

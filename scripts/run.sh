@@ -205,12 +205,20 @@ if [ -n "$pictures" ]; then
     xdotool key Escape
     menu_closed() { ! xdotool search --onlyvisible --pid "$pelmar_pid" 2>/dev/null | grep -qvx "$window"; }
     wait_for 50 menu_closed || say "the context menu did not close"
+    # The find bar under the log, a pattern typed into it.
+    xdotool key ctrl+shift+f
+    sleep 0.3
+    xdotool type --delay 40 "l 3"
+    sleep 0.5
+    import -window "$window" -strip "$pictures/findbar.png"
+    say "picture of the find bar: $pictures/findbar.png"
+    xdotool key Escape
 fi
 
 # The pictures live in git: smaller files when optipng is there, which nothing else needs.
 if [ -n "$pictures" ] && command -v optipng >/dev/null; then
     optipng -quiet -o5 -strip all "$pictures/pelmar.png" "$pictures/settings.png" \
-        "$pictures/contextmenu.png" || say "optipng failed; the pictures stay as taken"
+        "$pictures/contextmenu.png" "$pictures/findbar.png" || say "optipng failed; the pictures stay as taken"
 fi
 
 # End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.

@@ -25,6 +25,7 @@
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 #include "view/scrolldata.h"
+#include "view/viewfind.h"
 #include "view/viewjump.h"
 
 #include "platform/pm/pmclip.h"
@@ -321,6 +322,8 @@ void VirtualKey(PAPPDATA pAppData, MPARAM mp1, MPARAM mp2)
             ShowOldestText(psd);
         return;
     case VK_END:
+        // Also after a match was found: from here the view follows new text again.
+        ReleaseFoundView();
         if (PSCROLLDATA psd = ViewData(pAppData))
             ShowNewestText(psd);
         return;

@@ -6,6 +6,7 @@
 #include "platform/pm/pmwin.h"
 #include "serial/linkstate.h"
 #include "ui/commands.h"
+#include "ui/findbar.h"
 #include "ui/paste.h"
 #include "ui/record.h"
 #include "ui/savelog.h"
@@ -98,6 +99,9 @@ bool TextCommand(PAPPDATA pAppData, USHORT id)
         return true;
     case IDM_SELECTALL:
         SelectAll(psd);
+        return true;
+    case IDM_FIND:
+        OpenFindBar(pAppData);
         return true;
     case IDM_CLEARLOG:
         ClearLogAndView(psd);

@@ -55,9 +55,9 @@ constexpr DLGPARAMRES HELP_NAME[] = {
     {},
 };
 
-// 159 x 284 dialog units: the name, then one row per key, the key's name right-aligned on the
+// 159 x 295 dialog units: the name, then one row per key, the key's name right-aligned on the
 // left and what it does on the right; the keys added since the first list follow F3, the command
-// keys and the stop last.
+// keys, the stop and find last.
 constexpr SHORT KEY_X = 4;
 constexpr SHORT KEY_CX = 48;
 constexpr SHORT WHAT_X = 58;
@@ -65,11 +65,11 @@ constexpr SHORT WHAT_CX = 97;
 constexpr SHORT ROW_CY = 10;
 constexpr SHORT RowY(int row)
 {
-    return SHORT(250 - 11 * row);
+    return SHORT(261 - 11 * row);
 }
 
 constexpr DLGITEMRES HELP_ITEMS[] = {
-    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 263, 151, 17, HELP_NAME },
+    { WC_STATIC, IDC_NONE, "Pelmar", TEXT_CENTRE, 4, 274, 151, 17, HELP_NAME },
     { WC_STATIC, 301, "PgUp", TEXT_RIGHT, KEY_X, RowY(0), KEY_CX, ROW_CY },
     { WC_STATIC, 307, "Show previous page", TEXT_LEFT, WHAT_X, RowY(0), WHAT_CX, ROW_CY },
     { WC_STATIC, 302, "PgDn", TEXT_RIGHT, KEY_X, RowY(1), KEY_CX, ROW_CY },
@@ -108,11 +108,13 @@ constexpr DLGITEMRES HELP_ITEMS[] = {
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(17), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Menu", TEXT_RIGHT, KEY_X, RowY(18), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Open context menu", TEXT_LEFT, WHAT_X, RowY(18), WHAT_CX, ROW_CY },
-    // The command keys and the emergency stop, below the keys of old.
+    // The command keys, the emergency stop and find, below the keys of old.
     { WC_STATIC, IDC_NONE, "F5 - F12", TEXT_RIGHT, KEY_X, RowY(19), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Send the key's command", TEXT_LEFT, WHAT_X, RowY(19), WHAT_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Pause", TEXT_RIGHT, KEY_X, RowY(20), KEY_CX, ROW_CY },
     { WC_STATIC, IDC_NONE, "Stop all (power off)", TEXT_LEFT, WHAT_X, RowY(20), WHAT_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Ctrl+Shift+F", TEXT_RIGHT, KEY_X, RowY(21), KEY_CX, ROW_CY },
+    { WC_STATIC, IDC_NONE, "Find in the log", TEXT_LEFT, WHAT_X, RowY(21), WHAT_CX, ROW_CY },
     { WC_BUTTON, DID_CANCEL, "Ok", OK_BUTTON, 60, 8, 40, 14 },
 };
 
@@ -122,4 +124,4 @@ const DLGTEMPLATERES ABOUT_DIALOG = { IDD_ABOUT, "About Pelmar", DIALOG_STYLE, D
     116, COLOURS, ABOUT_ITEMS, sizeof ABOUT_ITEMS / sizeof ABOUT_ITEMS[0] };
 
 const DLGTEMPLATERES HELP_DIALOG = { IDD_HELP, "Help for Pelmar", DIALOG_STYLE, DIALOG_FRAME, 159,
-    284, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };
+    295, COLOURS, HELP_ITEMS, sizeof HELP_ITEMS / sizeof HELP_ITEMS[0] };

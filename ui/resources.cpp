@@ -22,6 +22,7 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
     { IDM_COPY, "~Copy" },
     { IDM_PASTE, "~Paste" },
     { IDM_SELECTALL, "Select ~All" },
+    { IDM_FIND, "F~ind..." },
     { 0, nullptr },
     { IDM_CLEARLOG, "C~lear Log" },
     { IDM_SAVELOG, "~Save Log As..." },
@@ -43,6 +44,11 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
 constexpr ACCELRES ACCELERATORS[] = {
     { AF_VIRTUALKEY, VK_F1, IDM_HELP },
     { AF_VIRTUALKEY, VK_F3, IDM_EXIT },
+    // Ctrl+Shift+F: X gives the control character, other input methods the letter. Ctrl+F
+    // without Shift stays the byte 0x06 it types.
+    { AF_CHAR | AF_CONTROL | AF_SHIFT, 0x06, IDM_FIND },
+    { AF_CHAR | AF_CONTROL | AF_SHIFT, 'F', IDM_FIND },
+    { AF_CHAR | AF_CONTROL | AF_SHIFT, 'f', IDM_FIND },
 };
 
 // The standard 16 colours; the icon indexes them by one hexadecimal digit per pixel.

@@ -5,6 +5,7 @@
 #include "view/selection.h"
 #include "view/viewaccess.h"
 #include "view/viewannounce.h"
+#include "view/viewmarks.h"
 #include "view/viewops.h"
 
 #include "platform/pm/pmmouse.h"
@@ -128,11 +129,13 @@ MRESULT ScrollWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_CLEARLOG:
         ForgetSelection();
+        ForgetFound();
         ViewAccessReset();
         ClearLog(hwnd);
         return 0;
     case UM_RESIZED:
         ForgetSelection();
+        ForgetFound();
         ViewAccessReset();
         LogResized(psd);
         return 0;

@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewannounce.h"
+#include "view/viewmarks.h"
 
 #include <algorithm>
 
@@ -81,10 +82,14 @@ bool Follow(PSCROLLDATA psd, const Notices& notices, bool fMoreWait)
     if (notices.lScrolled != 0) {
         SelectionScrolled(notices.lScrolled);
         ViewAccessScrolled(notices.lScrolled);
+        FindScrolled(notices.lScrolled);
         ShiftPicture(psd, notices.lScrolled);
+        // A match that was found stays where it is on the screen while the log drops lines.
+        if (FindHoldsView())
+            MoveView(psd, psd->lVertPos - notices.lScrolled);
     }
-    // While the user selects, the text stays where it is.
-    if (notices.fMove && !SelectionHoldsView())
+    // While the user selects or looks at a match, the text stays where it is.
+    if (notices.fMove && !SelectionHoldsView() && !FindHoldsView())
         MoveView(psd, notices.lPos);
     if (!notices.fDraw)
         return false;

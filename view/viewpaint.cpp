@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewannounce.h"
+#include "view/viewmarks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -104,6 +105,7 @@ void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LON
             log, ULONG(lRow), ULONG(psd->lHorzPos), m_text.data() + cbUsed, cchMax + 1);
         m_text.resize(cbUsed + cch);
         m_rows.push_back(Row { lRow, ULONG(cbUsed), cch });
+        NoteFoundCellsLocked(log, psd, lRow);
     }
 }
 
@@ -137,6 +139,7 @@ void RowCopy::draw(PSCROLLDATA psd, HPS hps) const
         PCCH pch = m_text.data() + row.ulOffset;
         const POINTL ptl = { 0, RowBaseline(psd, row.lRow) };
         GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
+        DrawFoundCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
         DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
     }
 }

@@ -19,7 +19,8 @@
 // closes the run.
 //
 // usage: flood_bench [--runs N] [--mib N] [--line-seconds S] [--idle-seconds S]
-//                    [--no-recording] [--no-line] [--baseline [NAME=]PROGRAM]...
+//                    [--no-recording] [--no-line] [--find-bar TEXT]
+//                    [--baseline [NAME=]PROGRAM]...
 #include "bench/flood/pelmarprocess.h"
 #include "bench/flood/probereports.h"
 #include "bench/flood/procstat.h"
@@ -65,6 +66,7 @@ struct Options {
     double idleSeconds = 10;
     bool recording = true;
     bool line = true;
+    std::optional<std::string> findBar; // the find bar open, with this pattern typed, throughout
     std::vector<std::pair<std::string, std::string>> programs; // name, program; the built one last
 };
 
@@ -283,6 +285,19 @@ public:
             failWithErrors("Pelmar did not start recording to " + path);
     }
 
+    // The find bar opened with Ctrl+Shift+F and the pattern typed into it, as a user does; it
+    // then stays open and idle. A build without the bar takes the keys into its command line,
+    // where they stay unsent.
+    void openFindBar(const std::string& pattern)
+    {
+        if (!m_input.ctrlShiftKey("f"))
+            failWithErrors("Ctrl+Shift+F could not be pressed");
+        std::this_thread::sleep_for(300ms);
+        if (!m_input.type(pattern))
+            failWithErrors("the pattern could not be typed");
+        std::this_thread::sleep_for(300ms);
+    }
+
     // Stop Recording, the same row of the context menu.
     void stopRecording()
     {
@@ -435,7 +450,7 @@ bool PrintResult(const SizeResult& r)
 Options ParseOptions(int argc, char** argv)
 {
     const char* usage = "usage: flood_bench [--runs N] [--mib N] [--line-seconds S] "
-                        "[--idle-seconds S] [--no-recording] [--no-line] "
+                        "[--idle-seconds S] [--no-recording] [--no-line] [--find-bar TEXT] "
                         "[--baseline [NAME=]PROGRAM]...";
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -452,7 +467,9 @@ Options ParseOptions(int argc, char** argv)
             Fail(usage);
         const std::string text = argv[++i];
         const double value = std::atof(text.c_str());
-        if (name == "--baseline") {
+        if (name == "--find-bar") {
+            o.findBar = text;
+        } else if (name == "--baseline") {
             const size_t eq = text.find('=');
             const bool named = eq != std::string::npos && eq > 0 && text.find('/') > eq;
             o.programs.emplace_back(
@@ -532,6 +549,8 @@ void Run(const Options& options)
             if (!s.input->ok())
                 Fail("no XTest on the X server " + s.server->display());
             s.rig = std::make_unique<Rig>(program, s.server->display(), *s.input, size);
+            if (options.findBar)
+                s.rig->openFindBar(*options.findBar);
         }
         for (int n = 1; n <= options.runs; ++n) {
             // Each program in turn, the order turned by one each run, so that none always

@@ -144,6 +144,25 @@ bool XInput::key(const char* keysymName)
     return sym != NoSymbol && press(sym);
 }
 
+bool XInput::ctrlShiftKey(const char* keysymName)
+{
+    const KeySym sym = XStringToKeysym(keysymName);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m_display, sym);
+    if (code == 0)
+        return false;
+    const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+    XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
+    XFlush(m_display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
 void XInput::click(unsigned button)
 {
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);

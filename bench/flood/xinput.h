@@ -34,6 +34,8 @@ public:
     // ("Return", "r"); false for a character the keyboard map has no key for.
     bool type(const std::string& text);
     bool key(const char* keysymName);
+    // The key with Ctrl and Shift held ("f": Ctrl+Shift+F).
+    bool ctrlShiftKey(const char* keysymName);
 
 private:
     bool press(unsigned long keysym);

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pm {
@@ -193,6 +194,11 @@ void PlaceChild(Window& frame, Window& child)
         if (auto* label = qobject_cast<QLabel*>(part))
             label->setIndent(6);
         part->setContentsMargins(0, 2, 0, 2);
+        part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        widget->grid()->addWidget(part, 3, 0, 1, 2);
+        break;
+    case FID_FINDBAR:
+        part->setFixedHeight(std::max(part->height(), 1));
         part->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         widget->grid()->addWidget(part, 2, 0, 1, 2);
         break;

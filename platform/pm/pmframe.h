@@ -16,6 +16,9 @@ inline constexpr ULONG FID_CLIENT = 0x8008;
 // The layer's own: a child of the frame with this id is placed under the horizontal scroll bar,
 // across the whole width, one row high (a status line).
 inline constexpr ULONG FID_STATUSLINE = 0x8010;
+// The layer's own: a child of the frame with this id is placed under the horizontal scroll bar
+// and above the status line, across the whole width, as high as it was created (a find bar).
+inline constexpr ULONG FID_FINDBAR = 0x8011;
 
 // The layer's own message: a wheel turned with Ctrl held over the client. The frame sends it
 // to the client instead of turning a scroll bar. mp1: the turn in eighths of a degree, 120 a

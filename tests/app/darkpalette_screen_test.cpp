@@ -1,6 +1,7 @@
 // The whole program on a real X server under a dark palette, set at start as a desktop's dark
-// theme does and switched to while it runs: the log, a selected row and the status line stay
-// readable, text against its background at a contrast of at least 4.5:1 on the screen.
+// theme does and switched to while it runs: the log, a selected row, the status line, a match
+// found and the find bar stay readable, text against its background at a contrast of at least
+// 4.5:1 on the screen.
 #include "platform/pm/pmwin.h"
 #include "seams/pmqt.h"
 #include "seams/pmtest.h"
@@ -9,6 +10,7 @@
 #include "support/pty.h"
 #include "support/tempdir.h"
 #include "support/xserver.h"
+#include "ui/findbar.h"
 #include "view/scrolldata.h"
 #include "view/selection.h"
 
@@ -119,7 +121,7 @@ struct Seen {
     Look look;
 };
 
-TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
+TEST(DarkPalette, LogSelectionStatusLineAndFindStayReadable)
 {
     XServer server;
     ASSERT_TRUE(server.running()) << server.why();
@@ -166,6 +168,19 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
             seen.push_back({ "log below the text",
                 LookOf(Screen(view, QRect(0, lh * 4, view->width(), view->height() - lh * 4))) });
             seen.push_back({ "status line", LookOf(Screen(status, status->rect())) });
+            // A match found in the log: the current one inverted, and the find bar itself.
+            ASSERT_TRUE(OpenFindBar(psd->pAppData));
+            for (const char ch : std::string("928"))
+                WinSendMsg(FindBarWindow(), WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0),
+                    MPFROM2SHORT(UCHAR(ch), 0));
+            PumpFor(std::chrono::milliseconds(200));
+            seen.push_back(
+                { "find highlight", LookOf(Screen(view, QRect(cw * 2, lh * 2, cw * 3, lh))) });
+            QWidget* bar = PmWidgetOfWindow(FindBarWindow());
+            ASSERT_NE(bar, nullptr);
+            seen.push_back({ "find bar", LookOf(Screen(bar, bar->rect())) });
+            CloseFindBar(psd->pAppData);
+            PumpFor(std::chrono::milliseconds(100));
             SelectAll(const_cast<ScrollData*>(psd));
             PumpFor(std::chrono::milliseconds(200));
             seen.push_back({ "selected row", LookOf(Screen(view, QRect(0, lh, cw * 16, lh))) });
@@ -174,7 +189,7 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
         PmSetStartedHook({});
         EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().text;
         EXPECT_TRUE(shown) << "the log did not turn dark";
-        ASSERT_EQ(seen.size(), 4u);
+        ASSERT_EQ(seen.size(), 6u);
         for (const Seen& s : seen) {
             std::cout << (atStart ? "at start, " : "switched, ") << s.part << ": text "
                       << Hex(s.look.text) << " on " << Hex(s.look.background) << ", contrast "
@@ -188,6 +203,9 @@ TEST(DarkPalette, LogSelectionAndStatusLineStayReadable)
             << "the empty part of the log is " << Hex(seen[1].look.background);
         EXPECT_LT(Luminance(seen[2].look.background), 0.1)
             << "the status line is " << Hex(seen[2].look.background);
+        // The match is drawn inverted: the log's light text colour behind its dark letters.
+        EXPECT_GT(Luminance(seen[3].look.background), 0.5)
+            << "the match is on " << Hex(seen[3].look.background);
     }
 }
 

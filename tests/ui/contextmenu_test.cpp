@@ -4,6 +4,7 @@
 #include "xview_fixture.h"
 
 #include "ui/commands.h"
+#include "ui/findbar.h"
 #include "ui/record.h"
 #include "ui/resources.h"
 #include "ui/sendfile.h"
@@ -88,11 +89,11 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         int(2 * Data()->lCharWidth + 1), int(Data()->lLineHeight + Data()->lLineHeight / 2)));
     EXPECT_LE((corner - pointer).manhattanLength(), 4) << "the menu opens at the pointer";
     EXPECT_EQ(Items(menu),
-        (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
-            "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
-            "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "Send &File...",
-            "St&op All (power off)" }));
+        (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "F&ind...", "-",
+            "C&lear Log", "&Save Log As...", "&Record to File...", "-", "Lar&ger text",
+            "S&maller text", "&Normal size", "-",
+            std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line", "&Disconnect",
+            "Conn&ect", "-", "Command &Keys...", "Send &File...", "St&op All (power off)" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
@@ -106,7 +107,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     ASSERT_EQ(RecordTo(app.get(), (dir.path() / "rec.log").c_str(), false), 0u);
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu)[6], "Stop &Recording");
+    EXPECT_EQ(Items(menu)[7], "Stop &Recording");
     ASSERT_TRUE(Choose(menu, "Stop &Recording"));
     EXPECT_FALSE(Recording());
 
@@ -116,9 +117,15 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_EQ(Sent(2), "Y\r");
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu)[17], "Stop Sending &File");
+    EXPECT_EQ(Items(menu)[18], "Stop Sending &File");
     ASSERT_TRUE(Choose(menu, "Stop Sending &File"));
     EXPECT_TRUE(PumpUntil([] { return !SendingFile(); }, 2s));
+
+    menu = RightClick(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(Choose(menu, "F&ind..."));
+    EXPECT_TRUE(PumpUntil([] { return FindBarWindow() != 0; }, 2s)) << "the find bar opens";
+    CloseFindBar(app.get());
 
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);

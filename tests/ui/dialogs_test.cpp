@@ -190,11 +190,13 @@ TEST_F(Dialogs, HelpListsEveryKeyWithWhatItDoes)
             { IDC_NONE, "Send the key's command", what },
             { IDC_NONE, "Pause", key },
             { IDC_NONE, "Stop all (power off)", what },
+            { IDC_NONE, "Ctrl+Shift+F", key },
+            { IDC_NONE, "Find in the log", what },
             { DID_CANCEL, "Ok", { kYellow, 0, {} } },
         });
     // One row per key, top to bottom, each key beside its description, the Ok button below.
     const std::vector<HWND> controls = ControlsOf(dlg);
-    ASSERT_EQ(controls.size(), 44u);
+    ASSERT_EQ(controls.size(), 46u);
     int lastTop = -1;
     for (size_t i = 1; i + 1 < controls.size(); i += 2) {
         const QRect key = PmWidgetOfWindow(controls[i])->geometry();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,15 @@ std::atomic<ULONG> g_cBreaks { 0 };
 
 // Whether the reader tells hwndClient of every ']' (WatchPrompts).
 std::atomic<bool> g_fWatchPrompts { false };
+
+// The prompts counted and not taken yet (TakePrompts), and whether a UM_PROMPTS is on its way
+// for them: while one is, later blocks only add to the count. A flood full of ']' then posts
+// one message per turn of the window thread, not one per block, and the view's notices do not
+// queue behind thousands of them. A leaf lock.
+std::mutex g_mtxPrompts;
+ULONG g_cPrompts = 0;
+uint64_t g_msPromptArrived = 0; // the arrival of the block that held the last of them
+bool g_fPromptsPosted = false;
 
 // The input flush and the reader's appends, in one order: a read the flush may have cut is
 // known as such and dropped, and the mark lands where the cut is. Counted flushes let the reader
@@ -79,6 +89,15 @@ void PostChar(HWND hwnd, UCHAR ch)
     WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
 }
 
+void NotePrompts(HWND hwnd, uint64_t msArrived, ULONG cPrompts)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxPrompts);
+    g_cPrompts += cPrompts;
+    g_msPromptArrived = msArrived;
+    if (!g_fPromptsPosted)
+        g_fPromptsPosted = WinPostMsg(hwnd, UM_PROMPTS, 0, 0) != FALSE;
+}
+
 void MarkDiscarded(PAPPDATA pAppData)
 {
     AppendNotice(pAppData, INPUT_DISCARDED);
@@ -91,7 +110,8 @@ void MarkDiscarded(PAPPDATA pAppData)
 // Locking: takes the append lock, and the log lock under it.
 void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
 {
-    const uint64_t msArrived = g_fWatchPrompts ? PromptClockMs() : 0;
+    const bool fPrompts = g_fWatchPrompts && std::memchr(pb, ']', cb);
+    const uint64_t msArrived = fPrompts ? PromptClockMs() : 0;
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     if (cFlushes != g_cFlushes && g_fFlushMarked)
         return;
@@ -100,11 +120,8 @@ void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
     RecordReceived(pb, cb);
     if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
         WinPostMsg(pAppData->hwndClient, UM_INITREPLY, 0, 0);
-    if (g_fWatchPrompts) {
-        const auto cPrompts = std::count(pb, pb + cb, BYTE(']'));
-        if (cPrompts > 0)
-            WinPostMsg(pAppData->hwndClient, UM_PROMPTS, MPARAM(msArrived), MPARAM(cPrompts));
-    }
+    if (fPrompts)
+        NotePrompts(pAppData->hwndClient, msArrived, ULONG(std::count(pb, pb + cb, BYTE(']'))));
 }
 
 // What the reader is started with. Its block size comes from the window thread, which may read
@@ -159,6 +176,14 @@ void AwaitInitReply(bool fAwait)
 void WatchPrompts()
 {
     g_fWatchPrompts = true;
+}
+
+ULONG TakePrompts(uint64_t* pmsArrived)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxPrompts);
+    g_fPromptsPosted = false;
+    *pmsArrived = g_msPromptArrived;
+    return std::exchange(g_cPrompts, 0);
 }
 
 uint64_t PromptClockMs()

@@ -12,7 +12,6 @@
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -98,6 +97,18 @@ void NotePrompts(HWND hwnd, uint64_t msArrived, ULONG cPrompts)
         g_fPromptsPosted = WinPostMsg(hwnd, UM_PROMPTS, 0, 0) != FALSE;
 }
 
+// The ']' in a block, each found as memchr finds the first.
+ULONG CountPrompts(const BYTE* pb, ULONG cb)
+{
+    ULONG c = 0;
+    const BYTE* pEnd = pb + cb;
+    while (const auto* p = static_cast<const BYTE*>(std::memchr(pb, ']', size_t(pEnd - pb)))) {
+        ++c;
+        pb = p + 1;
+    }
+    return c;
+}
+
 void MarkDiscarded(PAPPDATA pAppData)
 {
     AppendNotice(pAppData, INPUT_DISCARDED);
@@ -121,7 +132,7 @@ void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
     if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
         WinPostMsg(pAppData->hwndClient, UM_INITREPLY, 0, 0);
     if (fPrompts)
-        NotePrompts(pAppData->hwndClient, msArrived, ULONG(std::count(pb, pb + cb, BYTE(']'))));
+        NotePrompts(pAppData->hwndClient, msArrived, CountPrompts(pb, cb));
 }
 
 // What the reader is started with. Its block size comes from the window thread, which may read

@@ -6,6 +6,9 @@
 # as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Most tests wait on timers, peers and servers far more than they compute: on a small machine
+# four at a time keep its cores busy where one per core would leave them idle.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && echo 4 || echo $$n)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 30
 # `make bench BASELINE="/path/a/pelmar-probed /path/b/pelmar-probed"`: the flood and stream
@@ -31,10 +34,13 @@ run: build
 screenshots: build
 	@echo "== Taking the pictures in doc/"
 	@scripts/run.sh $(BUILD) --pictures doc
+	@echo "== The window under a dark desktop theme (GTK's Adwaita dark, through Qt's GTK theme)"
+	@QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark scripts/run.sh $(BUILD) --pictures $(BUILD)/run/dark
+	@cp $(BUILD)/run/dark/pelmar.png doc/pelmar-dark.png
 
 test: build
 	@echo "== Running the tests"
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 # clang-tidy (.clang-tidy) over the program's, the layer's and the simulator's sources as the
 # build compiles them; any finding fails.

@@ -9,7 +9,7 @@ packages="
   qt6-base-dev qt6-qpa-plugins qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libx11-dev libxdamage-dev
   fonts-dejavu-core
-  xvfb xdotool x11-utils imagemagick socat openbox ser2net weston
+  xvfb xdotool x11-utils imagemagick socat openbox ser2net weston freerdp2-x11 openssl
   at-spi2-core python3-pyatspi
   python3 python3-clang-14 clang-format-14
   gtkterm xterm picocom

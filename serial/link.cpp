@@ -44,8 +44,8 @@ std::atomic<ULONG> g_cBreaks { 0 };
 // Whether the reader tells hwndClient of every ']' (WatchPrompts).
 std::atomic<bool> g_fWatchPrompts { false };
 
-// The prompts counted and not taken yet (TakePrompts), and whether a UM_PROMPTS is on its way
-// for them: while one is, later blocks only add to the count. A flood full of ']' then posts
+// The prompts counted and not taken yet (TakeReceivedPrompts), and whether a UM_PROMPTS is on its
+// way for them: while one is, later blocks only add to the count. A flood full of ']' then posts
 // one message per turn of the window thread, not one per block, and the view's notices do not
 // queue behind thousands of them. A leaf lock.
 std::mutex g_mtxPrompts;
@@ -116,8 +116,8 @@ void MarkDiscarded(PAPPDATA pAppData)
 }
 
 // Files a block the reader received into the log and the recording. cFlushes is the flush count
-// from before the read: a block read across a flush that cut the station's text may hold either
-// side of the cut, and is dropped. Reader thread.
+// from when the read returned: a block read before a flush that cut the station's text and filed
+// after it would land on the wrong side of the cut's mark, and is dropped. Reader thread.
 // Locking: takes the append lock, and the log lock under it.
 void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
 {
@@ -189,7 +189,7 @@ void WatchPrompts()
     g_fWatchPrompts = true;
 }
 
-ULONG TakePrompts(uint64_t* pmsArrived)
+ULONG TakeReceivedPrompts(uint64_t* pmsArrived)
 {
     const std::lock_guard<std::mutex> lock(g_mtxPrompts);
     g_fPromptsPosted = false;
@@ -333,9 +333,12 @@ void ReaderThread(void* pv)
         for (;;) {
             ULONG cbRead = 0;
             const auto tRead = std::chrono::steady_clock::now();
-            const ULONG cFlushes = g_cFlushes;
             const HFILE hf = pAppData->hCom;
             const APIRET rc = DosRead(hf, pBuffer.get(), cbBuffer, &cbRead);
+            // Counted after the read, not before: a flush while the read waited for input
+            // emptied the queue before anything was taken, so what the read brings came after
+            // it and is kept (the init string's reply after Esc, say).
+            const ULONG cFlushes = g_cFlushes;
             if (rc != NO_ERROR) {
                 // A closed handle is StopLink's doing; anything else on a device is the device
                 // going away: a hang-up, EIO, the adapter pulled out.

@@ -92,12 +92,54 @@ const OpenFailureText* FindOpenFailure(APIRET rc)
     return nullptr;
 }
 
-// ModemManager holds the port while it probes a new adapter for a modem: the way out, with the
-// adapter's own ids for the udev rule where it has them.
-std::string ModemManagerReason(PCSZ pszDevice)
+// What the last open that failed found of ModemManager (MMHOLD_*). Window thread.
+ULONG g_ulLastHold = MMHOLD_NONE;
+
+// The words for a port in use where ModemManager holds it, or may: the status line's and the
+// message box's second line, by how sure that is.
+struct InUseText {
+    ULONG ulHold;
+    PCSZ pszWord;
+    PCSZ pszReason;
+};
+
+constexpr InUseText IN_USE_TEXTS[] = {
+    { MMHOLD_PROCESS, "in use by ModemManager",
+        "The device is in use by ModemManager, which probes new adapters for a modem: try again "
+        "in a few seconds" },
+    { MMHOLD_MODEM, "in use by ModemManager",
+        "The device is in use by ModemManager, which has taken the adapter for a modem and keeps "
+        "it" },
+    { MMHOLD_PERHAPS, "in use by another program, perhaps ModemManager",
+        "The device is in use by another program, perhaps ModemManager, which probes new USB "
+        "adapters for a modem: if so, try again in a few seconds" },
+};
+
+const InUseText* FindInUse(APIRET rc, ULONG ulHold)
 {
-    std::string strReason = "The device is in use by ModemManager, which probes new adapters "
-                            "for a modem: try again in a few seconds";
+    if (rc != ERROR_SHARING_VIOLATION)
+        return nullptr;
+    for (const InUseText& text : IN_USE_TEXTS)
+        if (text.ulHold == ulHold)
+            return &text;
+    return nullptr;
+}
+
+// What is known of ModemManager's part in a failed open: asked only of a local port in use.
+ULONG InUseHold(PCSZ pszDevice, APIRET rc)
+{
+    ULONG ulHold = MMHOLD_NONE;
+    if (rc == ERROR_SHARING_VIOLATION && *pszDevice != '\0'
+        && std::string_view(pszDevice).find("://") == std::string_view::npos)
+        DosQueryModemManagerHold(pszDevice, &ulHold);
+    return ulHold;
+}
+
+// ModemManager holds the port, or may: why, and the way out, with the adapter's own ids for
+// the udev rule where it has them.
+std::string ModemManagerReason(PCSZ pszDevice, const InUseText& text)
+{
+    std::string strReason = text.pszReason;
     USHORT usVendor = 0;
     USHORT usProduct = 0;
     if (DosQueryUsbIds(pszDevice, &usVendor, &usProduct) == NO_ERROR) {
@@ -114,18 +156,14 @@ std::string ModemManagerReason(PCSZ pszDevice)
 }
 
 // Why the device could not be opened, in words a user can act on; empty when there is nothing
-// useful to say.
-std::string OpenFailureReason(PCSZ pszDevice, APIRET rc)
+// useful to say. ulHold is what InUseHold found.
+std::string OpenFailureReason(PCSZ pszDevice, APIRET rc, ULONG ulHold)
 {
     // An empty name is not found either, but no adapter is missing.
     if (*pszDevice == '\0')
         return "No device is set: choose one under Settings";
-    if (rc == ERROR_SHARING_VIOLATION) {
-        char szHolder[64] = "";
-        if (DosQueryDeviceHolder(pszDevice, szHolder, sizeof szHolder) == NO_ERROR
-            && std::string_view(szHolder) == "ModemManager")
-            return ModemManagerReason(pszDevice);
-    }
+    if (const InUseText* pInUse = FindInUse(rc, ulHold))
+        return ModemManagerReason(pszDevice, *pInUse);
     if (rc == ERROR_ACCESS_DENIED) {
         char szGroup[CCHGROUP] = "";
         BOOL fMember = TRUE;
@@ -149,14 +187,22 @@ APIRET OpenDevice(PCSZ pszDevice, PHFILE phf)
         OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr);
 }
 
-PCSZ OpenFailureWord(APIRET rc)
+PCSZ OpenFailureWord(APIRET rc, ULONG ulHold)
 {
+    if (const InUseText* pInUse = FindInUse(rc, ulHold))
+        return pInUse->pszWord;
     const OpenFailureText* pText = FindOpenFailure(rc);
     return pText ? pText->pszWord : nullptr;
 }
 
-void NoteTryResult(APIRET rc)
+ULONG LastOpenHold()
 {
+    return g_ulLastHold;
+}
+
+void NoteTryResult(APIRET rc, ULONG ulHold)
+{
+    g_ulLastHold = ulHold;
     NoteConnecting(false);
     NoteOpenResult(rc);
     // Shown before the message that says why, which waits for the user.
@@ -168,10 +214,12 @@ HFILE OpenPort(PAPPDATA pAppData)
 {
     HFILE hf = 0;
     const APIRET rc = OpenDevice(DeviceName(pAppData), &hf);
-    NoteTryResult(rc);
+    // Found before the status line is told, which names ModemManager too.
+    const ULONG ulHold = InUseHold(DeviceName(pAppData), rc);
+    NoteTryResult(rc, ulHold);
     if (rc != NO_ERROR) {
         // The message stays as it was; a second line says why, where that helps.
-        const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc);
+        const std::string strReason = OpenFailureReason(DeviceName(pAppData), rc, ulHold);
         if (strReason.empty())
             ReportError("Couldn't open '%s'", DeviceName(pAppData));
         else

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "app/appdata.h"
+#include "platform/dos/dosmodem.h"
 
 inline constexpr HFILE HFILE_INVALID = HFILE(-1);
 inline constexpr USHORT READ_TIMEOUT = 100; // hundredths of a second: about 1 s
 
 // Opens pszDevice for reading and writing, exclusively. Returns the handle, or HFILE_INVALID
 // after reporting "Couldn't open '%s'" with a second line that says why (a missing adapter,
-// a group the user is not in, another program holding the port). Does not store the handle.
+// a group the user is not in, another program holding the port, ModemManager named where it
+// holds it or may). Does not store the handle. A device in use asks ModemManager over the
+// system bus, its answers waited for 250 ms in all.
 HFILE OpenPort(PAPPDATA pAppData);
 
 // Opens pszDevice for reading and writing, exclusively, without a word to the user and without
@@ -20,11 +23,17 @@ APIRET OpenDevice(PCSZ pszDevice, PHFILE phf);
 
 // The status line's short word for an open's failure ("refused", "unknown host", "no answer"),
 // the same failures that OpenPort's message explains; nullptr for an error it has no word for.
-PCSZ OpenFailureWord(APIRET rc);
+// ulHold, what the open found of ModemManager (MMHOLD_*), names it for a device in use.
+PCSZ OpenFailureWord(APIRET rc, ULONG ulHold = MMHOLD_NONE);
 
-// Tells the status line how an open ended: the error is kept for its "not open" text and shown
-// at once, and the start's open no longer runs (NoteConnecting). Window thread.
-void NoteTryResult(APIRET rc);
+// Tells the status line how an open ended: the error and what was found of ModemManager are
+// kept for its "not open" text and shown at once, and the start's open no longer runs
+// (NoteConnecting). Window thread.
+void NoteTryResult(APIRET rc, ULONG ulHold = MMHOLD_NONE);
+
+// What the last open found of ModemManager (MMHOLD_*): OpenPort asks when the device is in
+// use, a reconnect's try does not. Window thread.
+ULONG LastOpenHold();
 
 // Writes the device control block (time-outs, handshakes, buffering) and the line control.
 // Returns 0, or the error number of the first request that failed.

@@ -171,6 +171,8 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
             const std::string strLine = szCommand;
             szCommand[0] = '\0';
             std::string strWhy = NOT_SERIAL;
+            if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
+                strWhy += "\n" + strPaste;
             if (const std::string strFile = StopFailedSendFile(pAppData); !strFile.empty())
                 strWhy += "\n" + strFile;
             ReportError((std::string("Transmission error with command: %s\n") + strWhy).c_str(),
@@ -508,7 +510,8 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // first; releases do not.
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP))
             EndInitWait(pAppData);
-        Keyboard(pAppData, mp1, mp2);
+        if (!HoldKeyBehindBreak(pAppData, mp1, mp2))
+            Keyboard(pAppData, mp1, mp2);
         return 0;
     case UM_INITREPLY:
         EndInitWait(pAppData);
@@ -522,9 +525,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case UM_PROMPTS: {
         uint64_t msArrived = 0;
-        const ULONG cPrompts = TakePrompts(&msArrived);
+        const ULONG cPrompts = TakeReceivedPrompts(&msArrived);
         NoteAnswers(pAppData, msArrived, cPrompts);
         SendFilePrompts(pAppData, msArrived, cPrompts);
+        PastePrompts(pAppData, msArrived, cPrompts);
         return 0;
     }
     case UM_PASTE:
@@ -551,12 +555,18 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             SendFileTimeUp(pAppData);
             return 0;
         }
+        if (SHORT1FROMMP(mp1) == ID_PASTE) {
+            PasteTimeUp(pAppData);
+            return 0;
+        }
         if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {
             EndInitWait(pAppData);
             return 0;
         }
         return pfnScrollProc(hwnd, msg, mp1, mp2);
     case UM_BREAKOVER:
+        // Still counted: an Esc among the keys typed during the break breaks no more.
+        ReleaseKeysHeldBehindBreak(pAppData);
         if (pAppData->cBreakOversQueued > 0)
             --pAppData->cBreakOversQueued;
         return 0;

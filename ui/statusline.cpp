@@ -67,7 +67,7 @@ std::string OpenFailure(const StatusFacts& facts)
         return "not started";
     default:
         // The message boxes' failures in their short words.
-        if (PCSZ pszWord = OpenFailureWord(facts.rcOpen))
+        if (PCSZ pszWord = OpenFailureWord(facts.rcOpen, facts.ulHold))
             return pszWord;
         return "error " + std::to_string(facts.rcOpen);
     }
@@ -99,7 +99,7 @@ StatusFacts FactsOf(const StatusWatch& watch)
     return StatusFacts { pAppData->pszDevice ? pAppData->pszDevice : "", pAppData->LineSpeed,
         pAppData->LineControl, pAppData->DcbParameters, QueryLinkState(pAppData), LastOpenError(),
         watch.iCts, LinkConnecting(), watch.strRecording, watch.msAnswer, watch.iSendLine,
-        watch.cSendLines };
+        watch.cSendLines, LastOpenHold() };
 }
 
 // -1 when the device does not say; CTS_NOT_YET while it cannot say yet (a network port before

@@ -23,6 +23,7 @@ struct StatusFacts {
     long msAnswer = -1; // the last answer time, -1 while no command was answered
     ULONG iSendLine = 0; // the line of the file being sent that goes out now, from 1
     ULONG cSendLines = 0; // the lines of the file being sent, 0 while none is
+    ULONG ulHold = 0; // what the last open found of ModemManager (MMHOLD_*), for NotOpen
 };
 
 // The status line's text, e.g. "COM2 | 19200 8N2, RTS/CTS | connected | CTS on" (with the

@@ -18,3 +18,17 @@ APIRET DosQueryDeviceHolder(PCSZ pszDevice, PSZ pszName, ULONG cbName);
 // The USB vendor and product id of the adapter behind a serial device, as sysfs gives them.
 // Returns 0, or ERROR_FILE_NOT_FOUND when the device is no USB adapter.
 APIRET DosQueryUsbIds(PCSZ pszDevice, USHORT* pusVendor, USHORT* pusProduct);
+
+// What DosQueryModemManagerHold finds, from the surest to a guess.
+inline constexpr ULONG MMHOLD_NONE = 0; // nothing points to ModemManager
+inline constexpr ULONG MMHOLD_PROCESS = 1; // a process named ModemManager has it open
+inline constexpr ULONG MMHOLD_MODEM = 2; // ModemManager has it as a port of a modem it found
+inline constexpr ULONG MMHOLD_PERHAPS = 3; // ModemManager runs and may probe this USB adapter
+
+// Whether ModemManager is what holds a device (named as for DosOpen) that another program has
+// open, for a message. The process is seen where its open files are readable (the same user);
+// ModemManager, which runs as root, is asked over the system bus for the ports of the modems it
+// has found (never started by the asking), its answers waited for 250 ms in all. While it
+// still probes an adapter it has no modem to name: the rule of DosEnumSerialPorts's
+// PORT_MODEM_PROBE then makes MMHOLD_PERHAPS. Returns 0, ERROR_INVALID_PARAMETER. Any thread.
+APIRET DosQueryModemManagerHold(PCSZ pszDevice, PULONG pulHold);

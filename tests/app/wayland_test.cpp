@@ -2,7 +2,8 @@
 // run on an X server: it starts on Wayland, paints the station's lines, opens and closes its
 // dialogs and its context menu, shows the status line, keeps its first size and follows a new
 // text size, and the compositor's screenshot holds the same pixels as the X11 run's window.
-// Input reaches it through Qt (keys sent to its widgets), not through the compositor.
+// Input reaches it through Qt (keys sent to its widgets); wayland_keys_test.sh types through
+// the compositor.
 #include "platform/pm/pmwin.h"
 #include "seams/pmqt.h"
 #include "support/pm_fixture.h"

@@ -91,6 +91,7 @@ $1/bin/pelmar-sim
 $1/share/applications/pelmar.desktop
 $1/share/doc/pelmar/README.md
 $1/share/doc/pelmar/doc/contextmenu.png
+$1/share/doc/pelmar/doc/pelmar-dark.png
 $1/share/doc/pelmar/doc/pelmar.png
 $1/share/doc/pelmar/doc/settings.png
 $1/share/doc/pelmar/examples/79-pelmar-modemmanager.rules

@@ -4,11 +4,13 @@
 #include "client_fixture.h"
 
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/dosmodem.h"
 #include "seams/dostest.h"
 #include "seams/pmqt.h"
 #include "seams/pmtest.h"
 #include "serial/linkstate.h"
 #include "serial/reconnect.h"
+#include "support/modembus.h"
 #include "support/netpeer.h"
 #include "support/tempdir.h"
 #include "ui/commands.h"
@@ -28,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace clienttest;
@@ -69,6 +72,23 @@ TEST(StatusLineText, ShowsTheDeviceTheLineAndTheLinksState)
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 disconnected" },
         { "in use", { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1 },
             "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by another program" },
+        { "in use by ModemManager: one of its modems has the port",
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false, "",
+                -1, 0, 0, MMHOLD_MODEM },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by ModemManager" },
+        { "in use by ModemManager: its process seen",
+            { "COM2", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1, false, "",
+                -1, 0, 0, MMHOLD_PROCESS },
+            "COM2 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by ModemManager" },
+        { "in use, a USB adapter ModemManager may probe",
+            { "/dev/ttyUSB0", s19200, l8N2, cts, LinkState::NotOpen, ERROR_SHARING_VIOLATION, -1,
+                false, "", -1, 0, 0, MMHOLD_PERHAPS },
+            "/dev/ttyUSB0 \xB3 19200 8N2, RTS/CTS \xB3 not open: in use by another program, "
+            "perhaps ModemManager" },
+        { "what was found of ModemManager names only a port in use",
+            { "COM9", s19200, l8N2, cts, LinkState::NotOpen, ERROR_PATH_NOT_FOUND, -1, false, "",
+                -1, 0, 0, MMHOLD_MODEM },
+            "COM9 \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device" },
         { "missing", { "COM9", s19200, l8N2, cts, LinkState::NotOpen, ERROR_PATH_NOT_FOUND, -1 },
             "COM9 \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device" },
         { "no permission",
@@ -281,6 +301,39 @@ TEST_F(StatusLine, AFailedOpenSaysWhy)
         "/nonexistent/ttyPelmar \xB3 19200 8N2, RTS/CTS \xB3 not open: no such device", 100ms))
         << Text();
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A port that one of ModemManager's modems has (the system bus a private one with a stand-in,
+// the pty held open exclusively as ModemManager holds a port): the box and the status line name
+// it; once ModemManager has let go of it the port is in use by another program again.
+TEST_F(StatusLine, APortInUseByModemManagerNamesIt)
+{
+    const int fd = ::open(peer.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    testsupport::ModemBus bus;
+    ASSERT_TRUE(bus.StartBus()) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE,
+        { peer.slavePath().substr(std::string("/dev/").size()) }));
+    const std::string prefix = peer.slavePath() + " \xB3 19200 8N2, RTS/CTS \xB3 not open: ";
+
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    EXPECT_TRUE(Shows(prefix + "in use by ModemManager", 100ms)) << Text();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        "Couldn't open '" + peer.slavePath()
+            + "'\nThe device is in use by ModemManager, which has taken the adapter for a modem "
+              "and keeps it\nA udev rule keeps it away from the adapter (see man pelmar)");
+
+    bus.EndModemManager();
+    boxes.clear();
+    EXPECT_EQ(StartLink(app.get()), 0u);
+    EXPECT_TRUE(Shows(prefix + "in use by another program", 100ms)) << Text();
+    EXPECT_EQ(Text().find("ModemManager"), std::string::npos) << Text();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        "Couldn't open '" + peer.slavePath() + "'\nThe device is in use by another program");
+    ::close(fd);
 }
 
 // The window shows the start of a long line; the tooltip over it shows the whole of it, the

@@ -1,52 +1,23 @@
-// Whether ModemManager runs, asked of a private bus: no bus, a bus without ModemManager, one
-// where a stand-in owns its name, and the same bus once the stand-in has gone.
+// ModemManager asked of a private bus: whether it runs (no bus, a bus without it, one where a
+// stand-in owns its name, and the same bus once the stand-in has gone), and whether it is what
+// holds a real pty that the test holds open exclusively, as a port of one of its modems.
 #include "platform/dos/dosmodem.h"
 
-#include "support/process.h"
-#include "support/tempdir.h"
+#include "support/modembus.h"
+#include "support/pty.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
 #include <iostream>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
-
-// Started under timeout, which ends it should the test die and passes SIGTERM on.
-class Process {
-public:
-    explicit Process(pid_t pid)
-        : m_pid(pid)
-    {
-    }
-    ~Process() { end(); }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    pid_t pid() const { return m_pid; }
-    void end()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        if (!testsupport::WaitForExit(m_pid, &status, 10s)) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid;
-};
 
 bool Asked(const char* what, bool expected)
 {
@@ -62,38 +33,66 @@ bool Asked(const char* what, bool expected)
 
 TEST(ModemManager, RunningWhenItsNameHasAnOwnerOnTheSystemBus)
 {
-    testsupport::TempDir tmp { "pelmar-bus" };
-    const std::string socket = (tmp.path() / "bus").string();
-    const std::string address = "unix:path=" + socket;
-    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const std::string savedValue = saved ? saved : "";
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
-
+    testsupport::ModemBus bus;
     EXPECT_TRUE(Asked("no bus at the address", false));
 
-    Process bus(testsupport::Spawn({ "timeout", "300", "dbus-daemon", "--session", "--nofork",
-        "--nopidfile", "--address=" + address }));
-    ASSERT_GT(bus.pid(), 0) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(socket); }, 10s));
+    ASSERT_TRUE(bus.StartBus()) << "dbus-daemon is missing (scripts/setup.sh installs dbus)";
     EXPECT_TRUE(Asked("a bus without ModemManager", false));
 
-    const std::string ready = (tmp.path() / "ready").string();
-    Process modemManager(testsupport::Spawn({ "sh", "-c", "exec timeout 300 \"$0\" \"$1\" >\"$2\"",
-        PELMAR_FAKE_MODEMMANAGER_SERVICE, address, ready }));
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return testsupport::ReadFile(ready).starts_with("ready"); }, 10s))
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE, {}))
         << "the stand-in did not take the name";
     EXPECT_TRUE(Asked("ModemManager's name owned", true));
 
-    modemManager.end();
+    bus.EndModemManager();
     EXPECT_TRUE(testsupport::WaitUntil([] { return DosModemManagerRunning() == FALSE; }, 10s))
         << "the name stayed owned after its owner ended";
     EXPECT_TRUE(Asked("its owner gone", false));
+}
 
-    if (saved)
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", savedValue.c_str(), 1);
-    else
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+// A pty is no USB adapter, so nothing but a modem's port names ModemManager for it; a
+// ModemManager that does not answer names nothing.
+TEST(ModemManager, HoldsAPortThatOneOfItsModemsNames)
+{
+    testsupport::PtyPair held;
+    testsupport::PtyPair other;
+    // Held as ModemManager holds a port: open, with the exclusive flag.
+    const int fd = ::open(held.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    const std::string name = held.slavePath().substr(std::string("/dev/").size()); // "pts/3"
+
+    const auto hold = [](const std::string& device) {
+        ULONG ulHold = 99;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(DosQueryModemManagerHold(device.c_str(), &ulHold), NO_ERROR);
+        std::cout << device << ": " << ulHold << ", asked in "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count()
+                  << " us\n";
+        return ulHold;
+    };
+    testsupport::ModemBus bus;
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_NONE) << "no bus";
+    ASSERT_TRUE(bus.StartBus());
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_NONE) << "no ModemManager";
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE, {}));
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_NONE) << "modems on other ports only";
+    bus.EndModemManager();
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE, { "ttyUSB3", name }));
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_MODEM);
+    EXPECT_EQ(hold(other.slavePath()), MMHOLD_NONE) << "a port of no modem";
+    EXPECT_EQ(hold("/dev/pelmar-missing"), MMHOLD_NONE);
+    // One that hangs holds the caller, the window thread, for the bound only.
+    bus.EndModemManager();
+    ASSERT_TRUE(bus.StartModemManager(PELMAR_FAKE_MODEMMANAGER_SERVICE, { "--silent", name }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(hold(held.slavePath()), MMHOLD_NONE) << "a ModemManager that does not answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "waited for longer than 250 ms";
+    ULONG ulHold = 0;
+    EXPECT_EQ(DosQueryModemManagerHold(nullptr, &ulHold), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosQueryModemManagerHold(held.slavePath().c_str(), nullptr), ERROR_INVALID_PARAMETER);
+    ::close(fd);
 }
 
 } // namespace

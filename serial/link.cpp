@@ -12,13 +12,13 @@
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -43,6 +43,15 @@ std::atomic<ULONG> g_cBreaks { 0 };
 
 // Whether the reader tells hwndClient of every ']' (WatchPrompts).
 std::atomic<bool> g_fWatchPrompts { false };
+
+// The prompts counted and not taken yet (TakeReceivedPrompts), and whether a UM_PROMPTS is on its
+// way for them: while one is, later blocks only add to the count. A flood full of ']' then posts
+// one message per turn of the window thread, not one per block, and the view's notices do not
+// queue behind thousands of them. A leaf lock.
+std::mutex g_mtxPrompts;
+ULONG g_cPrompts = 0;
+uint64_t g_msPromptArrived = 0; // the arrival of the block that held the last of them
+bool g_fPromptsPosted = false;
 
 // The input flush and the reader's appends, in one order: a read the flush may have cut is
 // known as such and dropped, and the mark lands where the cut is. Counted flushes let the reader
@@ -71,6 +80,27 @@ void PostChar(HWND hwnd, UCHAR ch)
     WinPostMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_CHAR), MPFROMSHORT(ch));
 }
 
+void NotePrompts(HWND hwnd, uint64_t msArrived, ULONG cPrompts)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxPrompts);
+    g_cPrompts += cPrompts;
+    g_msPromptArrived = msArrived;
+    if (!g_fPromptsPosted)
+        g_fPromptsPosted = WinPostMsg(hwnd, UM_PROMPTS, 0, 0) != FALSE;
+}
+
+// The ']' in a block, each found as memchr finds the first.
+ULONG CountPrompts(const BYTE* pb, ULONG cb)
+{
+    ULONG c = 0;
+    const BYTE* pEnd = pb + cb;
+    while (const auto* p = static_cast<const BYTE*>(std::memchr(pb, ']', size_t(pEnd - pb)))) {
+        ++c;
+        pb = p + 1;
+    }
+    return c;
+}
+
 void MarkDiscarded(PAPPDATA pAppData)
 {
     AppendNotice(pAppData, INPUT_DISCARDED);
@@ -83,7 +113,8 @@ void MarkDiscarded(PAPPDATA pAppData)
 // Locking: takes the append lock, and the log lock under it.
 void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
 {
-    const uint64_t msArrived = g_fWatchPrompts ? PromptClockMs() : 0;
+    const bool fPrompts = g_fWatchPrompts && std::memchr(pb, ']', cb);
+    const uint64_t msArrived = fPrompts ? PromptClockMs() : 0;
     const std::lock_guard<std::mutex> lock(g_mtxAppend);
     if (cFlushes != g_cFlushes && g_fFlushMarked)
         return;
@@ -92,11 +123,8 @@ void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
     RecordReceived(pb, cb);
     if (g_fAwaitReply && std::memchr(pb, ']', cb) && g_fAwaitReply.exchange(false))
         WinPostMsg(pAppData->hwndClient, UM_INITREPLY, 0, 0);
-    if (g_fWatchPrompts) {
-        const auto cPrompts = std::count(pb, pb + cb, BYTE(']'));
-        if (cPrompts > 0)
-            WinPostMsg(pAppData->hwndClient, UM_PROMPTS, MPARAM(msArrived), MPARAM(cPrompts));
-    }
+    if (fPrompts)
+        NotePrompts(pAppData->hwndClient, msArrived, CountPrompts(pb, cb));
 }
 
 // What the reader is started with. Its block size comes from the window thread, which may read
@@ -161,6 +189,14 @@ void AwaitInitReply(bool fAwait)
 void WatchPrompts()
 {
     g_fWatchPrompts = true;
+}
+
+ULONG TakeReceivedPrompts(uint64_t* pmsArrived)
+{
+    const std::lock_guard<std::mutex> lock(g_mtxPrompts);
+    g_fPromptsPosted = false;
+    *pmsArrived = g_msPromptArrived;
+    return std::exchange(g_cPrompts, 0);
 }
 
 uint64_t PromptClockMs()

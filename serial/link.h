@@ -16,8 +16,8 @@ inline constexpr ULONG UM_INITSTRING = 0x1012;
 // arrived (AwaitInitReply).
 inline constexpr ULONG UM_INITREPLY = 0x1014;
 
-// Posted by the reader to hwndClient, once WatchPrompts was called, for each block that held
-// ']': mp1 the block's arrival on PromptClockMs, mp2 how many ']' it held.
+// Posted by the reader to hwndClient, once WatchPrompts was called, for a block that held ']'
+// when no UM_PROMPTS is waiting already; what it tells of is taken with TakeReceivedPrompts.
 inline constexpr ULONG UM_PROMPTS = 0x1016;
 
 // What the log and the recording show where the input flush after a break may have cut the
@@ -32,9 +32,13 @@ void PostInitString(PAPPDATA pAppData);
 // once; without, nothing is awaited any more. Window thread.
 void AwaitInitReply(bool fAwait);
 
-// From now on the reader posts UM_PROMPTS to hwndClient for every block that holds ']'. Until
+// From now on the reader tells hwndClient of every ']' it receives (UM_PROMPTS). Until
 // the first call it posts none, so that a log of text only costs nothing more. Any thread.
 void WatchPrompts();
+
+// UM_PROMPTS: how many ']' the reader received since the last call, and in *pmsArrived the
+// arrival on PromptClockMs of the block that held the last of them. Window thread.
+ULONG TakeReceivedPrompts(uint64_t* pmsArrived);
 
 // A monotonic millisecond count, the clock of UM_PROMPTS. Any thread.
 uint64_t PromptClockMs();

@@ -526,11 +526,14 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         EndInitWait(pAppData);
         PasteText(pAppData, CLIPBRD_PRIMARY);
         return 0;
-    case UM_PROMPTS:
-        NoteAnswers(pAppData, uint64_t(mp1), ULONG(mp2));
-        SendFilePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
-        PastePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
+    case UM_PROMPTS: {
+        uint64_t msArrived = 0;
+        const ULONG cPrompts = TakeReceivedPrompts(&msArrived);
+        NoteAnswers(pAppData, msArrived, cPrompts);
+        SendFilePrompts(pAppData, msArrived, cPrompts);
+        PastePrompts(pAppData, msArrived, cPrompts);
         return 0;
+    }
     case UM_PASTE:
         EndInitWait(pAppData);
         PasteSlice(pAppData);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -199,6 +200,30 @@ TEST_F(AnswerTime, TwoCommandsInARowAreAnsweredInOrder)
     EXPECT_GE(msFirst, 1000);
     EXPECT_GE(msSecond, 200);
     EXPECT_LT(msSecond, 1000) << "the second prompt was taken for the first command";
+    testsupport::PumpFor(2500ms);
+    EXPECT_EQ(NoAnswerRows(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Prompts that the reader takes while the window thread is busy are told of together: each
+// answers its command, and the last one's time is from its own block.
+TEST_F(AnswerTime, PromptsReadWhileTheWindowIsBusyAnswerTheirCommands)
+{
+    Start();
+    Command("V");
+    Command("Y");
+    const auto tSent = Clock::now();
+    peer.send("Pelmar-Sim 1.0\r]");
+    std::this_thread::sleep_for(200ms);
+    peer.send("Power On\r]");
+    const auto tLast = Clock::now();
+    std::this_thread::sleep_for(200ms);
+    testsupport::PumpFor(300ms);
+    const long ms = Shown();
+    const auto msLast = std::chrono::duration_cast<std::chrono::milliseconds>(tLast - tSent);
+    std::printf("answer %ld ms, the last prompt sent %lld ms after Y\n", ms,
+        static_cast<long long>(msLast.count()));
+    EXPECT_GE(ms, msLast.count() - 10) << "timed from the first block, not the last";
     testsupport::PumpFor(2500ms);
     EXPECT_EQ(NoAnswerRows(), 0);
     EXPECT_TRUE(boxes.empty());

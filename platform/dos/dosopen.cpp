@@ -1,13 +1,13 @@
 // DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
 #include "platform/dos/dosdevice.h"
 
-#include "platform/dos/dosclaim.h"
-#include "platform/dos/doshandle.h"
-#include "platform/dos/dosname.h"
-#include "platform/dos/dosnet.h"
-#include "platform/dos/dossys.h"
-#include "platform/dos/dostty.h"
-#include "platform/dos/dosttydev.h"
+#include "platform/dos/internal/devices/dosclaim.h"
+#include "platform/dos/internal/devices/doshandle.h"
+#include "platform/dos/internal/devices/dosname.h"
+#include "platform/dos/internal/devices/dostty.h"
+#include "platform/dos/internal/devices/dosttydev.h"
+#include "platform/dos/internal/network/dosnet.h"
+#include "platform/internal/dossys.h"
 
 #include <cctype>
 #include <cerrno>

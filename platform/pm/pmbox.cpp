@@ -1,9 +1,9 @@
 // The alarm, the message box and the task title.
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmapp.h"
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmloop.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmapp.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmloop.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QApplication>
 #include <QFontMetrics>

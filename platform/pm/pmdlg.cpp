@@ -1,9 +1,9 @@
 // The dialog services: a dialog loaded from its template, run in a nested loop, dismissed and
 // destroyed; the default dialog procedure; the controls by id.
 #include "platform/pm/internal/controls/pmcontrol.h"
-#include "platform/pm/internal/controls/pmdialog.h"
+#include "platform/pm/internal/controls/pmdialogwindow.h"
 #include "platform/pm/internal/core/pmloop.h"
-#include "platform/pm/internal/core/pmrestable.h"
+#include "platform/pm/internal/core/pmreslookup.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/internal/paint/pmfont.h"
 #include "platform/pm/pmbutton.h"

@@ -1,9 +1,9 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
 // the client between them, and the accelerator table that turns its keys into commands.
 #include "platform/pm/internal/core/cp437.h"
-#include "platform/pm/internal/core/pmframeclass.h"
+#include "platform/pm/internal/core/pmframeparts.h"
 #include "platform/pm/internal/core/pmkeys.h"
-#include "platform/pm/internal/core/pmrestable.h"
+#include "platform/pm/internal/core/pmreslookup.h"
 #include "platform/pm/internal/core/pmwidget.h"
 #include "platform/pm/internal/paint/pmicon.h"
 

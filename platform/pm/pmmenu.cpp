@@ -3,7 +3,7 @@
 #include "platform/pm/pmmenu.h"
 
 #include "platform/pm/internal/core/cp437.h"
-#include "platform/pm/internal/core/pmrestable.h"
+#include "platform/pm/internal/core/pmreslookup.h"
 #include "platform/pm/internal/core/pmtable.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "platform/pm/pmmouse.h"
 
 #include "platform/pm/internal/core/pmkeys.h"
-#include "platform/pm/internal/core/pmmousepost.h"
+#include "platform/pm/internal/core/pmmouseevents.h"
 #include "platform/pm/pmkbd.h"
 #include "platform/pm/pmqueue.h"
 

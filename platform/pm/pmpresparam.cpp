@@ -1,6 +1,6 @@
 // Presentation parameters: each window's own values, inheritance along the owner chain, and the
 // notices of a change.
-#include "platform/pm/internal/core/pmpres.h"
+#include "platform/pm/internal/core/pmpresstore.h"
 
 #include "platform/pm/internal/core/pmtable.h"
 

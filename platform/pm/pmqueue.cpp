@@ -1,7 +1,7 @@
 // The posted-message queue and the calls that hand a message to a window procedure: WinPostMsg,
 // WinDispatchMsg, WinSendMsg.
 #include "platform/pm/internal/core/pmextend.h"
-#include "platform/pm/internal/core/pmpostqueue.h"
+#include "platform/pm/internal/core/pmposted.h"
 #include "platform/pm/internal/core/pmtable.h"
 
 #include <QAbstractEventDispatcher>

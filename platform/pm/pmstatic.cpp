@@ -4,7 +4,7 @@
 
 #include "platform/pm/internal/controls/pmcontrol.h"
 #include "platform/pm/internal/core/cp437.h"
-#include "platform/pm/internal/core/pmrestable.h"
+#include "platform/pm/internal/core/pmreslookup.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/internal/core/pmwidget.h"
 #include "platform/pm/internal/paint/pmicon.h"

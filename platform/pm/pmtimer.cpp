@@ -2,7 +2,7 @@
 // goes when the window does; its WM_TIMER travels through the posted-message queue.
 #include "platform/pm/pmtimer.h"
 
-#include "platform/pm/internal/core/pmpostqueue.h"
+#include "platform/pm/internal/core/pmposted.h"
 #include "platform/pm/internal/core/pmtable.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 // Windows and classes: registration, creation, destruction, subclassing, window words, text,
 // showing (with the first picture of a top-level window) and the default window procedure.
 #include "platform/pm/internal/core/pmextend.h"
-#include "platform/pm/internal/core/pmpostqueue.h"
-#include "platform/pm/internal/core/pmpres.h"
+#include "platform/pm/internal/core/pmposted.h"
+#include "platform/pm/internal/core/pmpresstore.h"
 #include "platform/pm/internal/paint/pmpaintstate.h"
 #include "platform/pm/pmpaint.h"
 

@@ -1,7 +1,7 @@
 // The table behind HFILE: each open handle's device. Internal to the layer.
 #pragma once
 
-#include "platform/dos/internal/devices/dosdev.h"
+#include "platform/dos/internal/devices/dosdevbase.h"
 
 namespace doshandle {
 

@@ -3,7 +3,7 @@
 // give up. A tty and a network port supply how bytes come in and go out. Internal to the layer.
 #pragma once
 
-#include "platform/dos/internal/devices/dosdev.h"
+#include "platform/dos/internal/devices/dosdevbase.h"
 
 #include <array>
 #include <chrono>

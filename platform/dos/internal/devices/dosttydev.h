@@ -2,7 +2,7 @@
 // modem-line and break ioctls and sysfs. Internal to the layer.
 #pragma once
 
-#include "platform/dos/internal/devices/dosdev.h"
+#include "platform/dos/internal/devices/dosdevbase.h"
 
 #include <string>
 #include <termios.h>

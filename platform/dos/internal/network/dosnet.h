@@ -3,7 +3,7 @@
 // Internal to the layer.
 #pragma once
 
-#include "platform/dos/internal/devices/dosdev.h"
+#include "platform/dos/internal/devices/dosdevbase.h"
 
 #include <string>
 

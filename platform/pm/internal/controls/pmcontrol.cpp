@@ -1,7 +1,7 @@
 // Placement, colours, fonts and group navigation shared by the controls.
 #include "platform/pm/internal/controls/pmcontrol.h"
 
-#include "platform/pm/internal/core/pmpres.h"
+#include "platform/pm/internal/core/pmpresstore.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/internal/paint/pmfont.h"
 #include "platform/pm/pmbutton.h"

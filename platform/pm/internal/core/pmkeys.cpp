@@ -2,7 +2,7 @@
 #include "platform/pm/internal/core/pmkeys.h"
 
 #include "platform/pm/internal/core/cp437.h"
-#include "platform/pm/internal/core/pmpostqueue.h"
+#include "platform/pm/internal/core/pmposted.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/internal/core/pmwidget.h"
 

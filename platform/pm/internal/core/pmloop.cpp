@@ -3,8 +3,8 @@
 #include "platform/pm/internal/core/pmloop.h"
 
 #include "platform/pm/internal/core/pmextend.h"
-#include "platform/pm/internal/core/pmframeclass.h"
-#include "platform/pm/internal/core/pmpostqueue.h"
+#include "platform/pm/internal/core/pmframeparts.h"
+#include "platform/pm/internal/core/pmposted.h"
 #include "platform/pm/internal/paint/pmpaintstate.h"
 
 #include <QAbstractEventDispatcher>

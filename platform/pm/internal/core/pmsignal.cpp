@@ -6,7 +6,7 @@
 
 #include "platform/dos/dosdevice.h"
 #include "platform/internal/dossys.h"
-#include "platform/pm/internal/controls/pmdialog.h"
+#include "platform/pm/internal/controls/pmdialogwindow.h"
 #include "platform/pm/internal/core/pmloop.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/pmwin.h"

@@ -1,7 +1,7 @@
 // Windows of the program's own classes: the client descriptor and the widget with its canvas.
 #include "platform/pm/internal/paint/pmclient.h"
 
-#include "platform/pm/internal/core/pmmousepost.h"
+#include "platform/pm/internal/core/pmmouseevents.h"
 #include "platform/pm/internal/core/pmrect.h"
 #include "platform/pm/internal/paint/pmpaintstate.h"
 #include "platform/pm/internal/paint/pmps.h"

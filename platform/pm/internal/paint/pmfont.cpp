@@ -1,7 +1,7 @@
 // Font names of the window system onto installed fonts.
 #include "platform/pm/internal/paint/pmfont.h"
 
-#include "platform/pm/internal/core/pmpres.h"
+#include "platform/pm/internal/core/pmpresstore.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

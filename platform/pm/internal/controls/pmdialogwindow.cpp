@@ -1,6 +1,6 @@
 // The dialog window: a QDialog that hands Esc, the close button and Tab to the window system's
 // rules, and its units.
-#include "platform/pm/internal/controls/pmdialog.h"
+#include "platform/pm/internal/controls/pmdialogwindow.h"
 
 #include "platform/pm/internal/controls/pmcontrol.h"
 #include "platform/pm/internal/core/cp437.h"

@@ -1,5 +1,5 @@
 // The device base (waits, close) and the stream device for files and pipes.
-#include "platform/dos/internal/devices/dosdev.h"
+#include "platform/dos/internal/devices/dosdevbase.h"
 
 #include "platform/internal/dossys.h"
 

@@ -68,12 +68,6 @@ private:
     QGridLayout* m_grid;
 };
 
-struct FrameData : ClassData {
-    ULONG flCreateFlags = 0;
-    ULONG idResources = 0;
-    ULONG idAccelTable = 0; // 0: none loaded
-};
-
 // The frame passes what its client is there for to the client.
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
@@ -206,12 +200,6 @@ void SetTitle(Window& frame, std::string_view text)
     frame.widget->setWindowTitle(Cp437ToText(text));
 }
 
-ULONG FrameAccelTable(const Window& frame)
-{
-    const auto* data = dynamic_cast<const FrameData*>(frame.data.get());
-    return data ? data->idAccelTable : 0;
-}
-
 } // namespace
 
 constinit const ClassDescriptor kFrameClass {
@@ -223,38 +211,5 @@ constinit const ClassDescriptor kFrameClass {
     .setText = SetTitle,
     .holdsClient = true,
 };
-
-HWND FrameClient(const Window& frame)
-{
-    return WinWindowFromID(frame.hwnd, FID_CLIENT);
-}
-
-Window* FrameOf(HWND hwnd)
-{
-    for (Window* w = Find(hwnd); w; w = Find(w->hwndParent))
-        if (w->desc == &kFrameClass)
-            return w;
-    return nullptr;
-}
-
-bool TranslateAccelerator(QMSG* pqmsg)
-{
-    if (pqmsg->msg != WM_CHAR)
-        return false;
-    const Window* frame = FrameOf(pqmsg->hwnd);
-    const ULONG idTable = frame ? FrameAccelTable(*frame) : 0;
-    if (!idTable)
-        return false;
-    const ACCELRES* a = MatchAccelerator(
-        idTable, SHORT1FROMMP(pqmsg->mp1), SHORT1FROMMP(pqmsg->mp2), SHORT2FROMMP(pqmsg->mp2));
-    if (!a)
-        return false;
-    const HWND hwndClient = FrameClient(*frame);
-    pqmsg->hwnd = hwndClient ? hwndClient : frame->hwnd;
-    pqmsg->msg = WM_COMMAND;
-    pqmsg->mp1 = MPFROMSHORT(a->cmd);
-    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
-    return true;
-}
 
 } // namespace pm

@@ -6,6 +6,13 @@
 
 namespace pm {
 
+// What a frame keeps beside its window record.
+struct FrameData : ClassData {
+    ULONG flCreateFlags = 0;
+    ULONG idResources = 0;
+    ULONG idAccelTable = 0; // 0: none loaded
+};
+
 // The frame a window belongs to (itself, or its nearest frame ancestor), or nullptr.
 Window* FrameOf(HWND hwnd);
 // A frame's client window (its child FID_CLIENT), or 0.

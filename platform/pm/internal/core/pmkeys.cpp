@@ -5,6 +5,7 @@
 #include "platform/pm/internal/core/pmposted.h"
 #include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/internal/core/pmwidget.h"
+#include "platform/pm/pmalarm.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -123,6 +123,91 @@ void Codec::OnSubnegotiation()
     }
 }
 
+// A byte between commands: true when it is data. IAC starts a command; the NUL of a CR NUL is
+// dropped.
+bool Codec::OnDataByte(BYTE b)
+{
+    if (b == IAC) {
+        state_ = State::Iac;
+        return false;
+    }
+    // A server that does not send binary sends a lone CR as CR NUL.
+    if (fCr_ && b == 0) {
+        fCr_ = false;
+        return false;
+    }
+    fCr_ = b == CR && !himBinary_;
+    return true;
+}
+
+// The byte after an IAC: true for a second IAC, which is the data byte 0xFF. A verb waits for
+// its option, SB starts a subnegotiation.
+bool Codec::OnCommand(BYTE b)
+{
+    state_ = State::Data;
+    if (b != IAC)
+        fSawCommand_ = true;
+    switch (b) {
+    case IAC:
+        fCr_ = false;
+        return true;
+    case WILL:
+        state_ = State::Will;
+        break;
+    case WONT:
+        state_ = State::Wont;
+        break;
+    case DO:
+        state_ = State::Do;
+        break;
+    case DONT:
+        state_ = State::Dont;
+        break;
+    case SB:
+        sb_.clear();
+        fSbOverflow_ = false;
+        state_ = State::Sb;
+        break;
+    default:
+        break; // NOP, data mark, go-ahead and the like carry nothing here
+    }
+    return false;
+}
+
+// A byte of a subnegotiation, kept while it fits.
+void Codec::OnSbByte(BYTE b)
+{
+    if (b == IAC)
+        state_ = State::SbIac;
+    else if (sb_.size() < SB_MAX)
+        sb_ += char(b);
+    else
+        fSbOverflow_ = true;
+}
+
+// The byte after an IAC in a subnegotiation: a second IAC is kept as 0xFF, SE ends it.
+void Codec::OnSbIac(BYTE b)
+{
+    if (b == IAC) {
+        if (sb_.size() < SB_MAX)
+            sb_ += char(IAC);
+        else
+            fSbOverflow_ = true;
+        state_ = State::Sb;
+    } else if (b == SB) {
+        // A subnegotiation that never ended: the new one takes its place, so that its
+        // bytes are not taken for data.
+        sb_.clear();
+        fSbOverflow_ = false;
+        state_ = State::Sb;
+    } else {
+        // SE ends it; anything else is a malformed subnegotiation, dropped all the same.
+        if (b == SE)
+            OnSubnegotiation();
+        state_ = State::Data;
+    }
+}
+
 size_t Codec::Decode(BYTE* pb, size_t cb)
 {
     size_t cbData = 0;
@@ -130,47 +215,12 @@ size_t Codec::Decode(BYTE* pb, size_t cb)
         const BYTE b = pb[i];
         switch (state_) {
         case State::Data:
-            if (b == IAC) {
-                state_ = State::Iac;
-                break;
-            }
-            // A server that does not send binary sends a lone CR as CR NUL.
-            if (fCr_ && b == 0) {
-                fCr_ = false;
-                break;
-            }
-            fCr_ = b == CR && !himBinary_;
-            pb[cbData++] = b;
+            if (OnDataByte(b))
+                pb[cbData++] = b;
             break;
         case State::Iac:
-            state_ = State::Data;
-            if (b != IAC)
-                fSawCommand_ = true;
-            switch (b) {
-            case IAC:
-                fCr_ = false;
+            if (OnCommand(b))
                 pb[cbData++] = IAC;
-                break;
-            case WILL:
-                state_ = State::Will;
-                break;
-            case WONT:
-                state_ = State::Wont;
-                break;
-            case DO:
-                state_ = State::Do;
-                break;
-            case DONT:
-                state_ = State::Dont;
-                break;
-            case SB:
-                sb_.clear();
-                fSbOverflow_ = false;
-                state_ = State::Sb;
-                break;
-            default:
-                break; // NOP, data mark, go-ahead and the like carry nothing here
-            }
             break;
         case State::Will:
             OnWill(b);
@@ -189,32 +239,10 @@ size_t Codec::Decode(BYTE* pb, size_t cb)
             state_ = State::Data;
             break;
         case State::Sb:
-            if (b == IAC)
-                state_ = State::SbIac;
-            else if (sb_.size() < SB_MAX)
-                sb_ += char(b);
-            else
-                fSbOverflow_ = true;
+            OnSbByte(b);
             break;
         case State::SbIac:
-            if (b == IAC) {
-                if (sb_.size() < SB_MAX)
-                    sb_ += char(IAC);
-                else
-                    fSbOverflow_ = true;
-                state_ = State::Sb;
-            } else if (b == SB) {
-                // A subnegotiation that never ended: the new one takes its place, so that its
-                // bytes are not taken for data.
-                sb_.clear();
-                fSbOverflow_ = false;
-                state_ = State::Sb;
-            } else {
-                // SE ends it; anything else is a malformed subnegotiation, dropped all the same.
-                if (b == SE)
-                    OnSubnegotiation();
-                state_ = State::Data;
-            }
+            OnSbIac(b);
             break;
         }
     }

@@ -71,6 +71,11 @@ public:
 
 private:
     enum class State { Data, Iac, Will, Wont, Do, Dont, Sb, SbIac };
+    // Decode's steps, one for each state a byte can meet.
+    bool OnDataByte(BYTE b);
+    bool OnCommand(BYTE b);
+    void OnSbByte(BYTE b);
+    void OnSbIac(BYTE b);
     void OnWill(BYTE opt);
     void OnWont(BYTE opt);
     void OnDo(BYTE opt);

@@ -1,4 +1,4 @@
-// The alarm: the system bell, which the program rings for input it refuses.
+// The alarm: the system bell, which the program rings for input it refuses. Window thread only.
 #pragma once
 
 #include "platform/os2def.h"

@@ -1,9 +1,9 @@
 // What a screen update costs the layer: a terminal's worth of rows (25 rows of 100 cells, each
 // row erased and then written) recorded and rasterised into a window's pixels, at the device
 // pixel ratios a user runs at. Reported: cells per second.
-#include "platform/pm/pmdrawlist.h"
-#include "platform/pm/pmfont.h"
-#include "platform/pm/pmsurface.h"
+#include "platform/pm/internal/paint/pmdrawlist.h"
+#include "platform/pm/internal/paint/pmfont.h"
+#include "platform/pm/internal/paint/pmsurface.h"
 #include "platform/pm/pmwin.h"
 
 #include <benchmark/benchmark.h>

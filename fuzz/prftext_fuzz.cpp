@@ -6,7 +6,7 @@
 //   lines nobody changed are still there in their order.
 //
 // Input: the file's contents, nothing else; the values written are derived from them.
-#include "platform/prf/prftext.h"
+#include "platform/prf/internal/prftext.h"
 
 #include "fuzz/require.h"
 

@@ -6,7 +6,7 @@
 //
 // Input: the first byte seeds the sizes of the pieces; the rest is the server's bytes, and
 // also the client's data.
-#include "platform/dos/dostelnet.h"
+#include "platform/dos/internal/network/dostelnet.h"
 
 #include "fuzz/require.h"
 

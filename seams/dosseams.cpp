@@ -1,8 +1,8 @@
 // The device services' test seams, installed into their extension points: the request and read
 // observers, failed requests, the drivers' answers, a stuck output queue and the lock directory.
-#include "platform/dos/dosclaim.h"
-#include "platform/dos/dosextend.h"
-#include "platform/dos/dosname.h"
+#include "platform/dos/internal/devices/dosclaim.h"
+#include "platform/dos/internal/devices/dosname.h"
+#include "platform/dos/internal/dosextend.h"
 #include "seams/dostest.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 // The probe's reports: what reached the screen, and when the screen caught up with input.
 #include "seams/pmprobe.h"
 
-#include "platform/dos/dossys.h"
-#include "platform/pm/pmcanvas.h"
-#include "platform/pm/pmclient.h"
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmtable.h"
+#include "platform/internal/dossys.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/paint/pmcanvas.h"
+#include "platform/pm/internal/paint/pmclient.h"
 #include "platform/pm/pmwin.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // The Qt side of the windows, for the layer's own tests.
 #include "seams/pmqt.h"
 
-#include "platform/pm/pmcanvas.h"
-#include "platform/pm/pmclient.h"
-#include "platform/pm/pmfont.h"
-#include "platform/pm/pmglyphs.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/paint/pmcanvas.h"
+#include "platform/pm/internal/paint/pmclient.h"
+#include "platform/pm/internal/paint/pmfont.h"
+#include "platform/pm/internal/paint/pmglyphs.h"
 
 #include <QPainter>
 

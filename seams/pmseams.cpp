@@ -1,7 +1,7 @@
 // The window system's test seams, installed into its extension points: the hooks of pmtest.h,
 // the frame count and the probe (pmprobe.h).
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmtable.h"
 #include "seams/pmprobe.h"
 #include "seams/pmtest.h"
 

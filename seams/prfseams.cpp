@@ -1,5 +1,5 @@
 // The profile service's test seam, installed into its extension point.
-#include "platform/prf/prfextend.h"
+#include "platform/prf/internal/prfextend.h"
 #include "seams/prftest.h"
 
 #include <mutex>

@@ -3,8 +3,8 @@
 #include "platform/dos/dosfile.h"
 
 #include "platform/dos/doserror.h"
-#include "platform/dos/doshandle.h"
-#include "platform/dos/dossys.h"
+#include "platform/dos/internal/devices/doshandle.h"
+#include "platform/internal/dossys.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // (category 0x0B), taken apart into the handle's device requests and put together again.
 #include "platform/dos/dosdevice.h"
 
-#include "platform/dos/dosextend.h"
-#include "platform/dos/doshandle.h"
+#include "platform/dos/internal/devices/doshandle.h"
+#include "platform/dos/internal/dosextend.h"
 
 #include <cstring>
 

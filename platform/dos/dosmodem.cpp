@@ -1,7 +1,7 @@
 #include "platform/dos/dosmodem.h"
 
-#include "platform/dos/dosportscan.h"
-#include "platform/dos/dossys.h"
+#include "platform/dos/internal/dosportscan.h"
+#include "platform/internal/dossys.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,13 +1,13 @@
 // DosOpen, DosClose and DosQueryHType over open(2), flock(2) and the handle table.
 #include "platform/dos/dosdevice.h"
 
-#include "platform/dos/dosclaim.h"
-#include "platform/dos/doshandle.h"
-#include "platform/dos/dosname.h"
-#include "platform/dos/dosnet.h"
-#include "platform/dos/dossys.h"
-#include "platform/dos/dostty.h"
-#include "platform/dos/dosttydev.h"
+#include "platform/dos/internal/devices/dosclaim.h"
+#include "platform/dos/internal/devices/doshandle.h"
+#include "platform/dos/internal/devices/dosname.h"
+#include "platform/dos/internal/devices/dostty.h"
+#include "platform/dos/internal/devices/dosttydev.h"
+#include "platform/dos/internal/network/dosnet.h"
+#include "platform/internal/dossys.h"
 
 #include <cctype>
 #include <cerrno>
@@ -88,16 +88,83 @@ ULONG TypeOf(const struct stat& st)
     return HANDTYPE_FILE;
 }
 
+// A handle's two eventfds: wakeFd for the close that ends a waiting read, settingsFd for a
+// change of settings. Both or, with the error, neither.
+APIRET MakeEventFds(int& wakeFd, int& settingsFd)
+{
+    wakeFd = dossys::EventFd();
+    settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
+    if (settingsFd >= 0)
+        return NO_ERROR;
+    const APIRET rc = ErrorFromErrno(errno, true);
+    if (wakeFd >= 0)
+        dossys::Close(wakeFd);
+    return rc;
+}
+
+// The open(2) flags for an access mode and the open actions; ERROR_INVALID_PARAMETER for an
+// unknown access mode, or for failing on an existing file without creating a new one.
+APIRET OpenFlags(ULONG fsOpenFlags, ULONG fsOpenMode, int& flags)
+{
+    flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    switch (fsOpenMode & 0x7) {
+    case OPEN_ACCESS_READONLY:
+        flags |= O_RDONLY;
+        break;
+    case OPEN_ACCESS_WRITEONLY:
+        flags |= O_WRONLY;
+        break;
+    case OPEN_ACCESS_READWRITE:
+        flags |= O_RDWR;
+        break;
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+    const ULONG ifExists = fsOpenFlags & 0x0F;
+    const bool fCreate = (fsOpenFlags & OPEN_ACTION_CREATE_IF_NEW) != 0;
+    if (fCreate)
+        flags |= O_CREAT;
+    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS)
+        flags |= O_EXCL;
+    else if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS)
+        flags |= O_TRUNC;
+    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS && !fCreate)
+        return ERROR_INVALID_PARAMETER;
+    return NO_ERROR;
+}
+
+// A tty: claimed when it is opened exclusively, its line made raw. iClaim gets the claim (-1:
+// none), which the caller lets go of when the open fails later.
+APIRET TakeTty(int fd, const std::string& path, bool fExclusive, termios& t, int& iClaim)
+{
+    if (fExclusive) {
+        if (const APIRET rc = dosclaim::Claim(fd, path, iClaim); rc != NO_ERROR)
+            return rc;
+    }
+    dostty::MakeRaw(t);
+    if (dostty::TcSetAttr(fd, t) != 0)
+        return ErrorFromErrno(errno, true);
+    return NO_ERROR;
+}
+
+// The device behind an opened descriptor: a tty (ptTty its line settings) with the sysfs
+// directory of its device number, or a file or pipe.
+doshandle::Ref MakeDevice(
+    int fd, int wakeFd, int settingsFd, int iClaim, const struct stat& st, const termios* ptTty)
+{
+    if (!ptTty)
+        return dosdev::MakeStream(fd, wakeFd, settingsFd, TypeOf(st));
+    std::string sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
+        + std::to_string(minor(st.st_rdev));
+    return dosdev::MakeTty(fd, wakeFd, settingsFd, iClaim, std::move(sysfsDir), *ptTty);
+}
+
 APIRET OpenNetwork(PCSZ pszName, PHFILE phf, PULONG pulAction)
 {
-    const int wakeFd = dossys::EventFd();
-    const int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
-    if (settingsFd < 0) {
-        const APIRET rc = ErrorFromErrno(errno, true);
-        if (wakeFd >= 0)
-            dossys::Close(wakeFd);
+    int wakeFd = -1;
+    int settingsFd = -1;
+    if (const APIRET rc = MakeEventFds(wakeFd, settingsFd); rc != NO_ERROR)
         return rc;
-    }
     dosdev::Ref device;
     if (const APIRET rc = dosnet::Open(pszName, wakeFd, settingsFd, device); rc != NO_ERROR)
         return rc;
@@ -122,30 +189,10 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     if (dosnet::IsNetworkName(pszFileName))
         return OpenNetwork(pszFileName, phf, pulAction);
 
-    int flags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    switch (fsOpenMode & 0x7) {
-    case OPEN_ACCESS_READONLY:
-        flags |= O_RDONLY;
-        break;
-    case OPEN_ACCESS_WRITEONLY:
-        flags |= O_WRONLY;
-        break;
-    case OPEN_ACCESS_READWRITE:
-        flags |= O_RDWR;
-        break;
-    default:
-        return ERROR_INVALID_PARAMETER;
-    }
-    const ULONG ifExists = fsOpenFlags & 0x0F;
+    int flags = 0;
+    if (const APIRET rc = OpenFlags(fsOpenFlags, fsOpenMode, flags); rc != NO_ERROR)
+        return rc;
     const bool fCreate = (fsOpenFlags & OPEN_ACTION_CREATE_IF_NEW) != 0;
-    if (fCreate)
-        flags |= O_CREAT;
-    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS)
-        flags |= O_EXCL;
-    else if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS)
-        flags |= O_TRUNC;
-    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS && !fCreate)
-        return ERROR_INVALID_PARAMETER;
 
     const std::string path = DevicePath(pszFileName);
     const ULONG share = fsOpenMode & 0x70;
@@ -184,32 +231,15 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
     termios t {};
     const bool fTty = S_ISCHR(st.st_mode) && dostty::TcGetAttr(fd, &t) == 0;
     if (fTty) {
-        if (fExclusive) {
-            if (const APIRET rc = dosclaim::Claim(fd, path, iClaim); rc != NO_ERROR)
-                return fail(rc);
-        }
-        dostty::MakeRaw(t);
-        if (dostty::TcSetAttr(fd, t) != 0)
-            return fail(ErrorFromErrno(errno, true));
+        if (const APIRET rc = TakeTty(fd, path, fExclusive, t, iClaim); rc != NO_ERROR)
+            return fail(rc);
     }
 
-    int wakeFd = dossys::EventFd();
-    int settingsFd = wakeFd < 0 ? -1 : dossys::EventFd();
-    if (settingsFd < 0) {
-        APIRET rc = ErrorFromErrno(errno, true);
-        if (wakeFd >= 0)
-            dossys::Close(wakeFd);
+    int wakeFd = -1;
+    int settingsFd = -1;
+    if (const APIRET rc = MakeEventFds(wakeFd, settingsFd); rc != NO_ERROR)
         return fail(rc);
-    }
-    doshandle::Ref device;
-    if (fTty) {
-        std::string sysfsDir = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":"
-            + std::to_string(minor(st.st_rdev));
-        device = dosdev::MakeTty(fd, wakeFd, settingsFd, iClaim, std::move(sysfsDir), t);
-    } else {
-        device = dosdev::MakeStream(fd, wakeFd, settingsFd, TypeOf(st));
-    }
-    *phf = doshandle::Add(std::move(device));
+    *phf = doshandle::Add(MakeDevice(fd, wakeFd, settingsFd, iClaim, st, fTty ? &t : nullptr));
     if (pulAction)
         *pulAction = fExisted ? FILE_EXISTED : FILE_CREATED;
     return NO_ERROR;

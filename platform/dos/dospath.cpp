@@ -1,6 +1,6 @@
 #include "platform/dos/dospath.h"
 
-#include "platform/dos/dossys.h"
+#include "platform/internal/dossys.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,9 +3,9 @@
 // directories and small text files.
 #include "platform/dos/dosports.h"
 #include "platform/dos/dosmodem.h"
-#include "platform/dos/dosportscan.h"
+#include "platform/dos/internal/dosportscan.h"
 
-#include "platform/dos/dossys.h"
+#include "platform/internal/dossys.h"
 
 #include <algorithm>
 #include <cctype>

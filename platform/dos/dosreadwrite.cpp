@@ -1,8 +1,8 @@
 // DosRead and DosWrite: the handle's device reads and writes by its own rules.
 #include "platform/dos/dosdevice.h"
 
-#include "platform/dos/dosextend.h"
-#include "platform/dos/doshandle.h"
+#include "platform/dos/internal/devices/doshandle.h"
+#include "platform/dos/internal/dosextend.h"
 
 namespace {
 

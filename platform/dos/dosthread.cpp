@@ -1,7 +1,7 @@
 // Threads over POSIX threads, with ids of the layer's own that are never issued twice.
 #include "platform/dos/dosthread.h"
 
-#include "platform/dos/dossys.h"
+#include "platform/internal/dossys.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // The accessible face of a painted window: a terminal whose text the program gives on request.
 #include "platform/pm/pmaccess.h"
 
-#include "platform/pm/pmclient.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/paint/pmclient.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

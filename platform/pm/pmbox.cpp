@@ -1,9 +1,9 @@
-// The alarm, the message box and the task title.
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmapp.h"
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmloop.h"
-#include "platform/pm/pmtable.h"
+// The message box and the task title.
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmapp.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmloop.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -112,15 +112,6 @@ void KeepTitleWhole(QMessageBox& box)
 } // namespace
 
 using namespace pm;
-
-BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType)
-{
-    if (const auto alarm = Extensions().alarm; alarm && alarm(hwndDesktop, rgfType))
-        return TRUE;
-    if (OnWindowThread())
-        QApplication::beep();
-    return TRUE;
-}
 
 ULONG WinMessageBox(
     HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)

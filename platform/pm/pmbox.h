@@ -1,4 +1,4 @@
-// The alarm, the message box and the task title. Window thread only.
+// The message box and the task title. Window thread only.
 #pragma once
 
 #include "platform/os2def.h"
@@ -12,13 +12,6 @@ inline constexpr ULONG MB_MOVEABLE = 0x4000;
 inline constexpr ULONG MBID_OK = 1;
 inline constexpr ULONG MBID_CANCEL = 2;
 inline constexpr ULONG MBID_ERROR = 0xFFFF;
-
-inline constexpr ULONG WA_WARNING = 0;
-inline constexpr ULONG WA_NOTE = 1;
-inline constexpr ULONG WA_ERROR = 2;
-
-// Sounds the system bell. Returns TRUE.
-BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
 // Shows a modal message box above every window of the program and waits in a nested loop
 // (posted messages keep being dispatched) until the user closes it. Returns the button, MBID_OK

@@ -3,10 +3,10 @@
 // WS_GROUP among siblings, so the buttons keep their check state themselves.
 #include "platform/pm/pmbutton.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmtable.h"
-#include "platform/pm/pmwidget.h"
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

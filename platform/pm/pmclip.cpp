@@ -1,8 +1,8 @@
 // The clipboard and the PRIMARY selection over QClipboard, and the code page for the program.
 #include "platform/pm/pmclip.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

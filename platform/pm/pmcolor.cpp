@@ -1,10 +1,10 @@
 // GpiSetColor: the text colour of a presentation space, between the window's two colours.
 #include "platform/pm/pmcolor.h"
 
-#include "platform/pm/pmcanvas.h"
-#include "platform/pm/pmclient.h"
+#include "platform/pm/internal/paint/pmcanvas.h"
+#include "platform/pm/internal/paint/pmclient.h"
+#include "platform/pm/internal/paint/pmps.h"
 #include "platform/pm/pmpaint.h"
-#include "platform/pm/pmps.h"
 
 using namespace pm;
 

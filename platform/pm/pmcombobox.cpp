@@ -2,11 +2,11 @@
 // is added to the list.
 #include "platform/pm/pmcombobox.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmcontrol.h"
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
 #include "platform/pm/pmentryfield.h"
-#include "platform/pm/pmtable.h"
-#include "platform/pm/pmwidget.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The dialog services: a dialog loaded from its template, run in a nested loop, dismissed and
 // destroyed; the default dialog procedure; the controls by id.
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/controls/pmdialogwindow.h"
+#include "platform/pm/internal/core/pmloop.h"
+#include "platform/pm/internal/core/pmreslookup.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/paint/pmfont.h"
 #include "platform/pm/pmbutton.h"
-#include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmdialog.h"
-#include "platform/pm/pmfont.h"
-#include "platform/pm/pmloop.h"
-#include "platform/pm/pmrestable.h"
 #include "platform/pm/pmstatic.h"
-#include "platform/pm/pmtable.h"
 
 #include <QEventLoop>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // theme offers one.
 #include "platform/pm/pmfiledlg.h"
 
-#include "platform/pm/cp437.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmloop.h"
+#include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/pmdlg.h"
-#include "platform/pm/pmloop.h"
-#include "platform/pm/pmtable.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

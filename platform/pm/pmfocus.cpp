@@ -1,7 +1,7 @@
 #include "platform/pm/pmfocus.h"
 
-#include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QWidget>
 

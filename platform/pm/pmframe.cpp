@@ -1,11 +1,11 @@
 // The frame window (WC_FRAME): a top-level Qt window with title, menu bar, icon, scroll bars and
 // the client between them, and the accelerator table that turns its keys into commands.
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmframeclass.h"
-#include "platform/pm/pmicon.h"
-#include "platform/pm/pmkeys.h"
-#include "platform/pm/pmrestable.h"
-#include "platform/pm/pmwidget.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmframeparts.h"
+#include "platform/pm/internal/core/pmkeys.h"
+#include "platform/pm/internal/core/pmreslookup.h"
+#include "platform/pm/internal/core/pmwidget.h"
+#include "platform/pm/internal/paint/pmicon.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -67,12 +67,6 @@ protected:
 
 private:
     QGridLayout* m_grid;
-};
-
-struct FrameData : ClassData {
-    ULONG flCreateFlags = 0;
-    ULONG idResources = 0;
-    ULONG idAccelTable = 0; // 0: none loaded
 };
 
 // The frame passes what its client is there for to the client.
@@ -212,12 +206,6 @@ void SetTitle(Window& frame, std::string_view text)
     frame.widget->setWindowTitle(Cp437ToText(text));
 }
 
-ULONG FrameAccelTable(const Window& frame)
-{
-    const auto* data = dynamic_cast<const FrameData*>(frame.data.get());
-    return data ? data->idAccelTable : 0;
-}
-
 } // namespace
 
 constinit const ClassDescriptor kFrameClass {
@@ -229,38 +217,5 @@ constinit const ClassDescriptor kFrameClass {
     .setText = SetTitle,
     .holdsClient = true,
 };
-
-HWND FrameClient(const Window& frame)
-{
-    return WinWindowFromID(frame.hwnd, FID_CLIENT);
-}
-
-Window* FrameOf(HWND hwnd)
-{
-    for (Window* w = Find(hwnd); w; w = Find(w->hwndParent))
-        if (w->desc == &kFrameClass)
-            return w;
-    return nullptr;
-}
-
-bool TranslateAccelerator(QMSG* pqmsg)
-{
-    if (pqmsg->msg != WM_CHAR)
-        return false;
-    const Window* frame = FrameOf(pqmsg->hwnd);
-    const ULONG idTable = frame ? FrameAccelTable(*frame) : 0;
-    if (!idTable)
-        return false;
-    const ACCELRES* a = MatchAccelerator(
-        idTable, SHORT1FROMMP(pqmsg->mp1), SHORT1FROMMP(pqmsg->mp2), SHORT2FROMMP(pqmsg->mp2));
-    if (!a)
-        return false;
-    const HWND hwndClient = FrameClient(*frame);
-    pqmsg->hwnd = hwndClient ? hwndClient : frame->hwnd;
-    pqmsg->msg = WM_COMMAND;
-    pqmsg->mp1 = MPFROMSHORT(a->cmd);
-    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
-    return true;
-}
 
 } // namespace pm

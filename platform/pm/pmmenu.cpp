@@ -2,9 +2,9 @@
 // table, each a child of its owner's widget so that it goes with the owner.
 #include "platform/pm/pmmenu.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmrestable.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmreslookup.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,9 +2,9 @@
 // with the keys.
 #include "platform/pm/pmmouse.h"
 
+#include "platform/pm/internal/core/pmkeys.h"
+#include "platform/pm/internal/core/pmmouseevents.h"
 #include "platform/pm/pmkbd.h"
-#include "platform/pm/pmkeys.h"
-#include "platform/pm/pmmousepost.h"
 #include "platform/pm/pmqueue.h"
 
 #include <QApplication>

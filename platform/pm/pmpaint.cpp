@@ -1,10 +1,10 @@
 // The paint calls: WinBeginPaint .. WinReleasePS, WinInvalidateRect, WinUpdateWindow,
 // WinScrollWindow, WinFillRect, GpiErase.
-#include "platform/pm/pmcanvas.h"
-#include "platform/pm/pmclient.h"
-#include "platform/pm/pmpaintstate.h"
-#include "platform/pm/pmps.h"
-#include "platform/pm/pmrect.h"
+#include "platform/pm/internal/core/pmrect.h"
+#include "platform/pm/internal/paint/pmcanvas.h"
+#include "platform/pm/internal/paint/pmclient.h"
+#include "platform/pm/internal/paint/pmpaintstate.h"
+#include "platform/pm/internal/paint/pmps.h"
 
 namespace pm {
 

@@ -1,7 +1,7 @@
 #include "platform/pm/pmpos.h"
 
+#include "platform/pm/internal/core/pmtable.h"
 #include "platform/pm/pmframe.h"
-#include "platform/pm/pmtable.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>

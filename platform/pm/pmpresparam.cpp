@@ -1,8 +1,8 @@
 // Presentation parameters: each window's own values, inheritance along the owner chain, and the
 // notices of a change.
-#include "platform/pm/pmpres.h"
+#include "platform/pm/internal/core/pmpresstore.h"
 
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The posted-message queue and the calls that hand a message to a window procedure: WinPostMsg,
 // WinDispatchMsg, WinSendMsg.
-#include "platform/pm/pmextend.h"
-#include "platform/pm/pmpostqueue.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmposted.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // Resources handed over by the program (menus, accelerator tables, icons, dialog templates) and
 // the keys their accelerator tables match.
-#include "platform/pm/pmrestable.h"
+#include "platform/pm/internal/core/pmreslookup.h"
 
 #include "platform/pm/pmkbd.h"
 

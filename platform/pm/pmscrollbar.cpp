@@ -1,7 +1,7 @@
-#include "platform/pm/pmscrollwidget.h"
+#include "platform/pm/internal/controls/pmscrollwidget.h"
 
-#include "platform/pm/pmtable.h"
-#include "platform/pm/pmwidget.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
 
 #include <QMouseEvent>
 #include <QStyleFactory>

@@ -3,10 +3,10 @@
 // valid value for anything else.
 #include "platform/pm/pmspinbutton.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmtable.h"
-#include "platform/pm/pmwidget.h"
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

@@ -2,12 +2,12 @@
 // clicks go through to whatever lies under it, as a group box holds other controls.
 #include "platform/pm/pmstatic.h"
 
-#include "platform/pm/cp437.h"
-#include "platform/pm/pmcontrol.h"
-#include "platform/pm/pmicon.h"
-#include "platform/pm/pmrestable.h"
-#include "platform/pm/pmtable.h"
-#include "platform/pm/pmwidget.h"
+#include "platform/pm/internal/controls/pmcontrol.h"
+#include "platform/pm/internal/core/cp437.h"
+#include "platform/pm/internal/core/pmreslookup.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
+#include "platform/pm/internal/paint/pmicon.h"
 
 #include <QEvent>
 #include <QFontMetrics>

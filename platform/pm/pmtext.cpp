@@ -1,8 +1,8 @@
 // The text calls of a presentation space: GpiQueryFontMetrics, GpiCharStringAt.
-#include "platform/pm/pmclient.h"
+#include "platform/pm/internal/core/pmrect.h"
+#include "platform/pm/internal/paint/pmclient.h"
+#include "platform/pm/internal/paint/pmps.h"
 #include "platform/pm/pmgpi.h"
-#include "platform/pm/pmps.h"
-#include "platform/pm/pmrect.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

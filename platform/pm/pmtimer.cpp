@@ -2,8 +2,8 @@
 // goes when the window does; its WM_TIMER travels through the posted-message queue.
 #include "platform/pm/pmtimer.h"
 
-#include "platform/pm/pmpostqueue.h"
-#include "platform/pm/pmtable.h"
+#include "platform/pm/internal/core/pmposted.h"
+#include "platform/pm/internal/core/pmtable.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // The painting wait: Qt runs without its user input, and only paints are handed out.
 #include "platform/pm/pmwait.h"
 
-#include "platform/pm/pmloop.h"
-#include "platform/pm/pmpaintstate.h"
-#include "platform/pm/pmsignal.h"
+#include "platform/pm/internal/core/pmloop.h"
+#include "platform/pm/internal/core/pmsignal.h"
+#include "platform/pm/internal/paint/pmpaintstate.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // graphics, presentation parameters, the alarm and the message box.
 #pragma once
 
+#include "platform/pm/pmalarm.h"
 #include "platform/pm/pmbox.h"
 #include "platform/pm/pmbutton.h"
 #include "platform/pm/pmcombobox.h"

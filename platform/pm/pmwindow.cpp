@@ -1,10 +1,10 @@
 // Windows and classes: registration, creation, destruction, subclassing, window words, text,
 // showing (with the first picture of a top-level window) and the default window procedure.
-#include "platform/pm/pmextend.h"
+#include "platform/pm/internal/core/pmextend.h"
+#include "platform/pm/internal/core/pmposted.h"
+#include "platform/pm/internal/core/pmpresstore.h"
+#include "platform/pm/internal/paint/pmpaintstate.h"
 #include "platform/pm/pmpaint.h"
-#include "platform/pm/pmpaintstate.h"
-#include "platform/pm/pmpostqueue.h"
-#include "platform/pm/pmpres.h"
 
 #include <QEventLoop>
 #include <QPointer>

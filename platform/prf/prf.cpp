@@ -1,7 +1,7 @@
 #include "platform/prf/prf.h"
 
-#include "platform/prf/prffile.h"
-#include "platform/prf/prftext.h"
+#include "platform/prf/internal/prffile.h"
+#include "platform/prf/internal/prftext.h"
 
 #include <algorithm>
 #include <cstring>

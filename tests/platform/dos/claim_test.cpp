@@ -1,7 +1,7 @@
 // Exclusive opens of real pseudo-terminals among other programs: the exclusive flag, the UUCP
 // lock files that Linux serial programs share, and letting go of both on every way out.
-#include "platform/dos/dosclaim.h"
 #include "platform/dos/dosdevice.h"
+#include "platform/dos/internal/devices/dosclaim.h"
 #include "seams/dostest.h"
 #include "support/pty.h"
 #include "support/tempdir.h"

@@ -1,7 +1,7 @@
 // Network ports through the device services, against loopback servers of the test's own: raw
 // TCP, a small RFC 2217 server that records the commands it gets, and a silent one.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dosidle.h"
+#include "platform/internal/dosidle.h"
 #include "support/hostile.h"
 #include "support/netpeer.h"
 #include "support/wait.h"

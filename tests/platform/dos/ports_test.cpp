@@ -2,7 +2,7 @@
 // and model from sysfs (or from the name), ttyUSB and ttyACM nodes, ttyS ports with and without
 // a UART, the console left out, and the marks for a port in use and one without permission.
 #include "platform/dos/dosports.h"
-#include "platform/dos/dosportscan.h"
+#include "platform/dos/internal/dosportscan.h"
 
 #include "support/tempdir.h"
 

@@ -1,7 +1,7 @@
 // The Telnet side of network ports without a socket: network port names, what the server's
 // bytes come apart into, what the client answers, and what it sends.
-#include "platform/dos/dosnet.h"
-#include "platform/dos/dostelnet.h"
+#include "platform/dos/internal/network/dosnet.h"
+#include "platform/dos/internal/network/dostelnet.h"
 
 #include <gtest/gtest.h>
 

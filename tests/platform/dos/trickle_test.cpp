@@ -3,7 +3,7 @@
 // handed over at once and one that waits for the frame cannot be mistaken for each other on a
 // busy machine.
 #include "platform/dos/dosdevice.h"
-#include "platform/dos/dosframe.h"
+#include "platform/internal/dosframe.h"
 #include "support/pty.h"
 #include "support/wait.h"
 

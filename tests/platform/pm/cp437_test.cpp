@@ -1,5 +1,5 @@
 // Code page 437 both ways.
-#include "platform/pm/cp437.h"
+#include "platform/pm/internal/core/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Recorded drawing: what a later fill covers and what scrolls out of the window is dropped
 // before it is ever rasterised, and what stays is rasterised as drawn.
-#include "platform/pm/pmdrawlist.h"
-#include "platform/pm/pmfont.h"
-#include "platform/pm/pmsurface.h"
+#include "platform/pm/internal/paint/pmdrawlist.h"
+#include "platform/pm/internal/paint/pmfont.h"
+#include "platform/pm/internal/paint/pmsurface.h"
 #include "support/pm_fixture.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 // The platform the window system starts on: Wayland when Qt's plugin and a compositor are
 // there, X11 instead (said once on standard error) when not, and a failed start (exit status 1)
 // where Qt would abort.
-#include "platform/pm/pmplatform.h"
+#include "platform/pm/internal/core/pmplatform.h"
 #include "platform/pm/pmwin.h"
 #include "support/process.h"
 #include "support/tempdir.h"

@@ -1,6 +1,6 @@
 // Presentation parameters: own values, inheritance along the owner chain, notices of a change,
 // values given at creation; and the fonts their names map to.
-#include "platform/pm/pmfont.h"
+#include "platform/pm/internal/paint/pmfont.h"
 #include "platform/pm/pmwin.h"
 #include "support/pm_fixture.h"
 

@@ -1,6 +1,6 @@
 // The profile's text form on its own: a file that is read and written back without a change
 // comes out byte for byte as it went in, whatever it holds.
-#include "platform/prf/prftext.h"
+#include "platform/prf/internal/prftext.h"
 
 #include <gtest/gtest.h>
 

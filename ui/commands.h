@@ -25,3 +25,4 @@ inline constexpr USHORT IDM_COMMANDKEYS = 50; // "Command Keys...": the lines of
 inline constexpr USHORT IDM_STOPALL = 51; // "Stop All (power off)", as the Pause key
 // "Send File..." or, while one is sent, "Stop Sending File"
 inline constexpr USHORT IDM_SENDFILE = 52;
+inline constexpr USHORT IDM_TIMESTAMPS = 53; // "Show Time Stamps", a check row

@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewannounce.h"
+#include "view/viewgutter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,7 +46,8 @@ void UpdateFontMetrics(PSCROLLDATA psd)
 void UpdateVisibleSize(PSCROLLDATA psd)
 {
     psd->lVisibleRows = LONG(psd->usClientHeight) / Divisor(psd->lLineHeight);
-    psd->lVisibleCols = LONG(psd->usClientWidth) / Divisor(psd->lCharWidth);
+    psd->lVisibleCols = std::max<LONG>(LONG(psd->usClientWidth) - GutterWidth(psd), 0)
+        / Divisor(psd->lCharWidth);
 }
 
 void PaintView(PSCROLLDATA psd)
@@ -103,7 +105,8 @@ void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LON
         const ULONG cch = QueryLogTextLocked(
             log, ULONG(lRow), ULONG(psd->lHorzPos), m_text.data() + cbUsed, cchMax + 1);
         m_text.resize(cbUsed + cch);
-        m_rows.push_back(Row { lRow, ULONG(cbUsed), cch });
+        const int64_t llTime = psd->fGutter ? QueryLogTimeLocked(log, ULONG(lRow)) : -1;
+        m_rows.push_back(Row { lRow, ULONG(cbUsed), cch, llTime });
     }
 }
 
@@ -131,11 +134,13 @@ void RowCopy::redraw(PSCROLLDATA psd) const
 
 void RowCopy::draw(PSCROLLDATA psd, HPS hps) const
 {
+    const LONG xText = GutterWidth(psd);
     for (const Row& row : m_rows) {
+        DrawTimeStamp(psd, hps, row.llTime, RowBaseline(psd, row.lRow));
         if (row.cch == 0)
             continue;
         PCCH pch = m_text.data() + row.ulOffset;
-        const POINTL ptl = { 0, RowBaseline(psd, row.lRow) };
+        const POINTL ptl = { xText, RowBaseline(psd, row.lRow) };
         GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
         DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
     }

@@ -91,8 +91,8 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "-", "C&lear Log",
             "&Save Log As...", "&Record to File...", "-", "Lar&ger text", "S&maller text",
             "&Normal size", "-", std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "Send &File...",
-            "St&op All (power off)" }));
+            "Show T&ime Stamps", "&Disconnect", "Conn&ect", "-", "Command &Keys...",
+            "Send &File...", "St&op All (power off)" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();
@@ -116,7 +116,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_EQ(Sent(2), "Y\r");
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu)[17], "Stop Sending &File");
+    EXPECT_EQ(Items(menu)[18], "Stop Sending &File");
     ASSERT_TRUE(Choose(menu, "Stop Sending &File"));
     EXPECT_TRUE(PumpUntil([] { return !SendingFile(); }, 2s));
 

@@ -18,8 +18,12 @@
 // alternate between the programs in the same run, and a table of ratios against each baseline
 // closes the run.
 //
+// With --time-stamps the built program shows the time stamps' gutter (its profile's TimeStamps
+// key); the baselines run without it, so that the built program named once more as a baseline
+// gives the gutter off beside it.
+//
 // usage: flood_bench [--runs N] [--mib N] [--line-seconds S] [--idle-seconds S]
-//                    [--no-recording] [--no-line] [--baseline [NAME=]PROGRAM]...
+//                    [--no-recording] [--no-line] [--time-stamps] [--baseline [NAME=]PROGRAM]...
 #include "bench/flood/pelmarprocess.h"
 #include "bench/flood/probereports.h"
 #include "bench/flood/procstat.h"
@@ -65,6 +69,7 @@ struct Options {
     double idleSeconds = 10;
     bool recording = true;
     bool line = true;
+    bool timeStamps = false; // the built program shows the gutter
     std::vector<std::pair<std::string, std::string>> programs; // name, program; the built one last
 };
 
@@ -175,7 +180,8 @@ double Floor(const std::string& text)
 // One Pelmar with its line, its probe and the X server's input.
 class Rig {
 public:
-    Rig(const std::string& program, const std::string& display, XInput& input, Size size)
+    Rig(const std::string& program, const std::string& display, XInput& input, Size size,
+        bool fTimeStamps)
         : m_line(true)
         , m_input(input)
     {
@@ -183,7 +189,7 @@ public:
             Fail("no pseudo-terminal or pipe for Pelmar");
         m_line.startListening();
         m_pelmar.emplace(PelmarSetup { program, m_line.slavePath(), size.ulLines, size.ulWidth,
-            display, m_probe.writeEnd(), kMarker });
+            display, m_probe.writeEnd(), kMarker, fTimeStamps });
         m_probe.start();
         if (!m_pelmar->running())
             Fail("Pelmar could not be started");
@@ -435,7 +441,7 @@ bool PrintResult(const SizeResult& r)
 Options ParseOptions(int argc, char** argv)
 {
     const char* usage = "usage: flood_bench [--runs N] [--mib N] [--line-seconds S] "
-                        "[--idle-seconds S] [--no-recording] [--no-line] "
+                        "[--idle-seconds S] [--no-recording] [--no-line] [--time-stamps] "
                         "[--baseline [NAME=]PROGRAM]...";
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -446,6 +452,10 @@ Options ParseOptions(int argc, char** argv)
         }
         if (name == "--no-line") {
             o.line = false;
+            continue;
+        }
+        if (name == "--time-stamps") {
+            o.timeStamps = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -471,7 +481,7 @@ Options ParseOptions(int argc, char** argv)
         else
             Fail(usage);
     }
-    o.programs.emplace_back("this build", PELMAR_PROGRAM);
+    o.programs.emplace_back(o.timeStamps ? "this build, stamps" : "this build", PELMAR_PROGRAM);
     return o;
 }
 
@@ -531,7 +541,9 @@ void Run(const Options& options)
             s.input = std::make_unique<XInput>(s.server->display());
             if (!s.input->ok())
                 Fail("no XTest on the X server " + s.server->display());
-            s.rig = std::make_unique<Rig>(program, s.server->display(), *s.input, size);
+            const bool fBuilt = &program == &options.programs.back().second;
+            s.rig = std::make_unique<Rig>(
+                program, s.server->display(), *s.input, size, options.timeStamps && fBuilt);
         }
         for (int n = 1; n <= options.runs; ++n) {
             // Each program in turn, the order turned by one each run, so that none always

@@ -12,9 +12,9 @@
 // window place, the init string after Esc's break and no time stamps on screen.
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 
-// Writes the first three keys and "TimeStamps" ("Window" is written only at exit) to the open profile, each only
-// when it is there already or its value is not the default, so that a profile of the seven settings
-// alone stays so; with recall not kept, "History" is written empty.
+// Writes the first three keys and "TimeStamps" ("Window" is written only at exit) to the open
+// profile, each only when it is there already or its value is not the default, so that a profile of
+// the seven settings alone stays so; with recall not kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
 
 // The key's whole value however long it is, or pszDefault when it is missing.

@@ -46,8 +46,8 @@ void UpdateFontMetrics(PSCROLLDATA psd)
 void UpdateVisibleSize(PSCROLLDATA psd)
 {
     psd->lVisibleRows = LONG(psd->usClientHeight) / Divisor(psd->lLineHeight);
-    psd->lVisibleCols = std::max<LONG>(LONG(psd->usClientWidth) - GutterWidth(psd), 0)
-        / Divisor(psd->lCharWidth);
+    psd->lVisibleCols
+        = std::max<LONG>(LONG(psd->usClientWidth) - GutterWidth(psd), 0) / Divisor(psd->lCharWidth);
 }
 
 void PaintView(PSCROLLDATA psd)

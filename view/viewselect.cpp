@@ -8,8 +8,8 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "view/logbuffer.h"
-#include "view/viewjump.h"
 #include "view/viewgutter.h"
+#include "view/viewjump.h"
 #include "view/viewops.h"
 
 #include <algorithm>
@@ -76,7 +76,8 @@ LOGPOS PlaceAt(PSCROLLDATA psd, SHORT x, SHORT y)
 LOGPOS CellAt(PSCROLLDATA psd, SHORT x, SHORT y)
 {
     return LOGPOS { RowAt(psd, y),
-        ClampCol(psd, psd->lHorzPos + FloorDiv(LONG(x) - GutterWidth(psd), Divisor(psd->lCharWidth))) };
+        ClampCol(
+            psd, psd->lHorzPos + FloorDiv(LONG(x) - GutterWidth(psd), Divisor(psd->lCharWidth))) };
 }
 
 // Characters of one class make a word: letters, digits and '_' (and the code page's letters

@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 using namespace clienttest;
 
@@ -83,11 +83,11 @@ protected:
     {
         const QWidget* widget = PmWidgetOfWindow(hwndView);
         const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-        QImage screen = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, origin.x(), origin.y(), widget->width(),
-                                widget->height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+        QImage screen
+            = QGuiApplication::primaryScreen()
+                  ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
         screen.setDevicePixelRatio(PmWindowPixels(hwndView).devicePixelRatio());
         return screen;
     }
@@ -110,8 +110,8 @@ TEST_P(GutterPixels, EachRowShowsItsStampLeftOfItsText)
         << "the screen shows the window's pixels";
 
     // Over the view once the screen was read.
-    DrawReference({ "13:34:56.789 first row", "13:34:56.789 second goes on", "",
-        "00:35:00.000 third" });
+    DrawReference(
+        { "13:34:56.789 first row", "13:34:56.789 second goes on", "", "00:35:00.000 third" });
     EXPECT_EQ(view, Rows(PmWindowPixels(hwndReference), 4)) << "ratio " << GetParam();
 }
 

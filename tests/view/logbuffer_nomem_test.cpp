@@ -115,6 +115,7 @@ TEST_P(LogNoMemory, CreateFallsBackToTheSmallestStore)
     ExpectStoreSound();
 }
 
-INSTANTIATE_TEST_SUITE_P(FailingAllocation, LogNoMemory, ::testing::Values(0L, 1L, 150L, 300L, 301L));
+INSTANTIATE_TEST_SUITE_P(
+    FailingAllocation, LogNoMemory, ::testing::Values(0L, 1L, 150L, 300L, 301L));
 
 } // namespace

@@ -61,14 +61,14 @@ TEST_P(LogStamps, ARowTakesTheTimeOfItsFirstCharactersBlock)
 
 INSTANTIATE_TEST_SUITE_P(Blocks, LogStamps,
     ::testing::Values(StampCase { "OneBlockTwoRows", { { 100, "ab\rcd" } }, { 100, 100, -1 } },
-        StampCase { "FilledOverTimeKeepsTheFirst", { { 100, "ab" }, { 200, "cd\r" }, { 300, "ef" } },
-            { 100, 300 } },
+        StampCase { "FilledOverTimeKeepsTheFirst",
+            { { 100, "ab" }, { 200, "cd\r" }, { 300, "ef" } }, { 100, 300 } },
         StampCase { "ALineEndAloneBeginsNoRow", { { 100, "ab\r" }, { 200, "\r" }, { 300, "c" } },
             { 100, -1, 300 } },
         StampCase { "AWrapInTheBlockTakesTheBlocksTime",
             { { 100, std::string(35, 'x') }, { 200, "y\rz" } }, { 100, 100, 200 } },
-        StampCase { "BackspacesToTheStartKeepTheTime", { { 100, "ab" }, { 200, "\b\bcd" } },
-            { 100, -1 } },
+        StampCase {
+            "BackspacesToTheStartKeepTheTime", { { 100, "ab" }, { 200, "\b\bcd" } }, { 100, -1 } },
         StampCase { "FormFeedAndNulAsElsewhere", { { 100, "a\f" }, { 200, std::string(1, '\0') } },
             { 100, 200 } },
         StampCase { "ANoticeLineHasItsOwnTime", { { 100, "ab" }, { 200, "\r[break]\r" } },

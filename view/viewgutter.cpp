@@ -1,6 +1,7 @@
 // The time stamps' gutter: its width, the stamps' text and their drawing.
 #include "view/viewgutter.h"
 
+#include <cstring>
 #include <ctime>
 
 LONG GutterWidth(const ScrollData* psd)
@@ -37,6 +38,16 @@ void FormatTimeStamp(int64_t llMs, char (&ach)[TIME_STAMP_CHARS + 1])
     ach[9] = char('0' + iMs / 100);
     twoDigits(10, iMs % 100);
     ach[TIME_STAMP_CHARS] = 0;
+}
+
+ULONG JoinTimeStamp(int64_t llTime, PCCH pch, ULONG cch, PCH pchOut)
+{
+    char ach[TIME_STAMP_CHARS + 1];
+    FormatTimeStamp(llTime, ach);
+    std::memcpy(pchOut, ach, TIME_STAMP_CHARS);
+    pchOut[TIME_STAMP_CHARS] = ' ';
+    std::memcpy(pchOut + TIME_STAMP_CHARS + 1, pch, cch);
+    return TIME_STAMP_CHARS + 1 + cch;
 }
 
 void DrawTimeStamp(const ScrollData* psd, HPS hps, int64_t llTime, LONG yBaseline)

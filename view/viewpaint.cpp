@@ -135,14 +135,25 @@ void RowCopy::redraw(PSCROLLDATA psd) const
 void RowCopy::draw(PSCROLLDATA psd, HPS hps) const
 {
     const LONG xText = GutterWidth(psd);
+    // A fixed-pitch font draws the stamp and the text as one string, so that a row costs one
+    // drawing, as without the gutter; the canvas keeps each until the frame.
+    const bool fJoined = psd->fGutter && (psd->fsFontType & FM_TYPE_FIXED);
+    CHAR achJoined[TIME_STAMP_CHARS + 1 + ROW_BUFFER];
     for (const Row& row : m_rows) {
-        DrawTimeStamp(psd, hps, row.llTime, RowBaseline(psd, row.lRow));
-        if (row.cch == 0)
-            continue;
         PCCH pch = m_text.data() + row.ulOffset;
-        const POINTL ptl = { xText, RowBaseline(psd, row.lRow) };
-        GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
-        DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
+        const LONG yBaseline = RowBaseline(psd, row.lRow);
+        if (fJoined && row.llTime >= 0) {
+            const POINTL ptl = { 0, yBaseline };
+            const ULONG cch = JoinTimeStamp(row.llTime, pch, row.cch, achJoined);
+            GpiCharStringAt(hps, &ptl, LONG(cch), achJoined);
+        } else {
+            DrawTimeStamp(psd, hps, row.llTime, yBaseline);
+            if (row.cch == 0)
+                continue;
+            const POINTL ptl = { xText, yBaseline };
+            GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
+        }
+        DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, yBaseline);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "seams/pmtest.h"
+#include "serial/link.h"
 #include "ui/paste.h"
 
 #include <benchmark/benchmark.h>
@@ -65,12 +66,18 @@ void BM_PasteOf64MiB(benchmark::State& state)
         const auto t0 = Clock::now();
         PasteUtf8(&app, std::move(text));
         QMSG qmsg;
-        // Checked and asked about, then typed for a while.
+        size_t cLinesAnswered = 0;
+        // Checked and asked about, then typed for a while, each line answered by its prompt at
+        // once, as by a quick station.
         while (Pasting() && g_cLines < 100000 && WinGetMsg(app.hab, &qmsg, 0, 0, 0)) {
             if (qmsg.msg == UM_PASTE)
                 PasteSlice(&app);
             else
                 WinDispatchMsg(app.hab, &qmsg);
+            if (g_cLines > cLinesAnswered) {
+                cLinesAnswered = g_cLines;
+                PastePrompts(&app, PromptClockMs(), 1);
+            }
             if (fAsked && state.counters.find("check_ms") == state.counters.end())
                 state.counters["check_ms"]
                     = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

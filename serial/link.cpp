@@ -86,8 +86,8 @@ void MarkDiscarded(PAPPDATA pAppData)
 }
 
 // Files a block the reader received into the log and the recording. cFlushes is the flush count
-// from before the read: a block read across a flush that cut the station's text may hold either
-// side of the cut, and is dropped. Reader thread.
+// from when the read returned: a block read before a flush that cut the station's text and filed
+// after it would land on the wrong side of the cut's mark, and is dropped. Reader thread.
 // Locking: takes the append lock, and the log lock under it.
 void FileReceived(PAPPDATA pAppData, const BYTE* pb, ULONG cb, ULONG cFlushes)
 {
@@ -297,9 +297,12 @@ void ReaderThread(void* pv)
         for (;;) {
             ULONG cbRead = 0;
             const auto tRead = std::chrono::steady_clock::now();
-            const ULONG cFlushes = g_cFlushes;
             const HFILE hf = pAppData->hCom;
             const APIRET rc = DosRead(hf, pBuffer.get(), cbBuffer, &cbRead);
+            // Counted after the read, not before: a flush while the read waited for input
+            // emptied the queue before anything was taken, so what the read brings came after
+            // it and is kept (the init string's reply after Esc, say).
+            const ULONG cFlushes = g_cFlushes;
             if (rc != NO_ERROR) {
                 // A closed handle is StopLink's doing; anything else on a device is the device
                 // going away: a hang-up, EIO, the adapter pulled out.

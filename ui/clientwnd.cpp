@@ -175,6 +175,8 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
             const std::string strLine = szCommand;
             szCommand[0] = '\0';
             std::string strWhy = NOT_SERIAL;
+            if (const std::string strPaste = StopFailedPaste(); !strPaste.empty())
+                strWhy += "\n" + strPaste;
             if (const std::string strFile = StopFailedSendFile(pAppData); !strFile.empty())
                 strWhy += "\n" + strFile;
             ReportError((std::string("Transmission error with command: %s\n") + strWhy).c_str(),
@@ -515,7 +517,8 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // first; releases do not.
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP))
             EndInitWait(pAppData);
-        Keyboard(pAppData, mp1, mp2);
+        if (!HoldKeyBehindBreak(pAppData, mp1, mp2))
+            Keyboard(pAppData, mp1, mp2);
         return 0;
     case UM_INITREPLY:
         EndInitWait(pAppData);
@@ -530,6 +533,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case UM_PROMPTS:
         NoteAnswers(pAppData, uint64_t(mp1), ULONG(mp2));
         SendFilePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
+        PastePrompts(pAppData, uint64_t(mp1), ULONG(mp2));
         return 0;
     case UM_PASTE:
         EndInitWait(pAppData);
@@ -555,12 +559,18 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             SendFileTimeUp(pAppData);
             return 0;
         }
+        if (SHORT1FROMMP(mp1) == ID_PASTE) {
+            PasteTimeUp(pAppData);
+            return 0;
+        }
         if (SHORT1FROMMP(mp1) == ID_INIT_REPLY) {
             EndInitWait(pAppData);
             return 0;
         }
         return pfnScrollProc(hwnd, msg, mp1, mp2);
     case UM_BREAKOVER:
+        // Still counted: an Esc among the keys typed during the break breaks no more.
+        ReleaseKeysHeldBehindBreak(pAppData);
         if (pAppData->cBreakOversQueued > 0)
             --pAppData->cBreakOversQueued;
         return 0;

@@ -7,6 +7,9 @@
 #include "platform/pm/pmclip.h"
 #include "platform/pm/pmwin.h"
 #include "ui/clientwnd.h"
+#include "ui/pacing.h"
+#include "view/logbuffer.h"
+#include "view/recorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +26,7 @@ constexpr ULONG CCHTITLE = 260;
 constexpr int SLICE = 64;
 // Bytes checked in one slice at most, also a few milliseconds at most.
 constexpr size_t CHECK_SLICE = size_t(64) * 1024;
+constexpr CHAR UNPACED_MARK[] = "[no prompt: the rest of the paste goes out unpaced]";
 
 struct Paste {
     std::string text; // UTF-8
@@ -32,6 +36,7 @@ struct Paste {
     ULONG cchLine = 0; // characters of the line being checked
     bool fLineBegun = false; // the line being checked has a character
     ULONG iLine = 1; // the line being typed, from 1
+    bool fPaced = false; // each line waits for the prompt of the one before it
 };
 
 std::deque<Paste> g_pastes;
@@ -39,6 +44,8 @@ bool g_fSlicePosted = false;
 bool g_fInSlice = false;
 bool g_fAsking = false;
 int g_cTyping = 0; // characters of a paste being handled
+// For the prompt of the front paste's line sent last.
+PromptWait g_wait { ID_PASTE };
 // Changes whenever the running paste ends, so that a slice that handed a character over (a
 // failed line's box dispatches messages) knows whether its paste is still there.
 ULONG g_ulGeneration = 0;
@@ -84,13 +91,16 @@ int NextByte(const std::string& str, size_t* pi, char32_t* pch)
 
 void PostSlice(PAPPDATA pAppData)
 {
-    if (!g_fSlicePosted && !g_fAsking && !g_pastes.empty())
+    if (!g_fSlicePosted && !g_fAsking && !g_wait.fAwaiting && !g_pastes.empty())
         g_fSlicePosted = WinPostMsg(pAppData->hwndClient, UM_PASTE, 0, 0) != FALSE;
 }
 
+// The paste behind does not wait for the prompt of this one's last line, as a typed line would
+// not.
 void DropFront()
 {
     g_pastes.pop_front();
+    EndPromptWait(&g_wait);
     ++g_ulGeneration;
 }
 
@@ -132,6 +142,9 @@ bool CheckSlice(PAPPDATA pAppData, Paste& paste)
     }
     if (paste.iNext >= paste.text.size()) {
         paste.cLines += paste.fLineBegun ? 1 : 0;
+        // A single line goes to the command line as if typed; more lines go as a command
+        // file's do.
+        paste.fPaced = paste.cLines > 1;
         paste.fChecked = true;
         paste.iNext = 0;
     }
@@ -173,6 +186,9 @@ void TypeSlice(PAPPDATA pAppData, Paste& paste)
         const int b = NextByte(paste.text, &paste.iNext, &ch);
         if (b < 0)
             continue; // the check has refused any such paste
+        const bool fPacedLine = b == CR && paste.fPaced;
+        if (fPacedLine)
+            BeginPromptWait(&g_wait);
         ++g_cTyping;
         WinSendMsg(
             pAppData->hwndClient, WM_CHAR, MPFROMSH2CH(KC_CHAR, 1, 0), MPFROM2SHORT(USHORT(b), 0));
@@ -183,6 +199,8 @@ void TypeSlice(PAPPDATA pAppData, Paste& paste)
         // One line a slice: its write, and the answer, come before the next line.
         if (b == CR) {
             ++paste.iLine;
+            if (fPacedLine)
+                StartPromptBound(pAppData, &g_wait);
             break;
         }
     }
@@ -211,7 +229,7 @@ void PasteSlice(PAPPDATA pAppData)
 {
     g_fSlicePosted = false;
     // A box of the slice further up the stack dispatches messages; that slice posts the next.
-    if (g_fInSlice || g_fAsking || g_pastes.empty())
+    if (g_fInSlice || g_fAsking || g_wait.fAwaiting || g_pastes.empty())
         return;
     g_fInSlice = true;
     Paste& paste = g_pastes.front();
@@ -224,9 +242,31 @@ void PasteSlice(PAPPDATA pAppData)
     PostSlice(pAppData);
 }
 
+void PastePrompts(PAPPDATA pAppData, uint64_t msArrived, ULONG cPrompts)
+{
+    if (TakePrompts(&g_wait, msArrived, cPrompts))
+        PostSlice(pAppData);
+}
+
+void PasteTimeUp(PAPPDATA pAppData)
+{
+    if (!PromptWaitTimeUp(pAppData, &g_wait) || g_pastes.empty())
+        return;
+    // A station that does not answer the first line will not pace the others: they go out
+    // as they would have without pacing.
+    Paste& paste = g_pastes.front();
+    if (paste.iLine == 2) {
+        paste.fPaced = false;
+        AppendNotice(pAppData, UNPACED_MARK);
+        RecordEvent(UNPACED_MARK);
+    }
+    PostSlice(pAppData);
+}
+
 void CancelPaste()
 {
     g_pastes.clear();
+    EndPromptWait(&g_wait);
     ++g_ulGeneration;
 }
 

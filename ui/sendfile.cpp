@@ -6,12 +6,10 @@
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/doserror.h"
 #include "platform/pm/pmfiledlg.h"
-#include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
-#include "serial/link.h"
-#include "ui/answertime.h"
 #include "ui/clientwnd.h"
 #include "ui/filefolder.h"
+#include "ui/pacing.h"
 #include "ui/paste.h"
 #include "ui/savelog.h"
 #include "ui/statusline.h"
@@ -30,9 +28,7 @@ struct Sending {
     std::vector<std::string> lines; // code page 437, without line ends
     size_t iNext = 0; // the next line to send
     ULONG cWithout = 0; // lines given up on without a prompt
-    bool fAwaiting = false; // the line sent last waits for its prompt
-    uint64_t msSent = 0; // when it was sent, on PromptClockMs
-    uint64_t msWritten = 0; // when its write had returned: its wait runs from here
+    PromptWait wait { ID_SENDFILE }; // for the prompt of the line sent last
 };
 
 bool g_fSending = false;
@@ -139,7 +135,7 @@ ULONG LinesSent()
 // Ends the sending; the log and the recording say how it went.
 void Finish(PAPPDATA pAppData, bool fComplete)
 {
-    WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE);
+    EndPromptWait(&g_sending.wait);
     const ULONG cLines = ULONG(g_sending.lines.size());
     const std::string strMark = fComplete
         ? FormatReport("[file: %lu lines sent, %lu without answer]", { cLines, g_sending.cWithout })
@@ -203,7 +199,7 @@ void SendFileNext(PAPPDATA pAppData)
 {
     g_fPosted = false;
     // A line's failure box dispatches messages: the line being typed is still the last one.
-    if (!g_fSending || g_sending.fAwaiting || g_cTyping > 0)
+    if (!g_fSending || g_sending.wait.fAwaiting || g_cTyping > 0)
         return;
     if (g_sending.iNext >= g_sending.lines.size()) {
         Finish(pAppData, true);
@@ -211,10 +207,7 @@ void SendFileNext(PAPPDATA pAppData)
     }
     const std::string strLine = g_sending.lines[g_sending.iNext];
     ShowSendingInStatusLine(ULONG(g_sending.iNext + 1), ULONG(g_sending.lines.size()));
-    g_sending.msSent = PromptClockMs();
-    g_sending.fAwaiting = true;
-    // The reader reports prompts from the first line on.
-    WatchPrompts();
+    BeginPromptWait(&g_sending.wait);
     const ULONG ulGeneration = g_ulGeneration;
     ++g_cTyping;
     TypeCommandLine(pAppData, strLine.c_str());
@@ -223,36 +216,21 @@ void SendFileNext(PAPPDATA pAppData)
     if (ulGeneration != g_ulGeneration)
         return;
     ++g_sending.iNext;
-    g_sending.msWritten = PromptClockMs();
-    WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE, ANSWER_BOUND);
+    StartPromptBound(pAppData, &g_sending.wait);
 }
 
 void SendFilePrompts(PAPPDATA pAppData, uint64_t msArrived, ULONG cPrompts)
 {
-    // A prompt read before the line went out answers an earlier command.
-    if (!g_fSending || !g_sending.fAwaiting || cPrompts == 0 || msArrived < g_sending.msSent)
-        return;
-    WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE);
-    g_sending.fAwaiting = false;
-    PostNext(pAppData);
+    if (g_fSending && TakePrompts(&g_sending.wait, msArrived, cPrompts))
+        PostNext(pAppData);
 }
 
 void SendFileTimeUp(PAPPDATA pAppData)
 {
-    WinStopTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE);
-    if (!g_fSending || !g_sending.fAwaiting)
-        return;
-    // A window timer may run a little early; the wait is the answer's own.
-    const uint64_t msDue = g_sending.msWritten + ANSWER_BOUND;
-    const uint64_t msNow = PromptClockMs();
-    if (msNow < msDue) {
-        WinStartTimer(pAppData->hab, pAppData->hwndClient, ID_SENDFILE, ULONG(msDue - msNow));
-        return;
-    }
     // The line's "[no answer]" goes into the log before the next line.
-    AnswerTimeUp(pAppData);
+    if (!PromptWaitTimeUp(pAppData, &g_sending.wait) || !g_fSending)
+        return;
     ++g_sending.cWithout;
-    g_sending.fAwaiting = false;
     PostNext(pAppData);
 }
 

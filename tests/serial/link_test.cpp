@@ -306,3 +306,39 @@ TEST_F(Link, TheFlushAfterABreakMarksWhereItCutTheStationsText)
     ExpectNoSplicedLine(rows, "log");
     EXPECT_EQ(ExpectNoSplicedLine(recorded, "recording"), 1u) << "one mark where the flush cut";
 }
+
+// A station that spoke during the break and then fell quiet has the reader waiting for input
+// when the flush comes: what it sends after the flush (the reply to the init string, say) is
+// no part of a cut and reaches the log.
+TEST_F(Link, WhatArrivesAfterTheFlushIsKept)
+{
+    ASSERT_EQ(StartLink(&app), 1u);
+    ClearRecords();
+    const auto seen = [&](ULONG category, ULONG function) {
+        for (const DosIoctlRecord& r : Records())
+            if (r.category == category && r.function == function)
+                return true;
+        return false;
+    };
+    std::atomic<bool> fStop { false };
+    std::thread station([&] {
+        while (!fStop && !seen(IOCTL_ASYNC, ASYNC_SETBREAKON))
+            std::this_thread::sleep_for(1ms);
+        pty.send("talk during the break\r");
+        while (!fStop && !seen(IOCTL_GENERAL, DEV_FLUSHINPUT))
+            std::this_thread::sleep_for(1ms);
+        pty.send("XZzA1 ok]\r");
+    });
+    SendBreak(&app);
+    const bool fReply = PumpUntil(
+        [&] {
+            for (ULONG row = 0; row < QueryLogCursor().ulRow; ++row)
+                if (Row(row) == "XZzA1 ok]")
+                    return true;
+            return false;
+        },
+        5s);
+    fStop = true;
+    station.join();
+    EXPECT_TRUE(fReply) << "the reply after the flush was dropped";
+}

@@ -18,6 +18,8 @@ void FormatTimeStamp(int64_t llMs, char (&ach)[TIME_STAMP_CHARS + 1])
     const int64_t llSecond = llMs >= 0 ? llMs / 1000 : (llMs - 999) / 1000;
     if (llSecond != s_llSecond) {
         const std::time_t t = std::time_t(llSecond);
+        // Only the window thread converts, and the result is copied at once.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         if (const std::tm* ptm = std::localtime(&t))
             s_tm = *ptm;
         else

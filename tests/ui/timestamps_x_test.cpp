@@ -1,7 +1,7 @@
 // The time stamps' gutter on a real X server at the device pixel ratios 1, 1.5 and 2: each row
 // shows its stamp from a known clock in the gutter and its text right of it, exactly as one
-// string "hh:mm:ss.mmm text" drawn in the view's font from the left edge, and the screen shows
-// those pixels.
+// string "hh:mm:ss.mmm text" drawn in the view's font from the left edge, also after a horizontal
+// scroll, which moves the text and leaves the stamps; and the screen shows those pixels.
 #include "xview_fixture.h"
 
 #include "seams/logclocktest.h"
@@ -113,6 +113,29 @@ TEST_P(GutterPixels, EachRowShowsItsStampLeftOfItsText)
     DrawReference(
         { "13:34:56.789 first row", "13:34:56.789 second goes on", "", "00:35:00.000 third" });
     EXPECT_EQ(view, Rows(PmWindowPixels(hwndReference), 4)) << "ratio " << GetParam();
+}
+
+TEST_P(GutterPixels, AHorizontalScrollMovesTheTextAndLeavesTheStamps)
+{
+    WinSendMsg(hwndView, WM_COMMAND, MPFROMSHORT(IDM_TIMESTAMPS), MPFROM2SHORT(CMDSRC_MENU, 0));
+    LogTestSetClock(45296789); // 12:34:56.789 UTC
+    Receive("0123456789abcdefghijklmnopqrst");
+    // Narrower than the log's 30 columns, so that the bar scrolls.
+    SWP swp {};
+    WinQueryWindowPos(hwndFrame, &swp);
+    const LONG cxNarrower = LONG(swp.cx) - LONG(Data()->usClientWidth) + GutterWidth(Data())
+        + 20 * Data()->lCharWidth;
+    WinSetWindowPos(hwndFrame, 0, 0, 0, cxNarrower, swp.cy, SWP_SIZE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Data()->lVisibleCols == 20; }));
+    for (int i = 0; i < 3; ++i)
+        WinSendMsg(hwndView, WM_HSCROLL, MPFROMSHORT(FID_HORZSCROLL), MPFROM2SHORT(0, SB_LINEDOWN));
+    testsupport::PumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(Data()->lHorzPos, 3);
+    const QImage view = Rows(PmWindowPixels(hwndView), 1);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Rows(Screen(), 1) == view; }))
+        << "the screen shows the window's pixels";
+    DrawReference({ "13:34:56.789 3456789abcdefghijklmnopqrst" });
+    EXPECT_EQ(view, Rows(PmWindowPixels(hwndReference), 1)) << "ratio " << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, GutterPixels, ::testing::Values(1.0, 1.5, 2.0),

@@ -42,7 +42,11 @@ PSZ* AllocateLines(ULONG ulLines, ULONG ulWidth)
 // The rows' time stamps, zeroed, or nullptr.
 int64_t* AllocateTimes(ULONG ulLines)
 {
-    return new (std::nothrow) int64_t[ulLines]();
+    try {
+        return new int64_t[ulLines]();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 ULONG ClampLines(ULONG ulLines)

@@ -62,7 +62,7 @@ TEST_F(TimeStamps, TheMenuRowAddsTheGutterBesideTheColumnsAndTheProfileKeepsIt)
         EXPECT_EQ(Data()->fGutter, BOOL(fShown));
         EXPECT_EQ(FrameWidth(), cxFrame + (fShown ? cxGutter : 0)) << "the frame grows by it";
         EXPECT_EQ(Data()->lVisibleCols, lCols) << "the log keeps its columns";
-        EXPECT_EQ(app->PresentationParameters.ulWidth, 200u);
+        EXPECT_EQ(ULONG(app->PresentationParameters.ulWidth), 200u);
         app->fTimeStamps = 7;
         ASSERT_EQ(ReloadProfile(), 0u);
         EXPECT_EQ(app->fTimeStamps, fShown) << "kept in the profile";

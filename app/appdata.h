@@ -76,6 +76,7 @@ struct AppData {
     ULONG fStatusLine; // the status line under the log is shown
     ULONG fKeepHistory; // the recalled command lines are kept across runs
     ULONG fInitAfterBreak; // the init string follows the break that Esc sends, too
+    ULONG fTimeStamps; // the view shows each row's time stamp in a gutter left of the text
     PSZ pszHistory; // the recalled command lines, oldest first, a CR after each; owned
     PSZ pszWindow; // the frame's place and size as stored ("x y cx cy"), "" for none; owned
 };

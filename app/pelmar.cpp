@@ -17,6 +17,7 @@
 #include "view/recorder.h"
 #include "view/scrolldata.h"
 #include "view/terminalview.h"
+#include "view/viewgutter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,15 +83,16 @@ void ReportProfileProblem(PAPPDATA pAppData, ULONG rc)
         rc, strName.c_str());
 }
 
-// The first size: a whole line of the log in its font by about 25 rows, never more than the
-// screen gives a window.
+// The first size: a whole line of the log in its font (and the time stamps beside it) by about
+// 25 rows, never more than the screen gives a window.
 void SizeMainFrame(PAPPDATA pAppData)
 {
     const auto* psd
         = static_cast<const ScrollData*>(WinQueryWindowPtr(pAppData->hwndClient, QWL_USER));
     if (!psd)
         return;
-    RECTL rcl { 0, 0, LONG(pAppData->PresentationParameters.ulWidth) * psd->lCharWidth,
+    RECTL rcl { 0, 0,
+        GutterWidth(psd) + LONG(pAppData->PresentationParameters.ulWidth) * psd->lCharWidth,
         FIRST_ROWS * psd->lLineHeight };
     if (!WinCalcFrameRect(pAppData->hwndFrame, &rcl, TRUE))
         return;

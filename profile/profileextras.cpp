@@ -10,9 +10,9 @@
 namespace {
 
 // "0" is off; anything else stored, on.
-ULONG QueryFlag(HINI hini, PCSZ pszApp, PCSZ pszKey)
+ULONG QueryFlag(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault = "1")
 {
-    return QueryProfileText(hini, pszApp, pszKey, "1") == "0" ? 0 : 1;
+    return QueryProfileText(hini, pszApp, pszKey, pszDefault) == "0" ? 0 : 1;
 }
 
 // A profile that never had the key and would get its default keeps the seven settings alone.
@@ -43,6 +43,7 @@ void QueryProfileExtras(HINI hini, PAPPDATA pAppData)
     pAppData->fStatusLine = QueryFlag(hini, pszApp, KEY_STATUSLINE);
     pAppData->fKeepHistory = QueryFlag(hini, pszApp, KEY_KEEPHISTORY);
     pAppData->fInitAfterBreak = QueryFlag(hini, pszApp, KEY_INITAFTERBREAK);
+    pAppData->fTimeStamps = QueryFlag(hini, pszApp, KEY_TIMESTAMPS, "0");
     FreeString(pAppData->pszHistory);
     pAppData->pszHistory = CopyString(QueryProfileText(hini, pszApp, KEY_HISTORY, "").c_str());
     FreeString(pAppData->pszWindow);
@@ -54,6 +55,7 @@ void WriteProfileExtras(HINI hini, PAPPDATA pAppData)
     PCSZ pszApp = pAppData->pszAppName;
     WriteUnlessDefault(hini, pszApp, KEY_STATUSLINE, pAppData->fStatusLine ? "1" : "0", "1");
     WriteUnlessDefault(hini, pszApp, KEY_KEEPHISTORY, pAppData->fKeepHistory ? "1" : "0", "1");
+    WriteUnlessDefault(hini, pszApp, KEY_TIMESTAMPS, pAppData->fTimeStamps ? "1" : "0", "0");
     PCSZ pszHistory = pAppData->fKeepHistory && pAppData->pszHistory ? pAppData->pszHistory : "";
     WriteUnlessDefault(hini, pszApp, KEY_HISTORY, pszHistory, "");
 }

@@ -7,14 +7,14 @@
 
 #include <string>
 
-// Reads "StatusLine", "KeepHistory", "History", "Window" and "InitAfterBreak" from the open
-// profile; a missing key gives the status line shown, recall kept, no lines, no stored window
-// place and the init string after Esc's break.
+// Reads "StatusLine", "KeepHistory", "History", "Window", "InitAfterBreak" and "TimeStamps" from
+// the open profile; a missing key gives the status line shown, recall kept, no lines, no stored
+// window place, the init string after Esc's break and no time stamps on screen.
 void QueryProfileExtras(HINI hini, PAPPDATA pAppData);
 
-// Writes the first three keys ("Window" is written only at exit) to the open profile, each only
-// when it is there already or its value is not the default, so that a profile of the seven settings
-// alone stays so; with recall not kept, "History" is written empty.
+// Writes the first three keys and "TimeStamps" ("Window" is written only at exit) to the open
+// profile, each only when it is there already or its value is not the default, so that a profile of
+// the seven settings alone stays so; with recall not kept, "History" is written empty.
 void WriteProfileExtras(HINI hini, PAPPDATA pAppData);
 
 // The key's whole value however long it is, or pszDefault when it is missing.
@@ -32,3 +32,4 @@ inline constexpr PCSZ KEY_KEEPHISTORY = "KeepHistory";
 inline constexpr PCSZ KEY_HISTORY = "History";
 inline constexpr PCSZ KEY_WINDOW = "Window";
 inline constexpr PCSZ KEY_INITAFTERBREAK = "InitAfterBreak";
+inline constexpr PCSZ KEY_TIMESTAMPS = "TimeStamps";

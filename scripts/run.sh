@@ -213,12 +213,23 @@ if [ -n "$pictures" ]; then
     import -window "$window" -strip "$pictures/findbar.png"
     say "picture of the find bar: $pictures/findbar.png"
     xdotool key Escape
+    # The time stamps beside the log, switched on in the context menu by its mnemonic; the
+    # window grows by their width.
+    xdotool key shift+F10
+    wait_for 50 menu_open || fail "the context menu did not open again"
+    sleep 0.3
+    xdotool key h
+    wait_for 50 menu_closed || say "the context menu did not close"
+    sleep 0.5
+    import -window "$window" -strip "$pictures/timestamps.png"
+    say "picture of the time stamps: $pictures/timestamps.png"
 fi
 
 # The pictures live in git: smaller files when optipng is there, which nothing else needs.
 if [ -n "$pictures" ] && command -v optipng >/dev/null; then
     optipng -quiet -o5 -strip all "$pictures/pelmar.png" "$pictures/settings.png" \
-        "$pictures/contextmenu.png" "$pictures/findbar.png" || say "optipng failed; the pictures stay as taken"
+        "$pictures/contextmenu.png" "$pictures/findbar.png" "$pictures/timestamps.png" \
+        || say "optipng failed; the pictures stay as taken"
 fi
 
 # End Pelmar as its user would (F3 is Exit); cleanup stops it otherwise.

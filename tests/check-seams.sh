@@ -8,7 +8,7 @@ names="PMPROBE_FD PMPROBE_TEXT PmSetMessageBoxHook PmSetAlarmHook PmSetIdleHook 
 PmQueryMainFrame PmQueryScreenUpdates PmWidgetOfWindow PmHwndOfWidget PmWindowPixels PmGlyphCell
 PrfSetBeforeRenameHook StartProbe ProbeMarkReached DosTestSetIoctlObserver DosTestSetReadObserver
 DosTestFailIoctl DosTestFailModemLines DosTestSetReportedBuffering DosTestSetReportedMaxRate
-DosTestSetStuckOutput DosTestSetLockDirectory DosTestSetModemInput DosTestReset"
+DosTestSetStuckOutput DosTestSetLockDirectory DosTestSetModemInput DosTestReset LogTestSetClock"
 # What every test binary that drives the window system gets: the probe comes with the hooks.
 test_names="PMPROBE_FD PmSetMessageBoxHook StartProbe"
 library=$1

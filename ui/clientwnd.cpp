@@ -22,6 +22,7 @@
 #include "ui/statusline.h"
 #include "ui/stopall.h"
 #include "ui/textsize.h"
+#include "ui/timestamps.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"
 #include "view/scrolldata.h"
@@ -166,6 +167,9 @@ void TypeCharacter(PAPPDATA pAppData, UCHAR ch)
         Echo(pAppData, &ch, 1);
         return;
     case CR:
+        // The echoed line is stamped with its Enter, not with its first key.
+        if (pAppData->PresentationParameters.fEcho)
+            StampTypedLine(pAppData, ULONG(cch));
         Echo(pAppData, &ch, 1);
         // Such a device (/dev/null) takes every line without a word and no station hears it.
         if (QueryLinkState(pAppData) == LinkState::NotSerial) {
@@ -407,6 +411,9 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
         return;
     case IDM_STATUSLINE:
         ShowStatusLine(pAppData, !pAppData->fStatusLine);
+        return;
+    case IDM_TIMESTAMPS:
+        ShowTimeStamps(pAppData, !pAppData->fTimeStamps);
         return;
     case IDM_LARGER:
         ChangeTextSize(pAppData, 1);

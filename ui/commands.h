@@ -26,3 +26,4 @@ inline constexpr USHORT IDM_STOPALL = 51; // "Stop All (power off)", as the Paus
 // "Send File..." or, while one is sent, "Stop Sending File"
 inline constexpr USHORT IDM_SENDFILE = 52;
 inline constexpr USHORT IDM_FIND = 53; // "Find..." and Ctrl+Shift+F: the find bar under the log
+inline constexpr USHORT IDM_TIMESTAMPS = 54; // "Show Time Stamps", a check row

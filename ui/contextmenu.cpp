@@ -13,6 +13,7 @@
 #include "ui/sendfile.h"
 #include "view/logbuffer.h"
 #include "view/selection.h"
+#include "view/viewgutter.h"
 #include "view/viewjump.h"
 
 namespace {
@@ -37,6 +38,7 @@ BOOL UpdateItems(PAPPDATA pAppData, HWND hwndMenu)
     WinSetMenuItemText(
         hwndMenu, IDM_SENDFILE, SendingFile() ? "Stop Sending ~File" : "Send ~File...");
     WinCheckMenuItem(hwndMenu, IDM_STATUSLINE, pAppData->fStatusLine);
+    WinCheckMenuItem(hwndMenu, IDM_TIMESTAMPS, pAppData->fTimeStamps);
     const LinkState state = QueryLinkState(pAppData);
     WinEnableMenuItem(hwndMenu, IDM_DISCONNECT, state != LinkState::Disconnected);
     WinEnableMenuItem(hwndMenu, IDM_CONNECT, state != LinkState::Connected);
@@ -75,7 +77,7 @@ void ShowContextMenuAtCursor(PAPPDATA pAppData)
     LONG x = 0;
     LONG y = yTop;
     if (lRow >= 0 && lRow < psd->lVisibleRows && lCol >= 0 && lCol < psd->lVisibleCols) {
-        x = lCol * psd->lCharWidth;
+        x = GutterWidth(psd) + lCol * psd->lCharWidth;
         y = yTop - (lRow + 1) * psd->lLineHeight;
     }
     ShowContextMenu(pAppData, SHORT(x), SHORT(y));

@@ -33,6 +33,7 @@ constexpr MENUITEMRES CONTEXT_MENU_ITEMS[] = {
     { IDM_NORMALSIZE, "~Normal size" },
     { 0, nullptr },
     { IDM_STATUSLINE, "S~tatus Line" },
+    { IDM_TIMESTAMPS, "S~how Time Stamps" },
     { IDM_DISCONNECT, "~Disconnect" },
     { IDM_CONNECT, "Conn~ect" },
     { 0, nullptr },

@@ -1,6 +1,7 @@
 // The log's store and cursor, and the interpretation of incoming text into it.
 #include "view/logbuffer.h"
 
+#include "view/logclock.h"
 #include "view/scrolldata.h"
 
 #include "platform/pm/pmwin.h"
@@ -62,7 +63,11 @@ void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, U
     ULONG cDropped = 0;
     ULONG ulRow = store.ulCurRow;
     ULONG ulCol = store.ulCurCol;
-    PSZ pszLine = store.LineOfRow(ulRow);
+    ULONG ulSlot = store.SlotOfRow(ulRow);
+    PSZ pszLine = store.apszLines[ulSlot];
+    // Read once for the whole block, and only when a row begins in it: a row that begins
+    // anywhere in the block gets the block's time.
+    int64_t llNow = -1;
 
     const auto lineBreak = [&] {
         ulCol = 0;
@@ -71,7 +76,8 @@ void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, U
             ++cDropped;
             ulRow = ulLines - 1;
         }
-        pszLine = store.LineOfRow(ulRow);
+        ulSlot = store.SlotOfRow(ulRow);
+        pszLine = store.apszLines[ulSlot];
     };
 
     const auto* pbText = static_cast<const BYTE*>(pb);
@@ -95,6 +101,12 @@ void AppendTextLocked(const LogAccess& log, PAPPDATA pAppData, const void* pb, U
             b = 0xA8;
             [[fallthrough]];
         default:
+            // An empty row begins; backspaces to column 0 leave blanks, and the row its time.
+            if (ulCol == 0 && pszLine[0] == 0) {
+                if (llNow < 0)
+                    llNow = LogClockNow();
+                store.allTimes[ulSlot] = llNow;
+            }
             pszLine[ulCol] = char(b);
             pszLine[++ulCol] = 0;
             if (ulCol == ulWidth)
@@ -134,6 +146,36 @@ ULONG QueryLogTextLocked(
     }
     pchBuffer[cch] = 0;
     return cch;
+}
+
+int64_t QueryLogTimeLocked(const LogAccess& log, ULONG ulRow)
+{
+    const LogStore& store = *log;
+    if (!store.apszLines || ulRow >= store.ulLines)
+        return -1;
+    const ULONG ulSlot = store.SlotOfRow(ulRow);
+    return store.apszLines[ulSlot][0] != 0 ? store.allTimes[ulSlot] : -1;
+}
+
+void StampTypedLine(PAPPDATA pAppData, ULONG cchLine)
+{
+    const int64_t llNow = LogClockNow();
+    const LogAccess log = LockLog();
+    LogStore& store = *log;
+    if (!store.apszLines)
+        return;
+    // The line's characters end at the cursor; those before its column lie in the rows above.
+    ULONG cRowsAbove = 0;
+    if (cchLine > store.ulCurCol)
+        cRowsAbove = (cchLine - store.ulCurCol + store.ulWidth - 1) / store.ulWidth;
+    cRowsAbove = std::min(cRowsAbove, store.ulCurRow);
+    const ULONG ulFirst = store.ulCurRow - cRowsAbove;
+    for (ULONG ulRow = ulFirst; ulRow <= store.ulCurRow; ++ulRow) {
+        const ULONG ulSlot = store.SlotOfRow(ulRow);
+        if (store.apszLines[ulSlot][0] != 0)
+            store.allTimes[ulSlot] = llNow;
+    }
+    WinPostMsg(pAppData->hwndClient, UM_DRAWLINES, MPFROMLONG(ulFirst), MPFROMLONG(store.ulCurRow));
 }
 
 LogCursor QueryLogCursor()

@@ -24,6 +24,7 @@
 #include "app/appdata.h"
 #include "view/logstore.h"
 
+#include <cstdint>
 #include <string_view>
 
 inline constexpr ULONG UM_DRAWLINES = 0x1000; // mp1 first changed row (signed), mp2 last row
@@ -81,6 +82,16 @@ ULONG QueryLogText(
     PAPPDATA pAppData, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer);
 ULONG QueryLogTextLocked(
     const LogAccess& log, ULONG ulRow, ULONG ulFirstCol, PCH pchBuffer, ULONG cchBuffer);
+
+// When the first character of row ulRow came, in milliseconds since 1970 UTC; -1 for a row that
+// holds no text or lies outside the store. Any thread. Locking: the caller holds the log lock.
+int64_t QueryLogTimeLocked(const LogAccess& log, ULONG ulRow);
+
+// Stamps the rows that hold the last cchLine characters before the cursor, the cursor's row
+// included, with the time now: an echoed command line takes the time of its Enter rather than
+// that of its first key, and posts UM_DRAWLINES for them. Call it before the line's CR is
+// appended. Any thread. Locking: takes the log lock.
+void StampTypedLine(PAPPDATA pAppData, ULONG cchLine);
 
 // The write cursor. Any thread. Locking: takes the log lock.
 LogCursor QueryLogCursor();

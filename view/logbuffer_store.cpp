@@ -6,6 +6,7 @@
 #include "platform/pm/pmwin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -38,6 +39,16 @@ PSZ* AllocateLines(ULONG ulLines, ULONG ulWidth)
     return apsz;
 }
 
+// The rows' time stamps, zeroed, or nullptr.
+int64_t* AllocateTimes(ULONG ulLines)
+{
+    try {
+        return new int64_t[ulLines]();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 ULONG ClampLines(ULONG ulLines)
 {
     return std::clamp(ulLines, LOG_LINES_MIN, LOG_LINES_MAX);
@@ -58,17 +69,21 @@ void CreateLogStore(PAPPDATA pAppData)
     pp.ulLines = ClampLines(pp.ulLines);
     pp.ulWidth = ClampWidth(pp.ulWidth);
     PSZ* apsz = AllocateLines(pp.ulLines, pp.ulWidth);
-    if (!apsz) {
+    int64_t* allTimes = apsz ? AllocateTimes(pp.ulLines) : nullptr;
+    if (!allTimes) {
+        if (apsz)
+            FreeLines(apsz, pp.ulLines);
         ReportError(NO_MEMORY_MESSAGE, pp.ulLines, pp.ulWidth);
         pp.ulLines = LOG_LINES_MIN;
         pp.ulWidth = LOG_WIDTH_MIN;
         // Without room for even this the process cannot go on; the exception ends it.
         apsz = AllocateLines(pp.ulLines, pp.ulWidth);
-        if (!apsz)
+        allTimes = apsz ? AllocateTimes(pp.ulLines) : nullptr;
+        if (!allTimes)
             throw std::bad_alloc();
     }
     const LogAccess log = LockLog();
-    *log = LogStore { apsz, pp.ulLines, pp.ulWidth, 0, 0, 0 };
+    *log = LogStore { apsz, pp.ulLines, pp.ulWidth, 0, 0, 0, allTimes };
 }
 
 void ReleaseLogStore(PAPPDATA)
@@ -81,6 +96,7 @@ void ReleaseLogStore(PAPPDATA)
     }
     if (store.apszLines)
         FreeLines(store.apszLines, store.ulLines);
+    delete[] store.allTimes;
 }
 
 void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
@@ -90,7 +106,10 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
     // Everything is allocated before the old store is touched, so that a failure leaves the
     // log as it was; and outside the lock, so that the reader is not held up meanwhile.
     PSZ* apszNew = AllocateLines(ulLines, ulWidth);
-    if (!apszNew) {
+    int64_t* allTimesNew = apszNew ? AllocateTimes(ulLines) : nullptr;
+    if (!allTimesNew) {
+        if (apszNew)
+            FreeLines(apszNew, ulLines);
         ReportError(NO_MEMORY_MESSAGE, ulLines, ulWidth);
         return;
     }
@@ -112,17 +131,20 @@ void ResizeLog(PAPPDATA pAppData, ULONG ulLines, ULONG ulWidth)
         const ULONG ulFirstKept = cWritten - cKept;
         for (ULONG i = 0; i < cKept; ++i) {
             // Only the text counts; bytes after its 0 are stale and are not carried over.
-            PCSZ pszOld = old.LineOfRow(ulFirstKept + i);
+            const ULONG ulSlotOld = old.SlotOfRow(ulFirstKept + i);
+            PCSZ pszOld = old.apszLines[ulSlotOld];
             std::memcpy(apszNew[i], pszOld, LineLength(pszOld, std::min(old.ulWidth, ulWidth)));
+            allTimesNew[i] = old.allTimes[ulSlotOld];
         }
         // The new store holds its rows in order.
-        *log = LogStore { apszNew, ulLines, ulWidth, cKept, 0, 0 };
+        *log = LogStore { apszNew, ulLines, ulWidth, cKept, 0, 0, allTimesNew };
         // With the store, so that both tell the same geometry to whoever holds the lock.
         pAppData->PresentationParameters.ulLines = ulLines;
         pAppData->PresentationParameters.ulWidth = ulWidth;
     }
     if (old.apszLines)
         FreeLines(old.apszLines, old.ulLines);
+    delete[] old.allTimes;
     // After the lock: the view reads rows and the cursor to settle its position.
     WinSendMsg(pAppData->hwndClient, UM_RESIZED, MPVOID, MPVOID);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/os2def.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -46,6 +47,9 @@ struct LogStore {
     ULONG ulCurRow; // row being written, below ulLines
     ULONG ulCurCol; // column of the next character, below ulWidth
     ULONG ulTopSlot; // the slot of row 0; row r lives in slot (ulTopSlot + r) mod ulLines
+    // Per slot: when the row's first character came, in milliseconds since 1970 UTC. Only a row
+    // that holds text has one; the first character written into an empty row sets it.
+    int64_t* allTimes;
 
     // The slot of row ulRow; ulRow < ulLines.
     ULONG SlotOfRow(ULONG ulRow) const

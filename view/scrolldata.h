@@ -21,5 +21,6 @@ struct ScrollData {
     USHORT usClientWidth;
     USHORT usClientHeight;
     USHORT fsFontType; // FM_TYPE_FIXED for a fixed-pitch font
+    BOOL fGutter; // each row shows its time stamp left of its text (view/viewgutter.h)
 };
 using PSCROLLDATA = ScrollData*;

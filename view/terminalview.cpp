@@ -59,12 +59,23 @@ void LogResized(PSCROLLDATA psd)
 
 } // namespace
 
+void ShowTimeStampGutter(HWND hwndView, BOOL fShow)
+{
+    auto* psd = static_cast<PSCROLLDATA>(WinQueryWindowPtr(hwndView, QWL_USER));
+    if (!psd || psd->fGutter == (fShow ? TRUE : FALSE))
+        return;
+    psd->fGutter = fShow ? TRUE : FALSE;
+    FollowSize(psd);
+    WinInvalidateRect(hwndView, nullptr, FALSE);
+}
+
 BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData)
 {
     PSCROLLDATA psd = new (std::nothrow) ScrollData {};
     if (!psd)
         return TRUE;
     psd->pAppData = pAppData;
+    psd->fGutter = pAppData->fTimeStamps ? TRUE : FALSE;
     CLASSINFO ci;
     if (!WinQueryClassInfo(pAppData->hab, TERMINAL_VIEW_CLASS, &ci))
         WinRegisterClass(pAppData->hab, TERMINAL_VIEW_CLASS, ScrollWindowProc, 0, WINDOW_WORDS);

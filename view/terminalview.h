@@ -17,6 +17,11 @@ inline constexpr PCSZ TERMINAL_VIEW_CLASS = "PelmarScrollClass";
 // shown.
 BOOL CreateTerminalView(HWND hwndFrame, PAPPDATA pAppData);
 
+// Shows or hides the time stamps' gutter left of the text (pAppData->fTimeStamps at creation):
+// the text keeps the log's columns and moves right of it, so that fewer of them fit the window;
+// the bar follows and the view is painted again. Window thread.
+void ShowTimeStampGutter(HWND hwndView, BOOL fShow);
+
 // The view's window procedure, registered for TERMINAL_VIEW_CLASS. Window thread.
 // Locking: its paint, its notice handling, clearing and UM_RESIZED take the log lock, so no
 // message may be sent to the view while the log lock is held.

@@ -5,6 +5,7 @@
 #include "platform/pm/pmcolor.h"
 #include "platform/pm/pmwin.h"
 #include "view/logbuffer.h"
+#include "view/viewgutter.h"
 
 #include <algorithm>
 #include <array>
@@ -221,7 +222,9 @@ void DrawFoundCells(
         return;
     const LONG yBottom = yBaseline - psd->lDescender;
     const LONG lVisibleEnd = psd->lHorzPos + LONG(cchText);
-    const auto xOf = [psd](LONG lCol) { return (lCol - psd->lHorzPos) * psd->lCharWidth; };
+    const LONG xText = GutterWidth(psd);
+    const auto xOf
+        = [psd, xText](LONG lCol) { return xText + (lCol - psd->lHorzPos) * psd->lCharWidth; };
     // The other matches are underlined, thicker in a larger font.
     const LONG cyLine = std::max<LONG>(2, psd->lLineHeight / 8);
     const RowMarks* pMarks = lRow >= 0 && !g_marks.marks.empty()

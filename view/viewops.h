@@ -7,6 +7,7 @@
 
 #include "platform/pm/pmwin.h"
 
+#include <cstdint>
 #include <vector>
 
 // A font may report a zero width or height; every division by them takes 1 instead.
@@ -72,6 +73,7 @@ private:
         LONG lRow;
         ULONG ulOffset; // into m_text
         ULONG cch;
+        int64_t llTime; // the row's time stamp, -1 for none or without a gutter
     };
     std::vector<Row> m_rows;
     std::vector<CHAR> m_text;

@@ -4,6 +4,7 @@
 #include "view/logbuffer.h"
 #include "view/selection.h"
 #include "view/viewannounce.h"
+#include "view/viewgutter.h"
 #include "view/viewmarks.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ void UpdateFontMetrics(PSCROLLDATA psd)
 void UpdateVisibleSize(PSCROLLDATA psd)
 {
     psd->lVisibleRows = LONG(psd->usClientHeight) / Divisor(psd->lLineHeight);
-    psd->lVisibleCols = LONG(psd->usClientWidth) / Divisor(psd->lCharWidth);
+    psd->lVisibleCols
+        = std::max<LONG>(LONG(psd->usClientWidth) - GutterWidth(psd), 0) / Divisor(psd->lCharWidth);
 }
 
 void PaintView(PSCROLLDATA psd)
@@ -104,7 +106,8 @@ void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LON
         const ULONG cch = QueryLogTextLocked(
             log, ULONG(lRow), ULONG(psd->lHorzPos), m_text.data() + cbUsed, cchMax + 1);
         m_text.resize(cbUsed + cch);
-        m_rows.push_back(Row { lRow, ULONG(cbUsed), cch });
+        const int64_t llTime = psd->fGutter ? QueryLogTimeLocked(log, ULONG(lRow)) : -1;
+        m_rows.push_back(Row { lRow, ULONG(cbUsed), cch, llTime });
         NoteFoundCellsLocked(log, psd, lRow);
     }
 }
@@ -133,14 +136,27 @@ void RowCopy::redraw(PSCROLLDATA psd) const
 
 void RowCopy::draw(PSCROLLDATA psd, HPS hps) const
 {
+    const LONG xText = GutterWidth(psd);
+    // A fixed-pitch font draws the stamp and the text as one string, so that a row costs one
+    // drawing, as without the gutter; the canvas keeps each until the frame.
+    const bool fJoined = psd->fGutter && (psd->fsFontType & FM_TYPE_FIXED);
+    CHAR achJoined[TIME_STAMP_CHARS + 1 + ROW_BUFFER];
     for (const Row& row : m_rows) {
-        if (row.cch == 0)
-            continue;
         PCCH pch = m_text.data() + row.ulOffset;
-        const POINTL ptl = { 0, RowBaseline(psd, row.lRow) };
-        GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
-        DrawFoundCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
-        DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, ptl.y);
+        const LONG yBaseline = RowBaseline(psd, row.lRow);
+        if (fJoined && row.llTime >= 0) {
+            const POINTL ptl = { 0, yBaseline };
+            const ULONG cch = JoinTimeStamp(row.llTime, pch, row.cch, achJoined);
+            GpiCharStringAt(hps, &ptl, LONG(cch), achJoined);
+        } else {
+            DrawTimeStamp(psd, hps, row.llTime, yBaseline);
+            if (row.cch == 0)
+                continue;
+            const POINTL ptl = { xText, yBaseline };
+            GpiCharStringAt(hps, &ptl, LONG(row.cch), pch);
+        }
+        DrawFoundCells(psd, hps, row.lRow, pch, row.cch, yBaseline);
+        DrawSelectedCells(psd, hps, row.lRow, pch, row.cch, yBaseline);
     }
 }
 

@@ -2,6 +2,8 @@
 // rows that changed.
 #include "view/viewops.h"
 
+#include "view/viewgutter.h"
+
 #include <algorithm>
 
 namespace {
@@ -115,10 +117,12 @@ void ScrollHorz(PSCROLLDATA psd, MPARAM mp1, MPARAM mp2)
 {
     const LONG lPage = std::max<LONG>(psd->lHorzMax / 10, 8);
     Scroll(psd, HORZ, mp1, mp2, lPage, [psd](LONG lStep) {
-        // Only a fixed-pitch font puts every column at a fixed place.
+        // Only a fixed-pitch font puts every column at a fixed place. The gutter stays.
+        const RECTL rclText
+            = { GutterWidth(psd), 0, LONG(psd->usClientWidth), LONG(psd->usClientHeight) };
         if (psd->fsFontType & FM_TYPE_FIXED)
-            WinScrollWindow(psd->hwndView, -lStep * psd->lCharWidth, 0, nullptr, nullptr, 0,
-                nullptr, SW_INVALIDATERGN);
+            WinScrollWindow(psd->hwndView, -lStep * psd->lCharWidth, 0,
+                psd->fGutter ? &rclText : nullptr, nullptr, 0, nullptr, SW_INVALIDATERGN);
         else
             WinInvalidateRect(psd->hwndView, nullptr, FALSE);
     });

@@ -8,6 +8,7 @@
 #include "platform/pm/pmtimer.h"
 #include "platform/pm/pmwin.h"
 #include "view/logbuffer.h"
+#include "view/viewgutter.h"
 #include "view/viewjump.h"
 #include "view/viewops.h"
 
@@ -66,15 +67,17 @@ LONG ClampCol(PSCROLLDATA psd, LONG lCol)
 LOGPOS PlaceAt(PSCROLLDATA psd, SHORT x, SHORT y)
 {
     const LONG lCharWidth = Divisor(psd->lCharWidth);
+    const LONG xText = LONG(x) - GutterWidth(psd);
     return LOGPOS { RowAt(psd, y),
-        ClampCol(psd, psd->lHorzPos + FloorDiv(LONG(x) + lCharWidth / 2, lCharWidth)) };
+        ClampCol(psd, psd->lHorzPos + FloorDiv(xText + lCharWidth / 2, lCharWidth)) };
 }
 
 // The cell under the pointer.
 LOGPOS CellAt(PSCROLLDATA psd, SHORT x, SHORT y)
 {
     return LOGPOS { RowAt(psd, y),
-        ClampCol(psd, psd->lHorzPos + FloorDiv(x, Divisor(psd->lCharWidth))) };
+        ClampCol(
+            psd, psd->lHorzPos + FloorDiv(LONG(x) - GutterWidth(psd), Divisor(psd->lCharWidth))) };
 }
 
 // Characters of one class make a word: letters, digits and '_' (and the code page's letters
@@ -391,10 +394,11 @@ void DrawSelectedCells(
     const LONG lEnd = std::min(lColTo, psd->lHorzPos + LONG(cchText));
     if (lEnd <= lFirst)
         return;
-    const LONG xLeft = (lFirst - psd->lHorzPos) * psd->lCharWidth;
+    const LONG xText = GutterWidth(psd);
+    const LONG xLeft = xText + (lFirst - psd->lHorzPos) * psd->lCharWidth;
     const LONG yBottom = yBaseline - psd->lDescender;
-    const RECTL rcl
-        = { xLeft, yBottom, (lEnd - psd->lHorzPos) * psd->lCharWidth, yBottom + psd->lLineHeight };
+    const RECTL rcl = { xLeft, yBottom, xText + (lEnd - psd->lHorzPos) * psd->lCharWidth,
+        yBottom + psd->lLineHeight };
     WinFillRect(hps, &rcl, CLR_NEUTRAL);
     GpiSetColor(hps, CLR_BACKGROUND);
     const POINTL ptl = { xLeft, yBaseline };

@@ -18,8 +18,12 @@
 // alternate between the programs in the same run, and a table of ratios against each baseline
 // closes the run.
 //
+// With --time-stamps the built program shows the time stamps' gutter (its profile's TimeStamps
+// key); the baselines run without it, so that the built program named once more as a baseline
+// gives the gutter off beside it.
+//
 // usage: flood_bench [--runs N] [--mib N] [--line-seconds S] [--idle-seconds S]
-//                    [--no-recording] [--no-line] [--find-bar TEXT]
+//                    [--no-recording] [--no-line] [--find-bar TEXT] [--time-stamps]
 //                    [--baseline [NAME=]PROGRAM]...
 #include "bench/flood/pelmarprocess.h"
 #include "bench/flood/probereports.h"
@@ -67,6 +71,7 @@ struct Options {
     bool recording = true;
     bool line = true;
     std::optional<std::string> findBar; // the find bar open, with this pattern typed, throughout
+    bool timeStamps = false; // the built program shows the gutter
     std::vector<std::pair<std::string, std::string>> programs; // name, program; the built one last
 };
 
@@ -177,7 +182,8 @@ double Floor(const std::string& text)
 // One Pelmar with its line, its probe and the X server's input.
 class Rig {
 public:
-    Rig(const std::string& program, const std::string& display, XInput& input, Size size)
+    Rig(const std::string& program, const std::string& display, XInput& input, Size size,
+        bool fTimeStamps)
         : m_line(true)
         , m_input(input)
     {
@@ -185,7 +191,7 @@ public:
             Fail("no pseudo-terminal or pipe for Pelmar");
         m_line.startListening();
         m_pelmar.emplace(PelmarSetup { program, m_line.slavePath(), size.ulLines, size.ulWidth,
-            display, m_probe.writeEnd(), kMarker });
+            display, m_probe.writeEnd(), kMarker, fTimeStamps });
         m_probe.start();
         if (!m_pelmar->running())
             Fail("Pelmar could not be started");
@@ -451,6 +457,7 @@ Options ParseOptions(int argc, char** argv)
 {
     const char* usage = "usage: flood_bench [--runs N] [--mib N] [--line-seconds S] "
                         "[--idle-seconds S] [--no-recording] [--no-line] [--find-bar TEXT] "
+                        "[--time-stamps] "
                         "[--baseline [NAME=]PROGRAM]...";
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -461,6 +468,10 @@ Options ParseOptions(int argc, char** argv)
         }
         if (name == "--no-line") {
             o.line = false;
+            continue;
+        }
+        if (name == "--time-stamps") {
+            o.timeStamps = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -488,7 +499,7 @@ Options ParseOptions(int argc, char** argv)
         else
             Fail(usage);
     }
-    o.programs.emplace_back("this build", PELMAR_PROGRAM);
+    o.programs.emplace_back(o.timeStamps ? "this build, stamps" : "this build", PELMAR_PROGRAM);
     return o;
 }
 
@@ -548,7 +559,9 @@ void Run(const Options& options)
             s.input = std::make_unique<XInput>(s.server->display());
             if (!s.input->ok())
                 Fail("no XTest on the X server " + s.server->display());
-            s.rig = std::make_unique<Rig>(program, s.server->display(), *s.input, size);
+            const bool fBuilt = &program == &options.programs.back().second;
+            s.rig = std::make_unique<Rig>(
+                program, s.server->display(), *s.input, size, options.timeStamps && fBuilt);
             if (options.findBar)
                 s.rig->openFindBar(*options.findBar);
         }

@@ -29,7 +29,8 @@ void WriteProfile(const std::filesystem::path& file, const PelmarSetup& setup)
                         << "DcbParameters = hex 01 00 00 00 00 00 00 00 00 00 00 00 08 00 00 00 "
                            "10 00 00 00\n"
                         << "PresentationParameters = hex 01 00 00 00 00 00 00 00"
-                        << HexLong(setup.ulLines) << HexLong(setup.ulWidth) << "\n";
+                        << HexLong(setup.ulLines) << HexLong(setup.ulWidth) << "\n"
+                        << (setup.fTimeStamps ? "TimeStamps = \"1\"\n" : "");
 }
 
 } // namespace

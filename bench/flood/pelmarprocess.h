@@ -15,6 +15,7 @@ struct PelmarSetup {
     std::string display; // the X server
     int probeFd; // where the window layer's probe reports go
     std::string probeText; // the text whose drawing the probe reports
+    bool fTimeStamps = false; // the view shows the time stamps' gutter
 };
 
 class PelmarProcess : public StartedProgram {

@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> messages;
 };
 
-// The allocation that fails: 0 is the array, 1 ... the lines.
+// The allocation that fails: 0 is the array, 1 ... the lines, then the rows' time stamps.
 TEST_P(LogNoMemory, ResizeKeepsTheOldStore)
 {
     Prepare("kept\rtext");
@@ -115,6 +115,7 @@ TEST_P(LogNoMemory, CreateFallsBackToTheSmallestStore)
     ExpectStoreSound();
 }
 
-INSTANTIATE_TEST_SUITE_P(FailingAllocation, LogNoMemory, ::testing::Values(0L, 1L, 150L, 300L));
+INSTANTIATE_TEST_SUITE_P(
+    FailingAllocation, LogNoMemory, ::testing::Values(0L, 1L, 150L, 300L, 301L));
 
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
     EXPECT_EQ(Sent(2), "Y\r");
     menu = RightClick(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Items(menu)[18], "Stop Sending &File");
+    EXPECT_EQ(Items(menu)[19], "Stop Sending &File");
     ASSERT_TRUE(Choose(menu, "Stop Sending &File"));
     EXPECT_TRUE(PumpUntil([] { return !SendingFile(); }, 2s));
 

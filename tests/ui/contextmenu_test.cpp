@@ -92,9 +92,9 @@ TEST_F(ContextMenu, ARightClickOffersTheTextCommandsAndTheyAct)
         (std::vector<std::string> { "(off) &Copy", "&Paste", "Select &All", "F&ind...", "-",
             "C&lear Log", "&Save Log As...", "&Record to File...", "-", "Lar&ger text",
             "S&maller text", "&Normal size", "-",
-            std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line",
-            "S&how Time Stamps", "&Disconnect", "Conn&ect", "-", "Command &Keys...",
-            "Send &File...", "St&op All (power off)" }));
+            std::string(app->fStatusLine ? "(checked) " : "") + "S&tatus Line", "S&how Time Stamps",
+            "&Disconnect", "Conn&ect", "-", "Command &Keys...", "Send &File...",
+            "St&op All (power off)" }));
 
     ASSERT_TRUE(Choose(menu, "Select &All"));
     EXPECT_TRUE(PumpUntil([&] { return Primary() == "alpha beta\ngamma"; }, 2s)) << Primary();

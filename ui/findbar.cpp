@@ -2,7 +2,9 @@
 // font, so that the pattern shows in the glyphs it is matched against.
 #include "ui/findbar.h"
 
+#include "platform/pm/pmaccess.h"
 #include "platform/pm/pmwin.h"
+#include "view/logtext.h"
 #include "view/scrolldata.h"
 #include "view/viewfind.h"
 #include "view/viewmarks.h"
@@ -52,6 +54,19 @@ void Search(FindStep step)
     SetFindPattern(psd, g_state.strPattern, g_state.fMatchCase);
     g_state.strWord = WordOf(FindInLog(psd, step));
     WinInvalidateRect(g_hwndBar, nullptr, FALSE);
+    WinAccessibleTextChanged(g_hwndBar);
+}
+
+// What a screen reader reads of the bar: the pattern typed, then the search's word.
+BOOL AccessText(HWND, PACCESSTEXT pat)
+{
+    pat->strText.clear();
+    AppendCp437AsUtf8(pat->strText, g_state.strPattern);
+    pat->ulCaret = ULONG(pat->strText.size());
+    pat->ulSelStart = pat->ulSelEnd = 0;
+    if (!g_state.strWord.empty())
+        pat->strText += "  " + g_state.strWord;
+    return TRUE;
 }
 
 void Paint(HWND hwnd)
@@ -149,6 +164,7 @@ MRESULT FindBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case WM_DESTROY:
         // Also with the frame, at the end.
+        WinSetAccessibleText(hwnd, nullptr, nullptr, nullptr);
         if (hwnd == g_hwndBar) {
             g_hwndBar = 0;
             g_state = FindBarState {};
@@ -183,6 +199,7 @@ BOOL OpenFindBar(PAPPDATA pAppData)
                 pAppData->pszFont);
         g_pAppData = pAppData;
         g_state = FindBarState {};
+        WinSetAccessibleEntry(g_hwndBar, AccessText, "Find");
     }
     WinSetFocus(HWND_DESKTOP, g_hwndBar);
     return TRUE;

@@ -23,6 +23,8 @@ struct Face {
     PFNACCESSTEXT pfn = nullptr;
     PFNACCESSARRIVED pfnArrived = nullptr;
     QString name;
+    bool fEntry = false; // a one-line field typed into, not the log
+    QString lastText; // an entry's text as a screen reader was last told it
     std::unique_ptr<QTimer> timer; // runs while something is pending
 };
 
@@ -67,9 +69,10 @@ Text QueryText(HWND hwnd)
 
 class TerminalFace : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    TerminalFace(QWidget* widget, HWND hwnd)
-        : QAccessibleWidget(widget, QAccessible::Terminal)
+    TerminalFace(QWidget* widget, HWND hwnd, bool fEntry)
+        : QAccessibleWidget(widget, fEntry ? QAccessible::EditableText : QAccessible::Terminal)
         , m_hwnd(hwnd)
+        , m_fEntry(fEntry)
     {
     }
 
@@ -94,8 +97,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.multiLine = true;
+        s.readOnly = !m_fEntry;
+        s.multiLine = !m_fEntry;
+        s.editable = m_fEntry;
         s.focusable = true;
         return s;
     }
@@ -140,6 +144,7 @@ public:
 
 private:
     HWND m_hwnd;
+    bool m_fEntry;
 };
 
 QAccessibleInterface* FaceFactory(const QString& className, QObject* object)
@@ -147,9 +152,10 @@ QAccessibleInterface* FaceFactory(const QString& className, QObject* object)
     if (className != QLatin1String("pm::PmClientWidget"))
         return nullptr;
     auto* widget = qobject_cast<PmClientWidget*>(object);
-    if (!widget || !FaceOf(widget->hwnd()))
+    const Face* face = widget ? FaceOf(widget->hwnd()) : nullptr;
+    if (!face)
         return nullptr;
-    return new TerminalFace(widget, widget->hwnd());
+    return new TerminalFace(widget, widget->hwnd(), face->fEntry);
 }
 
 void Announce(HWND hwnd)
@@ -201,6 +207,32 @@ BOOL WinSetAccessibleText(HWND hwnd, PFNACCESSTEXT pfn, PFNACCESSARRIVED pfnArri
     QAccessible::deleteAccessibleInterface(
         QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
     return TRUE;
+}
+
+BOOL WinSetAccessibleEntry(HWND hwnd, PFNACCESSTEXT pfn, PCSZ pszName)
+{
+    if (!WinSetAccessibleText(hwnd, pfn, nullptr, pszName))
+        return FALSE;
+    if (pfn) {
+        Face& face = Faces()[hwnd];
+        face.fEntry = true;
+        face.lastText = QueryText(hwnd).text;
+    }
+    return TRUE;
+}
+
+void WinAccessibleTextChanged(HWND hwnd)
+{
+    const auto it = Faces().find(hwnd);
+    QWidget* widget = WidgetOf(hwnd);
+    if (it == Faces().end() || !it->second.fEntry || !widget || !QAccessible::isActive())
+        return;
+    const QString text = QueryText(hwnd).text;
+    if (text == it->second.lastText)
+        return;
+    QAccessibleTextUpdateEvent event(widget, 0, it->second.lastText, text);
+    it->second.lastText = text;
+    QAccessible::updateAccessibility(&event);
 }
 
 BOOL WinAccessibilityActive()

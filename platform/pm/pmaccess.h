@@ -30,6 +30,16 @@ using PFNACCESSARRIVED = BOOL (*)(HWND hwnd, std::string* pstrText);
 BOOL WinSetAccessibleText(
     HWND hwnd, PFNACCESSTEXT pfnText, PFNACCESSARRIVED pfnArrived, PCSZ pszName);
 
+// Gives the painted window hwnd the accessible face of a one-line entry named pszName (copied)
+// whose text pfnText returns: a field the program draws and the user types into. pfnText
+// nullptr takes the face away. FALSE when hwnd is not a window the program paints. Window
+// thread.
+BOOL WinSetAccessibleEntry(HWND hwnd, PFNACCESSTEXT pfnText, PCSZ pszName);
+
+// hwnd's text (an entry's) has changed: a listening screen reader is told what changed. While
+// none listens, nothing happens. Window thread.
+void WinAccessibleTextChanged(HWND hwnd);
+
 // Whether a screen reader (an accessibility client) listens. A flag test. Window thread.
 BOOL WinAccessibilityActive();
 

@@ -3,14 +3,15 @@
 # on, on an AT-SPI bus of its own inside a private session bus, read through pyatspi as Orca
 # reads it. "settings": each field of the settings dialog is labelled by the label beside it.
 # "log": the log is a terminal named "Log" whose text holds the command line being typed, and
-# the line the station answers with arrives as a text-inserted event.
+# the line the station answers with arrives as a text-inserted event. "find": the find bar is an
+# entry named "Find" whose text is the pattern typed and the search's word.
 #
-#   atspi_test.sh BUILD_DIR [settings|log]
+#   atspi_test.sh BUILD_DIR [settings|log|find]
 #
 # Every wait is bounded; whatever the test starts, it ends.
 set -eu
 
-build=$(cd "${1:?usage: atspi_test.sh BUILD_DIR [settings|log]}" && pwd)
+build=$(cd "${1:?usage: atspi_test.sh BUILD_DIR [settings|log|find]}" && pwd)
 part=${2:-settings}
 if [ -z "${PELMAR_ATSPI_SESSION:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing (scripts/setup.sh installs dbus)" >&2; exit 1; }
@@ -84,6 +85,60 @@ pids="$! $pids"
 shown() { DISPLAY=$display xdotool search --onlyvisible --name '^Pelmar version' >/dev/null 2>&1; }
 wait_for 200 shown || { echo "FAIL: no window appeared: $(cat "$tmp/pelmar.log")" >&2; exit 1; }
 sleep 1
+
+if [ "$part" = find ]; then
+# Typed while the start's break may still hold the input: the pattern must follow the focus
+# into the bar that the first key opens, not go to the command line it was typed over.
+DISPLAY=$display xdotool key ctrl+shift+f
+sleep 0.3
+DISPLAY=$display xdotool type --delay 40 "zqx"
+
+DISPLAY=$display "$python" - <<'PY'
+import sys, time
+import pyatspi
+
+def walk(node, depth=0):
+    if node is None or depth > 12:
+        return
+    yield node
+    for child in node:
+        yield from walk(child, depth + 1)
+
+def find_bar():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "pelmar":
+            continue
+        for node in walk(app):
+            if node.name == "Find":
+                return node
+    return None
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+deadline = time.time() + 20
+bar = find_bar()
+while (bar is None or "zqx" not in text_of(bar)) and time.time() < deadline:
+    time.sleep(0.2)
+    bar = find_bar()
+if bar is None:
+    print("FAIL: no accessible object named Find", file=sys.stderr)
+    sys.exit(1)
+print("find bar:", bar.getRoleName(), repr(text_of(bar)))
+if bar.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+    print("FAIL: the find bar is no text field but", bar.getRoleName(), file=sys.stderr)
+    sys.exit(1)
+if not bar.getState().contains(pyatspi.STATE_EDITABLE):
+    print("FAIL: the find bar is not editable", file=sys.stderr)
+    sys.exit(1)
+if text_of(bar) != "zqx  not found":
+    print("FAIL: the find bar reads", repr(text_of(bar)), file=sys.stderr)
+    sys.exit(1)
+PY
+echo "atspi_test find: passed"
+exit 0
+fi
 
 if [ "$part" = log ]; then
 DISPLAY=$display "$python" - <<'PY'

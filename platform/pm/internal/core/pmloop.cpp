@@ -5,9 +5,12 @@
 #include "platform/pm/internal/core/pmextend.h"
 #include "platform/pm/internal/core/pmframeparts.h"
 #include "platform/pm/internal/core/pmposted.h"
+#include "platform/pm/internal/core/pmtable.h"
+#include "platform/pm/internal/core/pmwidget.h"
 #include "platform/pm/internal/paint/pmpaintstate.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -60,6 +63,21 @@ bool ToDialog(const QMSG& m)
     return true;
 }
 
+// A key goes to the window that has the keyboard when the key is taken from the queue, not when
+// it was typed: one typed behind a key whose handling moved the focus within the frame (the
+// find bar's accelerator, both typed while a break held the input) follows the focus.
+void FollowFocus(QMSG& m)
+{
+    if (m.msg != WM_CHAR || !InputEventOf(m))
+        return;
+    const auto* focus = qobject_cast<const PmWidget*>(QApplication::focusWidget());
+    const QWidget* target = WidgetOf(m.hwnd);
+    if (!focus || !target || focus->hwnd() == m.hwnd || focus->window() != target->window()
+        || !qobject_cast<const PmWidget*>(target))
+        return;
+    m.hwnd = focus->hwnd();
+}
+
 void RunQt(QEventLoop::ProcessEventsFlags flags)
 {
     QCoreApplication::processEvents(flags);
@@ -75,6 +93,8 @@ bool NextMessage(QMSG* pqmsg, bool remove)
     if (TakePaint(pqmsg, true))
         return true;
     while (TakePosted(pqmsg, remove)) {
+        if (remove)
+            FollowFocus(*pqmsg);
         if (remove && ToDialog(*pqmsg))
             continue;
         if (remove)
@@ -100,6 +120,7 @@ void PumpSlice()
             // WM_QUIT stays queued for the main loop, and so does everything behind it.
             if (slice.elapsed() >= kSliceMs || QuitIsNext() || !TakePosted(&m, true))
                 break;
+            FollowFocus(m);
             if (!ToDialog(m)) {
                 TranslateAccelerator(&m);
                 WinDispatchMsg(layer->hab, &m);

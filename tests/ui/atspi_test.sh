@@ -26,6 +26,8 @@ fi
 
 launcher=/usr/libexec/at-spi-bus-launcher
 python=/usr/bin/python3
+# The heredocs below share tests/ui/atspi_tree.py.
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 [ -x "$launcher" ] || { echo "FAIL: at-spi-bus-launcher is missing (scripts/setup.sh installs at-spi2-core)" >&2; exit 1; }
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "FAIL: pyatspi is missing (scripts/setup.sh installs python3-pyatspi)" >&2; exit 1; }
 
@@ -96,26 +98,10 @@ DISPLAY=$display xdotool type --delay 40 "zqx"
 DISPLAY=$display "$python" - <<'PY'
 import sys, time
 import pyatspi
-
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for child in node:
-        yield from walk(child, depth + 1)
+from atspi_tree import find, program_nodes, text_of
 
 def find_bar():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "pelmar":
-            continue
-        for node in walk(app):
-            if node.name == "Find":
-                return node
-    return None
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
+    return find(lambda node: node.name == "Find")
 
 deadline = time.time() + 20
 bar = find_bar()
@@ -144,27 +130,11 @@ if [ "$part" = log ]; then
 DISPLAY=$display "$python" - <<'PY'
 import subprocess, sys, time
 import pyatspi
+from atspi_tree import find, text_of
 from gi.repository import GLib
 
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for child in node:
-        yield from walk(child, depth + 1)
-
 def find_log():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "pelmar":
-            continue
-        for node in walk(app):
-            if node.getRole() == pyatspi.ROLE_TERMINAL and node.name == "Log":
-                return node
-    return None
-
-def text_of(node):
-    t = node.queryText()
-    return t.getText(0, t.characterCount)
+    return find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL and node.name == "Log")
 
 deadline = time.time() + 20
 log = None
@@ -218,29 +188,20 @@ DISPLAY=$display xdotool key alt+s
 "$python" - <<'PY'
 import sys, time
 import pyatspi
+from atspi_tree import find, program_nodes, text_of
 
 expected = ["Device Name", "Init String", "Speed", "Log buffer: Lines", "Line Width"]
 field_roles = {pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_SPIN_BUTTON,
                pyatspi.ROLE_ENTRY}
 
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for child in node:
-        yield from walk(child, depth + 1)
-
 def labels():
     found = []
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "pelmar":
+    for node in program_nodes():
+        if node.getRole() not in field_roles:
             continue
-        for node in walk(app):
-            if node.getRole() not in field_roles:
-                continue
-            for relation in node.getRelationSet():
-                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
-                    found.append(relation.getTarget(0).name)
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                found.append(relation.getTarget(0).name)
     return found
 
 deadline = time.time() + 20

@@ -17,6 +17,36 @@
 
 namespace {
 
+// WM_PAINT: takes the notices that wait, then erases and redraws the rows the update rectangle
+// meets, so that what it draws matches what the notices described.
+// Locking: takes the log lock to take the notices and copy the rows, and draws after it.
+void PaintView(PSCROLLDATA psd)
+{
+    // The rows are read as the store is now: a notice that waits would move them afterwards,
+    // so the waiting ones are handled first, under the same lock; both are drawn after it.
+    RowCopy followed;
+    RowCopy painted;
+    HPS hps = 0;
+    {
+        const LogAccess log = LockLog();
+        FollowWaitingNoticesLocked(log, psd, &followed);
+        AnnounceLinesLocked(log, psd);
+        RECTL rcl {};
+        hps = WinBeginPaint(psd->hwndView, 0, &rcl);
+        const LONG lLineHeight = Divisor(psd->lLineHeight);
+        const LONG lHeight = LONG(psd->usClientHeight);
+        const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
+        const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
+        painted.take(log, psd, lFirst, lLast);
+    }
+    // The followed rows first: those in the update rectangle are erased and drawn once more by
+    // the paint, with the same text.
+    followed.redraw(psd);
+    GpiErase(hps);
+    painted.draw(psd, hps);
+    WinEndPaint(hps);
+}
+
 constexpr ULONG WINDOW_WORDS = 4; // room for the ScrollData pointer
 
 // Takes the client size of WM_SIZE (or the stored one) into the visible size and re-ranges the

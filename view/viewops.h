@@ -79,11 +79,6 @@ private:
     std::vector<CHAR> m_text;
 };
 
-// WM_PAINT: takes the notices that wait, then erases and redraws the rows the update rectangle
-// meets, so that what it draws matches what the notices described.
-// Locking: takes the log lock to take the notices and copy the rows, and draws after it.
-void PaintView(PSCROLLDATA psd);
-
 // Erases and draws the rows lFirst ... lLast that lie in the window, as the store holds them.
 // Locking: the caller holds the log lock.
 void RedrawRows(const LogAccess& log, PSCROLLDATA psd, LONG lFirst, LONG lLast);

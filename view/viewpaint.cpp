@@ -51,33 +51,6 @@ void UpdateVisibleSize(PSCROLLDATA psd)
         = std::max<LONG>(LONG(psd->usClientWidth) - GutterWidth(psd), 0) / Divisor(psd->lCharWidth);
 }
 
-void PaintView(PSCROLLDATA psd)
-{
-    // The rows are read as the store is now: a notice that waits would move them afterwards,
-    // so the waiting ones are handled first, under the same lock; both are drawn after it.
-    RowCopy followed;
-    RowCopy painted;
-    HPS hps = 0;
-    {
-        const LogAccess log = LockLog();
-        FollowWaitingNoticesLocked(log, psd, &followed);
-        AnnounceLinesLocked(log, psd);
-        RECTL rcl {};
-        hps = WinBeginPaint(psd->hwndView, 0, &rcl);
-        const LONG lLineHeight = Divisor(psd->lLineHeight);
-        const LONG lHeight = LONG(psd->usClientHeight);
-        const LONG lFirst = std::max<LONG>((lHeight - rcl.yTop) / lLineHeight + psd->lVertPos, 0);
-        const LONG lLast = (lHeight - rcl.yBottom) / lLineHeight + psd->lVertPos;
-        painted.take(log, psd, lFirst, lLast);
-    }
-    // The followed rows first: those in the update rectangle are erased and drawn once more by
-    // the paint, with the same text.
-    followed.redraw(psd);
-    GpiErase(hps);
-    painted.draw(psd, hps);
-    WinEndPaint(hps);
-}
-
 void RowCopy::take(const LogAccess& log, const ScrollData* psd, LONG lFirst, LONG lLast)
 {
     // Rows outside the window would be drawn for nothing, and a flood's notices name thousands.

@@ -1,6 +1,8 @@
-// The view's selection: the mouse, the auto-scroll past the edges, the inverted drawing, and the
-// selection's text.
+// The view's selection as the user makes it: the mouse, the auto-scroll past the edges, Select
+// All, and the selection's text. Its state and its drawing lie a floor below
+// (view/selectionstate.cpp), for the paint and the notices that call them.
 #include "view/selection.h"
+#include "view/selectionstate.h"
 
 #include "platform/pm/pmclip.h"
 #include "platform/pm/pmcolor.h"
@@ -16,22 +18,8 @@
 
 namespace {
 
-enum class SelectUnit { Character, Word, Row };
-
-struct Selection {
-    bool fShown; // there is a selection (never an empty one)
-    bool fDragging; // button 1 went down over the view and is not yet up
-    LOGPOS posAnchor; // where it began: the end that stays while the pointer moves
-    LOGPOS posPointer; // the end that follows the pointer
-    SelectUnit unit; // what a drag extends by: the click that started it
-    LOGPOS posUnitFrom; // the word or row the double or triple click chose, which stays in
-    LOGPOS posUnitTo; // the selection whichever way the pointer goes
-    SHORT xPointer; // the pointer's latest position in window coordinates
-    SHORT yPointer;
-};
-
-// The view's selection: there is one view.
-Selection selView;
+// The view's selection (view/selectionstate.h): there is one view.
+Selection& selView = TheSelection();
 
 constexpr ULONG SCROLL_INTERVAL = 50; // milliseconds between auto-scroll steps
 
@@ -269,15 +257,6 @@ void AutoScroll(PSCROLLDATA psd)
 
 } // namespace
 
-bool SelectionRange(LOGPOS* pposFrom, LOGPOS* pposTo)
-{
-    if (!selView.fShown)
-        return false;
-    *pposFrom = std::min(selView.posAnchor, selView.posPointer);
-    *pposTo = std::max(selView.posAnchor, selView.posPointer);
-    return true;
-}
-
 bool SelectionMouse(PSCROLLDATA psd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const SHORT x = SHORT1FROMMPS(mp1);
@@ -334,35 +313,6 @@ void ClearSelection(PSCROLLDATA psd)
     Redraw(psd, before);
 }
 
-void ForgetSelection()
-{
-    selView.fShown = false;
-    selView.posAnchor = selView.posPointer = LOGPOS { 0, 0 };
-    selView.posUnitFrom = selView.posUnitTo = LOGPOS { 0, 0 };
-}
-
-void SelectionScrolled(LONG cRows)
-{
-    // A place above the top of the log lies in text that is gone: the selection now begins
-    // with the oldest row.
-    const auto move = [cRows](LOGPOS& pos) {
-        pos.lRow -= cRows;
-        if (pos.lRow < 0)
-            pos = LOGPOS { 0, 0 };
-    };
-    move(selView.posAnchor);
-    move(selView.posPointer);
-    move(selView.posUnitFrom);
-    move(selView.posUnitTo);
-    if (selView.posAnchor == selView.posPointer)
-        selView.fShown = false;
-}
-
-bool SelectionHoldsView()
-{
-    return selView.fDragging;
-}
-
 std::string SelectionText(PSCROLLDATA psd)
 {
     // Under the lock the reader cannot append, so once the notices it has posted are handled
@@ -379,29 +329,4 @@ std::string SelectionText(PSCROLLDATA psd)
     }
     rows.redraw(psd);
     return text;
-}
-
-void DrawSelectedCells(
-    PSCROLLDATA psd, HPS hps, LONG lRow, PCCH achText, ULONG cchText, LONG yBaseline)
-{
-    LOGPOS posFrom;
-    LOGPOS posTo;
-    if (!SelectionRange(&posFrom, &posTo) || lRow < posFrom.lRow || lRow > posTo.lRow)
-        return;
-    const LONG lColFrom = lRow == posFrom.lRow ? posFrom.lCol : 0;
-    const LONG lColTo = lRow == posTo.lRow ? posTo.lCol : LONG(LOG_WIDTH_MAX) + 1;
-    const LONG lFirst = std::max(lColFrom, psd->lHorzPos);
-    const LONG lEnd = std::min(lColTo, psd->lHorzPos + LONG(cchText));
-    if (lEnd <= lFirst)
-        return;
-    const LONG xText = GutterWidth(psd);
-    const LONG xLeft = xText + (lFirst - psd->lHorzPos) * psd->lCharWidth;
-    const LONG yBottom = yBaseline - psd->lDescender;
-    const RECTL rcl = { xLeft, yBottom, xText + (lEnd - psd->lHorzPos) * psd->lCharWidth,
-        yBottom + psd->lLineHeight };
-    WinFillRect(hps, &rcl, CLR_NEUTRAL);
-    GpiSetColor(hps, CLR_BACKGROUND);
-    const POINTL ptl = { xLeft, yBaseline };
-    GpiCharStringAt(hps, &ptl, lEnd - lFirst, achText + (lFirst - psd->lHorzPos));
-    GpiSetColor(hps, CLR_DEFAULT);
 }

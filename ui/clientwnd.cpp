@@ -471,12 +471,6 @@ void SubclassClientWindow(HWND hwndClient)
     pfnScrollProc = WinSubclassWindow(hwndClient, ClientWindowProc);
 }
 
-ULONG CommandCapacity(ULONG fLfAfterCr)
-{
-    // Room is kept for the CR, the LF when one is sent, and the NUL.
-    return COMMAND_SIZE - 2 - (fLfAfterCr ? 1 : 0);
-}
-
 void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine)
 {
     CHAR szWaiting[COMMAND_SIZE];

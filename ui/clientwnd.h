@@ -6,19 +6,16 @@
 #include "app/appdata.h"
 #include "platform/os2def.h"
 #include "platform/pm/pmqueue.h"
+#include "ui/cmdsize.h"
 
 // The command line being typed: NUL-terminated 8-bit text without its line end. A character is
 // taken only while the line, its CR, its LF when one is sent and the NUL still fit: 125
-// characters with LF after CR, 126 without. Only ClientWindowProc changes it; a link restart
-// leaves it alone. Window thread only.
-inline constexpr ULONG COMMAND_SIZE = 128;
+// characters with LF after CR, 126 without (ui/cmdsize.h). Only ClientWindowProc changes it; a
+// link restart leaves it alone. Window thread only.
 PCSZ CommandLine();
 
 // Drops the line being typed, unsent and not recalled. Window thread.
 void ClearCommandLine();
-
-// The characters a command line holds: 125 with LF after CR, 126 without.
-ULONG CommandCapacity(ULONG fLfAfterCr);
 
 // Types the line and then Enter through the character path (echo, recording, recall, LF after
 // CR), the half-typed line set aside before it and typed again after it. The line's own BS and

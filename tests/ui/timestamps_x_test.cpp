@@ -139,6 +139,11 @@ TEST_P(GutterPixels, AHorizontalScrollMovesTheTextAndLeavesTheStamps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, GutterPixels, ::testing::Values(1.0, 1.5, 2.0),
-    [](const auto& info) { return "x" + std::to_string(int(info.param * 100)); });
+    [](const auto& info) {
+        // Appended, not summed: g++ 12 at -O3 takes a sum here for an overlapping copy.
+        std::string name = "x";
+        name += std::to_string(int(info.param * 100));
+        return name;
+    });
 
 } // namespace

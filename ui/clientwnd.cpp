@@ -38,7 +38,7 @@
 
 namespace {
 
-CHAR szCommand[COMMAND_SIZE]; // see CommandLine
+CommandBuffer& szCommand = WritableCommandLine(); // see CommandLine
 PFNWP pfnScrollProc = nullptr; // the view's own procedure, see SubclassClientWindow
 
 constexpr UCHAR BS = 0x08;
@@ -456,22 +456,15 @@ void Command(HWND hwnd, PAPPDATA pAppData, USHORT id)
 
 } // namespace
 
-PCSZ CommandLine()
-{
-    return szCommand;
-}
-
-void ClearCommandLine()
-{
-    szCommand[0] = '\0';
-}
-
 void SubclassClientWindow(HWND hwndClient)
 {
     pfnScrollProc = WinSubclassWindow(hwndClient, ClientWindowProc);
 }
 
-void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine)
+namespace {
+
+// UM_TYPELINE (ui/cmdline.h).
+void TypeLine(PAPPDATA pAppData, PCSZ pszLine)
 {
     CHAR szWaiting[COMMAND_SIZE];
     std::memcpy(szWaiting, szCommand, sizeof szWaiting);
@@ -496,6 +489,8 @@ void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine)
         szCommand[cch + 1] = '\0';
     }
 }
+
+} // namespace
 
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
@@ -535,6 +530,9 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         PastePrompts(pAppData, msArrived, cPrompts);
         return 0;
     }
+    case UM_TYPELINE:
+        TypeLine(pAppData, static_cast<PCSZ>(PVOIDFROMMP(mp1)));
+        return 0;
     case UM_PASTE:
         EndInitWait(pAppData);
         PasteSlice(pAppData);

@@ -6,21 +6,7 @@
 #include "app/appdata.h"
 #include "platform/os2def.h"
 #include "platform/pm/pmqueue.h"
-#include "ui/cmdsize.h"
-
-// The command line being typed: NUL-terminated 8-bit text without its line end. A character is
-// taken only while the line, its CR, its LF when one is sent and the NUL still fit: 125
-// characters with LF after CR, 126 without (ui/cmdsize.h). Only ClientWindowProc changes it; a
-// link restart leaves it alone. Window thread only.
-PCSZ CommandLine();
-
-// Drops the line being typed, unsent and not recalled. Window thread.
-void ClearCommandLine();
-
-// Types the line and then Enter through the character path (echo, recording, recall, LF after
-// CR), the half-typed line set aside before it and typed again after it. The line's own BS and
-// CR bytes act as those keys. Window thread.
-void TypeCommandLine(PAPPDATA pAppData, PCSZ pszLine);
+#include "ui/cmdline.h"
 
 // Subclasses the terminal view hwndClient with ClientWindowProc, keeping the view's own window
 // procedure for every message ClientWindowProc does not handle. Once at start-up, after the view

@@ -3,7 +3,7 @@
 
 #include "app/report.h"
 #include "profile/profileextras.h"
-#include "ui/clientwnd.h"
+#include "ui/cmdline.h"
 
 #include <algorithm>
 #include <array>

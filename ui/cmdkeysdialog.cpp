@@ -1,8 +1,8 @@
 #include "ui/cmdkeysdialog.h"
+#include "ui/cmdline.h"
 
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
-#include "ui/clientwnd.h"
 #include "ui/cmdkeys.h"
 #include "ui/dialogs.h"
 

@@ -6,7 +6,7 @@
 #include "app/report.h"
 #include "platform/pm/pmclip.h"
 #include "platform/pm/pmwin.h"
-#include "ui/clientwnd.h"
+#include "ui/cmdline.h"
 #include "ui/pacing.h"
 #include "view/logbuffer.h"
 #include "view/recorder.h"

@@ -7,7 +7,7 @@
 #include "platform/dos/doserror.h"
 #include "platform/pm/pmfiledlg.h"
 #include "platform/pm/pmwin.h"
-#include "ui/clientwnd.h"
+#include "ui/cmdline.h"
 #include "ui/filefolder.h"
 #include "ui/pacing.h"
 #include "ui/paste.h"

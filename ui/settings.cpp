@@ -1,4 +1,5 @@
 #include "ui/settings.h"
+#include "ui/cmdline.h"
 
 #include "app/report.h"
 #include "platform/dos/dosdevice.h"
@@ -8,7 +9,6 @@
 #include "serial/link.h"
 #include "serial/linkstate.h"
 #include "serial/port.h"
-#include "ui/clientwnd.h"
 #include "ui/dialogs.h"
 #include "ui/portlist.h"
 #include "ui/settingscheck.h"

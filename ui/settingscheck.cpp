@@ -1,8 +1,8 @@
 #include "ui/settingscheck.h"
+#include "ui/cmdline.h"
 
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
-#include "ui/clientwnd.h"
 #include "ui/dialogs.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "app/report.h"
 #include "platform/pm/pmwin.h"
-#include "ui/clientwnd.h"
+#include "ui/cmdline.h"
 #include "ui/paste.h"
 #include "ui/sendfile.h"
 #include "view/logbuffer.h"

@@ -138,8 +138,8 @@ TEST_P(GutterPixels, AHorizontalScrollMovesTheTextAndLeavesTheStamps)
     EXPECT_EQ(view, Rows(PmWindowPixels(hwndReference), 1)) << "ratio " << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, GutterPixels, ::testing::Values(1.0, 1.5, 2.0),
-    [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, GutterPixels, ::testing::Values(1.0, 1.5, 2.0), [](const auto& info) {
         // Appended, not summed: g++ 12 at -O3 takes a sum here for an overlapping copy.
         std::string name = "x";
         name += std::to_string(int(info.param * 100));

@@ -1,7 +1,7 @@
 #include "app/cmdline.h"
 
 #include "app/pelmar.h"
-#include "app/report.h"
+#include "base/report.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The command line: [height] [width] of the log.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Takes argument 1 as the log's line count (100 to 9999) and argument 2 as its width (30 to 999).
 // Returns true when it stored at least one value and rejected none; a rejected value has been

@@ -1,7 +1,7 @@
 // The main frame's place and size kept across runs in the profile key "Window". Window thread.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Places and sizes the hidden frame as the stored key says, when the key is well formed and its
 // rectangle is on a screen now. Returns TRUE when it did, FALSE (frame unchanged) otherwise.

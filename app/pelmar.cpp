@@ -2,7 +2,7 @@
 
 #include "app/cmdline.h"
 #include "app/framepos.h"
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
 #include "profile/profileextras.h"

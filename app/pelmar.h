@@ -1,7 +1,7 @@
 // The program: start-up, message loop and shutdown.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 inline constexpr PCSZ PROGRAM_NAME = "Pelmar";
 

@@ -1,6 +1,6 @@
 // What a large paste costs: the memory it takes beyond its own UTF-8 text while it is checked,
 // asked about and typed, and how long the check of the whole text takes.
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "seams/pmtest.h"
 #include "serial/link.h"

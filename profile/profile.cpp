@@ -1,6 +1,6 @@
 #include "profile/profile.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/prf/prf.h"
 #include "profile/profileextras.h"
 #include "profile/profilepath.h"

@@ -2,7 +2,7 @@
 // Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 inline constexpr ULONG CCHPROFILEPATH = 260; // the caller's buffer for the profile file name
 

@@ -2,7 +2,7 @@
 // kept across runs, and the recalled lines. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/prf/prf.h"
 
 #include <string>

@@ -8,11 +8,11 @@ build=${1:-build}
 jobs=${2:-$(nproc)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
-echo "== clang-tidy over app/ profile/ serial/ view/ ui/ platform/ seams/ sim/"
+echo "== clang-tidy over app/ base/ profile/ serial/ view/ ui/ platform/ seams/ sim/"
 log=$build/clang-tidy.log
 # The sources of those folders under the top directory, not what the build generates.
 if run-clang-tidy-14 -p "$build" -j "$jobs" -quiet \
-    "^$top/(app|profile|serial|view|ui|platform|seams|sim)/" >"$log" 2>&1; then
+    "^$top/(app|base|profile|serial|view|ui|platform|seams|sim)/" >"$log" 2>&1; then
   echo "tidy: no finding"
 else
   # run-clang-tidy colours its output; the summary goes without.

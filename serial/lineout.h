@@ -2,7 +2,7 @@
 // its line in the station's input.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Writes cb bytes of pch, a command line with its CR (and its LF when one is sent), to hCom in
 // one write, behind the BS bytes that erase at the station what a failed write left of its line

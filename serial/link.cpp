@@ -1,7 +1,7 @@
 // The link: stopping and (re)starting it, and the reader thread.
 #include "serial/link.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dossem.h"
 #include "platform/dos/dosthread.h"

@@ -1,7 +1,7 @@
 // The link: (re)starting it and the reader thread that files received bytes into the log.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // them.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Sent or posted to the listener (WM_USER + 0x30) after every change of the link's state.
 inline constexpr ULONG UM_LINKCHANGED = 0x1030;

@@ -4,7 +4,7 @@
 // without polling (serial/linkfacts.h). The top floor of serial/.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "serial/linkfacts.h"
 
 enum class LinkState {

@@ -2,7 +2,7 @@
 // break and the driver's highest rate.
 #include "serial/port.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosmodem.h"
 #include "platform/dos/dosthread.h"

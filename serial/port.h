@@ -2,7 +2,7 @@
 // Window thread only, but for OpenDevice; every failure is reported here, once.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/dos/dosmodem.h"
 
 inline constexpr HFILE HFILE_INVALID = HFILE(-1);

@@ -6,7 +6,7 @@
 // "[link restored]" follows. A start by the user ends the trying, and so does another name.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Makes sure the watch's window exists, and ends any trying: the start that called it takes
 // its place. A try whose open is still running is given up: what it opens is closed when it

@@ -4,7 +4,7 @@
 // answered within ANSWER_BOUND gets NO_ANSWER in the log, once. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The view's subclassing window procedure: commands and the keyboard.
 #include "ui/clientwnd.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "serial/lineout.h"

@@ -3,7 +3,7 @@
 // recall on F2 and Shift+F2), and the text size on Ctrl+wheel.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/os2def.h"
 #include "platform/pm/pmqueue.h"
 #include "ui/cmdline.h"

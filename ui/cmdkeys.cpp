@@ -1,7 +1,7 @@
 // The command keys' lines, their defaults and their profile keys, and the sending of a line.
 #include "ui/cmdkeys.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "profile/profileextras.h"
 #include "ui/cmdline.h"
 

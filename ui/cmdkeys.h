@@ -2,7 +2,7 @@
 // pressed. The lines, their defaults and their profile keys. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/prf/prf.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "ui/cmdkeysdialog.h"
 #include "ui/cmdline.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/pm/pmwin.h"
 #include "ui/cmdkeys.h"
 #include "ui/dialogs.h"

@@ -1,7 +1,7 @@
 // The "Command Keys..." dialog: the lines of F5 to F12, edited and kept in the profile.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Shows each key's line, runs the dialog modally and, on OK, takes every line, keeping in the
 // profile those that changed. Cancel changes nothing. Returns 0 when the dialog cannot be

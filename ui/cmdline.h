@@ -5,7 +5,7 @@
 // only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/os2def.h"
 
 // The command line's buffer: the line, its CR, its LF when one is sent, and the NUL.

@@ -3,7 +3,7 @@
 // File... / Stop Recording. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 inline constexpr ULONG ID_CONTEXT_MENU = 2;
 

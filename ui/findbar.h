@@ -4,7 +4,7 @@
 // the search runs while it is closed. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <string>
 

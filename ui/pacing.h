@@ -4,7 +4,7 @@
 // thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <cstdint>
 

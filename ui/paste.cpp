@@ -3,7 +3,7 @@
 // four times it.
 #include "ui/paste.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/pm/pmclip.h"
 #include "platform/pm/pmwin.h"
 #include "ui/cmdline.h"

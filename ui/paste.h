@@ -4,7 +4,7 @@
 // the one before, as Send File does. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The recording's side in the user interface.
 #include "ui/record.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/doserror.h"
 #include "platform/dos/dosfile.h"

@@ -2,7 +2,7 @@
 // and the end of a recording that cannot go on. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // never leaves half a file.
 #include "ui/savelog.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/doserror.h"
 #include "platform/dos/dosfile.h"

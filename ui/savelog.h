@@ -2,7 +2,7 @@
 // thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the command line's path (echoed, recorded, with LF after CR when set), one per prompt.
 #include "ui/sendfile.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/doserror.h"
 #include "platform/pm/pmfiledlg.h"

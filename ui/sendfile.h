@@ -3,7 +3,7 @@
 // only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ui/settings.h"
 #include "ui/cmdline.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"

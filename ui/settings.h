@@ -2,7 +2,7 @@
 // changed, the link restarted and, when that worked, the profile saved.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/pm/pmqueue.h"
 
 // Fills the dialog from pAppData, runs it modally and, on OK, writes every setting back,

@@ -4,7 +4,7 @@
 // otherwise. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "serial/linkstate.h"
 
 #include <string>

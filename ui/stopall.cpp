@@ -1,6 +1,6 @@
 #include "ui/stopall.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/pm/pmwin.h"
 #include "ui/cmdline.h"
 #include "ui/paste.h"

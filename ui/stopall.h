@@ -2,7 +2,7 @@
 // command at once. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Drops what a paste has not typed yet, ends a file being sent, and sends "." as a command line of
 // its own through the character path (echoed, recorded, with LF after CR when set); a half-typed

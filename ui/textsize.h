@@ -2,7 +2,7 @@
 // Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // key. Window thread only.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 // Shows or hides the gutter and keeps the choice in fTimeStamps and the profile. The frame grows
 // (shrinks) by the gutter's width, within the screen, so that the log keeps the columns it shows.

@@ -21,7 +21,7 @@
 // together with the store, so the window thread may read them without the lock.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "view/logstore.h"
 
 #include <cstdint>

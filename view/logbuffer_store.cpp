@@ -1,7 +1,7 @@
 // Creating, replacing and releasing the log's line store.
 #include "view/logbuffer.h"
 
-#include "app/report.h"
+#include "base/report.h"
 
 #include "platform/pm/pmwin.h"
 

@@ -2,7 +2,7 @@
 // "\n", a row that wrapped at ulWidth joined to the next without a line end.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "view/logstore.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // view window, reached through the view's window word 0 (QWL_USER).
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 struct ScrollData {
     PAPPDATA pAppData; // the owning record; gives the log and the frame

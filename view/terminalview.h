@@ -3,7 +3,7 @@
 // their commands, follows new text and adapts to a new font and a new log geometry.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 
 #include "platform/pm/pmwin.h"
 

@@ -1,7 +1,7 @@
 // The whole program on a network port whose server misbehaves (servers of the test's own on
 // the loopback address): the window keeps answering, F3 and the end signal end it, memory stays
 // bounded, and what went wrong is said, by a box or a mark in the log.
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "support/answerwatch.h"
 #include "support/hostile.h"

@@ -1,7 +1,7 @@
 // The whole program on a network port: a command station behind ser2net (started by the test
 // on a pty), a raw TCP server of the test's own, and the opens that fail, with the window
 // going on meanwhile.
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "serial/link.h"
 #include "serial/linkstate.h"

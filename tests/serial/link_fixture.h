@@ -2,7 +2,7 @@
 // recording window as the view, the driver requests seen, and the log read back.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/pm/pmwin.h"
 #include "seams/dostest.h"

@@ -2,7 +2,7 @@
 // what arrives into the log and the init string posted to a recording window.
 #include "serial/link.h"
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "link_fixture.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosthread.h"

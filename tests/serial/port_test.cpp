@@ -2,7 +2,7 @@
 // needs a driver of another kind (a UART with a FIFO) or a failing request.
 #include "serial/port.h"
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/dos/dosdevice.h"
 #include "platform/dos/dosmodem.h"
 #include "seams/dostest.h"

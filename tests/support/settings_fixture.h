@@ -3,7 +3,7 @@
 // client, every driver request recorded, and the dialog driven from inside its own loop.
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "support/dialog_script.h"
 #include "support/pm_fixture.h"
 #include "support/pty.h"

@@ -3,7 +3,7 @@
 // reaches the view's own procedure) and on the frame's scroll bars (the keys they are given).
 #pragma once
 
-#include "app/appdata.h"
+#include "base/appdata.h"
 #include "platform/pm/pmwin.h"
 #include "profile/profile.h"
 #include "serial/link.h"

@@ -2,7 +2,7 @@
 // the window manager sees them: their titles, the actions it offers, where the box stands.
 #include "client_fixture.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "seams/pmqt.h"
 #include "seams/pmtest.h"
 #include "support/dialog_script.h"
